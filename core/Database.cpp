@@ -1,0 +1,758 @@
+#include "Database.h"
+
+#include "DateTime.h"
+#include "Schema.h"
+
+#include <QAtomicInt>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDriver>
+#include <QSqlField>
+#include <QUrl>
+#include <QUrlQuery>
+#include <sys/vfs.h>
+
+namespace {
+
+QAtomicInt g_connectionCounter;
+
+QString nextConnectionName()
+{
+    return QStringLiteral("zelmora-%1").arg(g_connectionCounter.fetchAndAddRelaxed(1));
+}
+
+// Table names that are reserved words in SQL are always written quoted.
+QString tableRef(const QString& table)
+{
+    if (table.startsWith(QLatin1Char('"')))
+        return table;
+    if (table.compare(QLatin1String("Default"), Qt::CaseInsensitive) == 0 ||
+        table.compare(QLatin1String("Order"), Qt::CaseInsensitive) == 0)
+        return Database::quoted(canonicalName(table));
+    return table;
+}
+
+// Date-times are handed out as text on both engines, so that a value read can be bound again
+// unchanged and compared in the optimistic check.
+QVariant normalised(const QVariant& v)
+{
+    if (v.isNull())
+        return QVariant();
+    if (v.typeId() == QMetaType::QDateTime) {
+        const QDateTime dt = v.toDateTime();
+        return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    }
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate().toString(QStringLiteral("yyyy-MM-dd 00:00:00"));
+    return v;
+}
+
+QVariant bindable(const QVariant& v)
+{
+    if (v.typeId() == qMetaTypeId<DateTime>())
+        return v.value<DateTime>().toDbString();
+    return v;
+}
+
+} // namespace
+
+int conflictErrorNumber(Conflict c)
+{
+    switch (c) {
+    case Conflict::LockedOnSave:
+        return 3186;
+    case Conflict::ChangedByOther:
+        return 3197;
+    case Conflict::LockedOnUpdate:
+        return 3260;
+    default:
+        return 0;
+    }
+}
+
+Database::~Database()
+{
+    if (m_db.isOpen()) {
+        if (m_depth > 0)
+            QSqlQuery(m_db).exec(QStringLiteral("ROLLBACK"));
+        m_db.close();
+    }
+    m_db = QSqlDatabase();
+    if (!m_connection.isEmpty())
+        QSqlDatabase::removeDatabase(m_connection);
+}
+
+bool Database::isServerAddress(const QString& location)
+{
+    return location.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive) ||
+           location.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive);
+}
+
+bool Database::isOnNetworkShare(const QString& path)
+{
+    struct statfs s {};
+    const QByteArray dir = QFileInfo(path).absolutePath().toLocal8Bit();
+    if (statfs(dir.constData(), &s) != 0)
+        return false;
+    switch (static_cast<unsigned long>(s.f_type)) {
+    case 0x6969UL:     // NFS
+    case 0x517BUL:     // SMB
+    case 0xFF534D42UL: // CIFS
+    case 0xFE534D42UL: // SMB2
+    case 0x564C:       // NCP
+    case 0x6B414653UL: // AFS
+    case 0x65735546UL: // FUSE (sshfs and friends)
+    case 0x01021997UL: // 9P
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::unique_ptr<Database> Database::open(const QString& location, const OpenOptions& options,
+                                         QString* error, OpenFailure* failure)
+{
+    auto fail = [&](OpenFailure f, const QString& text) -> std::unique_ptr<Database> {
+        if (error)
+            *error = text;
+        if (failure)
+            *failure = f;
+        return nullptr;
+    };
+    if (failure)
+        *failure = OpenFailure::None;
+
+    std::unique_ptr<Database> db(new Database);
+    db->m_location = location;
+    db->m_readOnly = options.readOnly;
+    db->m_lockWaitMs = options.lockWaitMs;
+    db->m_connection = nextConnectionName();
+
+    if (isServerAddress(location)) {
+        db->m_engine = Engine::PostgreSQL;
+        const QUrl url(location);
+        if (!url.isValid() || url.host().isEmpty() || url.path().size() < 2)
+            return fail(OpenFailure::Server, QStringLiteral("Not a valid server address: %1")
+                                                 .arg(url.toDisplayString(QUrl::RemovePassword)));
+        db->m_db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), db->m_connection);
+        db->m_db.setHostName(url.host());
+        db->m_db.setPort(url.port(5432));
+        db->m_db.setDatabaseName(url.path().mid(1));
+        const QString user = !url.userName().isEmpty() ? url.userName() : options.user;
+        db->m_db.setUserName(user);
+        // An empty password leaves libpq to its own password file.
+        if (!options.password.isEmpty())
+            db->m_db.setPassword(options.password);
+        db->m_db.setConnectOptions(QStringLiteral("connect_timeout=10"));
+        if (!db->m_db.open())
+            return fail(OpenFailure::Server, db->m_db.lastError().text());
+        QSqlQuery q(db->m_db);
+        if (!q.exec(QStringLiteral("SELECT to_regclass('schemainfo') IS NOT NULL")) ||
+            !q.next() || !q.value(0).toBool())
+            return fail(OpenFailure::NotOurs,
+                        QStringLiteral("The database has no Zelmora tables."));
+        q.finish();
+        db->setLockWait(options.lockWaitMs);
+        if (options.readOnly)
+            q.exec(QStringLiteral("SET default_transaction_read_only = on"));
+        return db;
+    }
+
+    db->m_engine = Engine::SQLite;
+    const QFileInfo fi(location);
+    if (location.isEmpty() || !fi.exists() || !fi.isFile())
+        return fail(OpenFailure::Missing, QStringLiteral("The file does not exist."));
+    if (!options.readOnly && (!fi.isWritable() || !QFileInfo(fi.absolutePath()).isWritable()))
+        return fail(OpenFailure::ReadOnly, QStringLiteral("The file is read only."));
+    if (isOnNetworkShare(location))
+        return fail(OpenFailure::NetworkShare,
+                    QStringLiteral("The file lies on a network drive. A database shared between "
+                                   "machines must be served by PostgreSQL."));
+    {
+        // Look at the header before the engine touches the file: nothing is ever written to
+        // a file that is not one of ours.
+        QFile f(location);
+        if (!f.open(QIODevice::ReadOnly))
+            return fail(OpenFailure::ReadOnly, f.errorString());
+        if (f.read(16) != QByteArray("SQLite format 3\0", 16))
+            return fail(OpenFailure::NotOurs, QStringLiteral("Not a Zelmora database."));
+    }
+    {
+        const QString probeName = nextConnectionName();
+        bool ours = false;
+        {
+            QSqlDatabase probe = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), probeName);
+            probe.setDatabaseName(fi.absoluteFilePath());
+            probe.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+            if (probe.open()) {
+                QSqlQuery q(probe);
+                ours = q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE "
+                                             "type = 'table' AND name = 'SchemaInfo'")) &&
+                       q.next() && q.value(0).toInt() == 1;
+                q.finish();
+                probe.close();
+            }
+        }
+        QSqlDatabase::removeDatabase(probeName);
+        if (!ours)
+            return fail(OpenFailure::NotOurs, QStringLiteral("Not a Zelmora database."));
+    }
+    db->m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), db->m_connection);
+    db->m_db.setDatabaseName(fi.absoluteFilePath());
+    if (options.readOnly)
+        db->m_db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+    if (!db->m_db.open())
+        return fail(OpenFailure::NotOurs, db->m_db.lastError().text());
+    QSqlQuery q(db->m_db);
+    db->setLockWait(options.lockWaitMs);
+    if (!options.readOnly) {
+        // WAL with full sync: a punch announced as saved survives a crash or power loss.
+        if (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL")))
+            return fail(OpenFailure::ReadOnly, q.lastError().text());
+        q.finish();
+        q.exec(QStringLiteral("PRAGMA synchronous=FULL"));
+    }
+    return db;
+}
+
+void Database::setLockWait(int ms)
+{
+    m_lockWaitMs = ms;
+    QSqlQuery q(m_db);
+    if (m_engine == Engine::SQLite)
+        q.exec(QStringLiteral("PRAGMA busy_timeout=%1").arg(ms));
+    else
+        q.exec(QStringLiteral("SET lock_timeout = %1").arg(ms));
+}
+
+QString Database::nullSafeEquals() const
+{
+    return m_engine == Engine::SQLite ? QStringLiteral(" IS ")
+                                      : QStringLiteral(" IS NOT DISTINCT FROM ");
+}
+
+Conflict Database::classify(const QSqlError& e, bool adding) const
+{
+    if (e.type() == QSqlError::NoError)
+        return Conflict::None;
+    const QString code = e.nativeErrorCode();
+    if (m_engine == Engine::SQLite) {
+        bool ok = false;
+        const int n = code.toInt(&ok);
+        if (!ok)
+            return Conflict::Other;
+        const int primary = n & 0xFF;
+        if (primary == 5 || primary == 6) // SQLITE_BUSY, SQLITE_LOCKED
+            return adding ? Conflict::LockedOnSave : Conflict::LockedOnUpdate;
+        return Conflict::Other;
+    }
+    if (code == QLatin1String("55P03") || code == QLatin1String("40P01"))
+        return adding ? Conflict::LockedOnSave : Conflict::LockedOnUpdate;
+    if (code == QLatin1String("40001"))
+        return Conflict::ChangedByOther;
+    return Conflict::Other;
+}
+
+void Database::setLastError(const QSqlError& e, bool adding)
+{
+    m_lastError = e;
+    m_lastConflict = classify(e, adding);
+}
+
+bool Database::query(QSqlQuery& q, const QString& sql, const QVariantList& binds)
+{
+    q = QSqlQuery(m_db);
+    q.setForwardOnly(true);
+    if (!q.prepare(sql)) {
+        setLastError(q.lastError(), false);
+        return false;
+    }
+    for (const QVariant& b : binds)
+        q.addBindValue(bindable(b));
+    if (!q.exec()) {
+        setLastError(q.lastError(), false);
+        return false;
+    }
+    m_lastError = QSqlError();
+    m_lastConflict = Conflict::None;
+    return true;
+}
+
+bool Database::execute(const QString& sql, const QVariantList& binds, int* rowsAffected)
+{
+    QSqlQuery q;
+    if (!query(q, sql, binds))
+        return false;
+    if (rowsAffected)
+        *rowsAffected = q.numRowsAffected();
+    q.finish();
+    return true;
+}
+
+QVariant Database::scalar(const QString& sql, const QVariantList& binds)
+{
+    QSqlQuery q;
+    if (!query(q, sql, binds) || !q.next())
+        return QVariant();
+    QVariant v = normalised(q.value(0));
+    q.finish();
+    return v;
+}
+
+bool Database::beginWrite()
+{
+    if (m_depth > 0) {
+        ++m_depth;
+        return true;
+    }
+    QSqlQuery q(m_db);
+    const QString begin = m_engine == Engine::SQLite ? QStringLiteral("BEGIN IMMEDIATE")
+                                                     : QStringLiteral("BEGIN");
+    if (!q.exec(begin)) {
+        setLastError(q.lastError(), false);
+        return false;
+    }
+    m_depth = 1;
+    return true;
+}
+
+bool Database::commit()
+{
+    if (m_depth == 0)
+        return false;
+    if (--m_depth > 0)
+        return true;
+    QSqlQuery q(m_db);
+    if (!q.exec(QStringLiteral("COMMIT"))) {
+        setLastError(q.lastError(), false);
+        QSqlQuery(m_db).exec(QStringLiteral("ROLLBACK"));
+        return false;
+    }
+    return true;
+}
+
+void Database::rollback()
+{
+    if (m_depth == 0)
+        return;
+    // An inner failure abandons the whole outer transaction.
+    m_depth = 0;
+    QSqlQuery(m_db).exec(QStringLiteral("ROLLBACK"));
+}
+
+QStringList Database::fieldNames(const QString& table)
+{
+    const QString key = table.toLower();
+    auto it = m_fieldCache.constFind(key);
+    if (it != m_fieldCache.constEnd())
+        return *it;
+    QSqlQuery q(m_db);
+    QStringList names;
+    if (q.exec(QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(tableRef(table)))) {
+        const QSqlRecord r = q.record();
+        for (int i = 0; i < r.count(); ++i)
+            names << canonicalName(r.fieldName(i));
+    }
+    q.finish();
+    if (!names.isEmpty())
+        m_fieldCache.insert(key, names);
+    return names;
+}
+
+QStringList Database::tableNames()
+{
+    QStringList out;
+    for (const QString& t : m_db.tables(QSql::Tables)) {
+        if (t.startsWith(QLatin1String("sqlite_")))
+            continue;
+        out << canonicalName(t);
+    }
+    return out;
+}
+
+std::unique_ptr<RecordSet> Database::openSet(const QString& sql, const QVariantList& binds,
+                                             const QString& updateTable,
+                                             const QString& keyColumn)
+{
+    std::unique_ptr<RecordSet> rs(new RecordSet(*this));
+    rs->m_sql = sql;
+    rs->m_binds = binds;
+    rs->m_table = updateTable;
+    rs->m_key = keyColumn;
+    if (!rs->load())
+        return nullptr;
+    return rs;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+bool RecordSet::load()
+{
+    QSqlQuery q;
+    if (!m_db.query(q, m_sql, m_binds)) {
+        m_errorText = m_db.lastErrorText();
+        return false;
+    }
+    const QSqlRecord rec = q.record();
+    m_fields.clear();
+    m_index.clear();
+    for (int i = 0; i < rec.count(); ++i) {
+        const QString name = canonicalName(rec.fieldName(i));
+        m_fields << name;
+        if (!m_index.contains(name.toLower()))
+            m_index.insert(name.toLower(), i);
+    }
+    m_rows.clear();
+    while (q.next()) {
+        QVariantList row;
+        row.reserve(rec.count());
+        for (int i = 0; i < rec.count(); ++i)
+            row << normalised(q.value(i));
+        m_rows << row;
+    }
+    q.finish();
+    m_pos = 0;
+    m_mode = EditMode::None;
+    m_pending.clear();
+    m_pendingExtra.clear();
+    return true;
+}
+
+bool RecordSet::requery()
+{
+    return load();
+}
+
+bool RecordSet::setPosition(int row)
+{
+    if (row < 0 || row >= count())
+        return false;
+    m_pos = row;
+    return true;
+}
+
+int RecordSet::fieldIndex(const QString& name) const
+{
+    return m_index.value(name.toLower(), -1);
+}
+
+bool RecordSet::findFirst(const QString& field, const QVariant& value, bool caseInsensitive)
+{
+    const int c = fieldIndex(field);
+    if (c < 0)
+        return false;
+    const QVariant want = normalised(bindable(value));
+    for (int i = 0; i < count(); ++i) {
+        const QVariant& v = m_rows[i][c];
+        bool eq;
+        if (v.isNull() || want.isNull())
+            eq = v.isNull() && want.isNull();
+        else if (caseInsensitive)
+            eq = v.toString().compare(want.toString(), Qt::CaseInsensitive) == 0;
+        else if (v.typeId() == QMetaType::QString || want.typeId() == QMetaType::QString)
+            eq = v.toString() == want.toString();
+        else
+            eq = v == want;
+        if (eq) {
+            m_pos = i;
+            return true;
+        }
+    }
+    return false;
+}
+
+QVariant RecordSet::field(const QString& name) const
+{
+    const int c = fieldIndex(name);
+    if (m_mode != EditMode::None) {
+        if (c >= 0 && m_pending.contains(c))
+            return m_pending.value(c);
+        if (m_pendingExtra.contains(name.toLower()))
+            return m_pendingExtra.value(name.toLower());
+        if (m_mode == EditMode::Adding)
+            return QVariant();
+    }
+    if (c < 0 || !hasRow())
+        return QVariant();
+    return m_rows[m_pos][c];
+}
+
+QVariant RecordSet::value(int row, const QString& name) const
+{
+    const int c = fieldIndex(name);
+    if (c < 0 || row < 0 || row >= count())
+        return QVariant();
+    return m_rows[row][c];
+}
+
+bool RecordSet::isNull(const QString& name) const
+{
+    return field(name).isNull();
+}
+
+void RecordSet::fail(Conflict c, const QString& text)
+{
+    m_conflict = c;
+    m_errorText = text;
+}
+
+bool RecordSet::edit()
+{
+    m_conflict = Conflict::None;
+    if (m_table.isEmpty()) {
+        fail(Conflict::Other, QStringLiteral("The set is read-only."));
+        return false;
+    }
+    if (!hasRow()) {
+        fail(Conflict::Other, QStringLiteral("No current record."));
+        return false;
+    }
+    m_pending.clear();
+    m_pendingExtra.clear();
+    m_mode = EditMode::Editing;
+    return true;
+}
+
+bool RecordSet::addNew()
+{
+    m_conflict = Conflict::None;
+    if (m_table.isEmpty()) {
+        fail(Conflict::Other, QStringLiteral("The set is read-only."));
+        return false;
+    }
+    m_pending.clear();
+    m_pendingExtra.clear();
+    m_mode = EditMode::Adding;
+    return true;
+}
+
+void RecordSet::setField(const QString& name, const QVariant& value)
+{
+    const QVariant v = bindable(value);
+    const int c = fieldIndex(name);
+    if (c >= 0)
+        m_pending.insert(c, v);
+    else
+        m_pendingExtra.insert(name.toLower(), v);
+}
+
+void RecordSet::cancelUpdate()
+{
+    m_mode = EditMode::None;
+    m_pending.clear();
+    m_pendingExtra.clear();
+}
+
+bool RecordSet::update()
+{
+    m_conflict = Conflict::None;
+    if (m_mode == EditMode::None) {
+        fail(Conflict::Other, QStringLiteral("No edit in progress."));
+        return false;
+    }
+    const bool adding = m_mode == EditMode::Adding;
+    if (!m_db.beginWrite()) {
+        fail(m_db.classify(m_db.lastError(), adding), m_db.lastErrorText());
+        return false;
+    }
+    const bool ok = adding ? writeInsert() : writeUpdate();
+    if (!ok) {
+        m_db.rollback();
+        return false;
+    }
+    if (!m_db.commit()) {
+        fail(m_db.classify(m_db.lastError(), adding), m_db.lastErrorText());
+        return false;
+    }
+    m_mode = EditMode::None;
+    m_pending.clear();
+    m_pendingExtra.clear();
+    return true;
+}
+
+namespace {
+Conflict classifyWrite(Database& db, const QSqlError& e, bool adding, const QString& table)
+{
+    Conflict c = db.classify(e, adding);
+    if (c == Conflict::Other && table.compare(QLatin1String("HoursWorked"), Qt::CaseInsensitive) == 0) {
+        // The only unique rule on clock records beyond the counter key is one open work
+        // record per employee.
+        const QString code = e.nativeErrorCode();
+        if (code == QLatin1String("23505") || code == QLatin1String("2067") ||
+            code == QLatin1String("1555"))
+            c = Conflict::SecondOpenRecord;
+    }
+    return c;
+}
+} // namespace
+
+bool RecordSet::writeInsert()
+{
+    const QStringList tableFields = m_db.fieldNames(m_table);
+    QStringList cols;
+    QStringList marks;
+    QVariantList binds;
+    for (const QString& f : tableFields) {
+        const int c = fieldIndex(f);
+        QVariant v;
+        bool have = false;
+        if (c >= 0 && m_pending.contains(c)) {
+            v = m_pending.value(c);
+            have = true;
+        } else if (m_pendingExtra.contains(f.toLower())) {
+            v = m_pendingExtra.value(f.toLower());
+            have = true;
+        }
+        if (!have)
+            continue;
+        cols << f;
+        marks << QStringLiteral("?");
+        binds << v;
+    }
+    QString sql = cols.isEmpty()
+                      ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES RETURNING *").arg(tableRef(m_table))
+                      : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING *")
+                            .arg(tableRef(m_table), cols.join(QStringLiteral(", ")),
+                                 marks.join(QStringLiteral(", ")));
+    QSqlQuery q;
+    if (!m_db.query(q, sql, binds)) {
+        fail(classifyWrite(m_db, m_db.lastError(), true, m_table), m_db.lastErrorText());
+        return false;
+    }
+    QVariantList row;
+    for (int i = 0; i < m_fields.size(); ++i)
+        row << QVariant();
+    if (q.next()) {
+        const QSqlRecord rec = q.record();
+        for (int i = 0; i < rec.count(); ++i) {
+            const int c = fieldIndex(rec.fieldName(i));
+            if (c >= 0)
+                row[c] = normalised(q.value(i));
+        }
+    }
+    q.finish();
+    m_rows << row;
+    m_pos = count() - 1;
+    return true;
+}
+
+bool RecordSet::writeUpdate()
+{
+    const QStringList tableFields = m_db.fieldNames(m_table);
+    QStringList sets;
+    QVariantList binds;
+    for (const QString& f : tableFields) {
+        const int c = fieldIndex(f);
+        if (c >= 0 && m_pending.contains(c)) {
+            sets << f + QStringLiteral(" = ?");
+            binds << m_pending.value(c);
+        } else if (m_pendingExtra.contains(f.toLower())) {
+            sets << f + QStringLiteral(" = ?");
+            binds << m_pendingExtra.value(f.toLower());
+        }
+    }
+    if (sets.isEmpty())
+        return true;
+    // The row must still be as it was read: every column of the table that the set holds is
+    // compared with the value read, Null included.
+    QStringList where;
+    const QVariantList& orig = m_rows[m_pos];
+    for (const QString& f : tableFields) {
+        const int c = fieldIndex(f);
+        if (c < 0)
+            continue;
+        where << f + m_db.nullSafeEquals() + QStringLiteral("?");
+        binds << orig[c];
+    }
+    const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 RETURNING *")
+                            .arg(tableRef(m_table), sets.join(QStringLiteral(", ")),
+                                 where.join(QStringLiteral(" AND ")));
+    QSqlQuery q;
+    if (!m_db.query(q, sql, binds)) {
+        fail(classifyWrite(m_db, m_db.lastError(), false, m_table), m_db.lastErrorText());
+        return false;
+    }
+    if (!q.next()) {
+        q.finish();
+        fail(Conflict::ChangedByOther, QStringLiteral("The record was changed by another user."));
+        refreshCurrentFromTable();
+        return false;
+    }
+    QVariantList row = m_rows[m_pos];
+    const QSqlRecord rec = q.record();
+    for (int i = 0; i < rec.count(); ++i) {
+        const int c = fieldIndex(rec.fieldName(i));
+        if (c >= 0)
+            row[c] = normalised(q.value(i));
+    }
+    q.finish();
+    m_rows[m_pos] = row;
+    return true;
+}
+
+// After a refused save, take the row as it now stands as the base of the next attempt, so that a
+// Retry the user chose knowingly writes the pending values over the other user's change.
+void RecordSet::refreshCurrentFromTable()
+{
+    const int k = fieldIndex(m_key);
+    if (m_key.isEmpty() || k < 0 || !hasRow())
+        return;
+    QSqlQuery q;
+    if (!m_db.query(q, QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(tableRef(m_table), m_key),
+                    {m_rows[m_pos][k]}))
+        return;
+    if (q.next()) {
+        const QSqlRecord rec = q.record();
+        for (int i = 0; i < rec.count(); ++i) {
+            const int c = fieldIndex(rec.fieldName(i));
+            if (c >= 0)
+                m_rows[m_pos][c] = normalised(q.value(i));
+        }
+    }
+    q.finish();
+}
+
+bool RecordSet::remove()
+{
+    m_conflict = Conflict::None;
+    if (m_table.isEmpty() || !hasRow()) {
+        fail(Conflict::Other, QStringLiteral("No current record."));
+        return false;
+    }
+    const QStringList tableFields = m_db.fieldNames(m_table);
+    QStringList where;
+    QVariantList binds;
+    const QVariantList& orig = m_rows[m_pos];
+    for (const QString& f : tableFields) {
+        const int c = fieldIndex(f);
+        if (c < 0)
+            continue;
+        where << f + m_db.nullSafeEquals() + QStringLiteral("?");
+        binds << orig[c];
+    }
+    if (!m_db.beginWrite()) {
+        fail(m_db.classify(m_db.lastError(), false), m_db.lastErrorText());
+        return false;
+    }
+    int affected = 0;
+    const QString sql = QStringLiteral("DELETE FROM %1 WHERE %2").arg(tableRef(m_table), where.join(QStringLiteral(" AND ")));
+    if (!m_db.execute(sql, binds, &affected)) {
+        fail(classifyWrite(m_db, m_db.lastError(), false, m_table), m_db.lastErrorText());
+        m_db.rollback();
+        return false;
+    }
+    if (affected == 0) {
+        m_db.rollback();
+        fail(Conflict::ChangedByOther, QStringLiteral("The record was changed by another user."));
+        return false;
+    }
+    if (!m_db.commit()) {
+        fail(m_db.classify(m_db.lastError(), false), m_db.lastErrorText());
+        return false;
+    }
+    m_rows.removeAt(m_pos);
+    if (m_pos >= count())
+        m_pos = count();
+    m_mode = EditMode::None;
+    return true;
+}

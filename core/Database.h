@@ -1,0 +1,214 @@
+#pragma once
+
+#include <QHash>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+#include <memory>
+
+class RecordSet;
+
+enum class Engine { SQLite, PostgreSQL };
+
+// Why a write was refused, told apart by native error codes, never by message text.
+enum class Conflict {
+    None,
+    LockedOnSave,   // a new row could not be saved: another user holds a lock (3186)
+    ChangedByOther, // the row changed or vanished since it was read (3197)
+    LockedOnUpdate, // an existing row could not be written: another user holds a lock (3260)
+    SecondOpenRecord, // the employee already has an open work record
+    Other,
+};
+
+int conflictErrorNumber(Conflict c); // 3186, 3197, 3260 or 0
+
+// Why a database did not open.
+enum class OpenFailure { None, Missing, NotOurs, ReadOnly, NetworkShare, Account, Server };
+
+struct OpenOptions
+{
+    QString user;
+    QString password;
+    bool readOnly = false;
+    int lockWaitMs = 3000; // the engine's own wait for a lock before a write is refused
+};
+
+// One open connection, named by its location: a file path (SQLite) or a
+// postgresql://user@host:port/dbname address (PostgreSQL).
+class Database
+{
+public:
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    static std::unique_ptr<Database> open(const QString& location, const OpenOptions& options,
+                                          QString* error = nullptr,
+                                          OpenFailure* failure = nullptr);
+    static bool isServerAddress(const QString& location);
+    // True when the path lies on a network file system, where SQLite's locking does not hold.
+    static bool isOnNetworkShare(const QString& path);
+
+    Engine engine() const { return m_engine; }
+    QString location() const { return m_location; }
+    QSqlDatabase& sql() { return m_db; }
+    bool isReadOnly() const { return m_readOnly; }
+
+    // Runs one statement with bound values. Sets lastError/lastConflict on failure.
+    bool execute(const QString& sql, const QVariantList& binds = {}, int* rowsAffected = nullptr);
+    // Runs a query and hands back the prepared, executed query positioned before the first row.
+    bool query(QSqlQuery& q, const QString& sql, const QVariantList& binds = {});
+    // The first column of the first row, or an invalid QVariant when there is none.
+    QVariant scalar(const QString& sql, const QVariantList& binds = {});
+
+    // Write transactions. SQLite starts them with BEGIN IMMEDIATE so that a reader that later
+    // writes cannot fail half way; nested calls join the outer transaction.
+    bool beginWrite();
+    bool commit();
+    void rollback();
+    bool inTransaction() const { return m_depth > 0; }
+
+    // Opens the rows of a query. With updateTable set the set can edit, add and delete rows of
+    // that table; keyColumn names its primary key (empty: rows are found by all their values).
+    std::unique_ptr<RecordSet> openSet(const QString& sql, const QVariantList& binds = {},
+                                       const QString& updateTable = {},
+                                       const QString& keyColumn = {});
+
+    QStringList fieldNames(const QString& table); // in the table's order, as the engine names them
+    QStringList tableNames();
+
+    QSqlError lastError() const { return m_lastError; }
+    QString lastErrorText() const { return m_lastError.text(); }
+    Conflict lastConflict() const { return m_lastConflict; }
+    Conflict classify(const QSqlError& e, bool adding) const;
+    void setLastError(const QSqlError& e, bool adding);
+
+    void setLockWait(int ms);
+    int lockWait() const { return m_lockWaitMs; }
+
+    // Identifier quoting for table names that are reserved words ("Default", "Order").
+    static QString quoted(const QString& ident) { return QLatin1Char('"') + ident + QLatin1Char('"'); }
+    // SQL text for "a IS b" that treats Null as a value, in this engine's dialect.
+    QString nullSafeEquals() const;
+
+private:
+    Database() = default;
+    QSqlDatabase m_db;
+    QString m_connection;
+    QString m_location;
+    Engine m_engine = Engine::SQLite;
+    bool m_readOnly = false;
+    int m_depth = 0;
+    int m_lockWaitMs = 3000;
+    QSqlError m_lastError;
+    Conflict m_lastConflict = Conflict::None;
+    QHash<QString, QStringList> m_fieldCache;
+};
+
+// The rows of a table or query, kept as a snapshot; an updatable set also writes its table.
+class RecordSet
+{
+public:
+    enum class EditMode { None, Editing, Adding };
+
+    int count() const { return int(m_rows.size()); }
+    bool isEmpty() const { return m_rows.isEmpty(); }
+    int position() const { return m_pos; } // -1 before the first row, count() after the last
+    bool bof() const { return m_pos < 0 || m_rows.isEmpty(); }
+    bool eof() const { return m_pos >= count() || m_rows.isEmpty(); }
+    bool hasRow() const { return m_pos >= 0 && m_pos < count(); }
+    void moveFirst() { m_pos = m_rows.isEmpty() ? 0 : 0; }
+    void moveLast() { m_pos = count() - 1 < 0 ? 0 : count() - 1; }
+    void moveNext() { if (m_pos < count()) ++m_pos; }
+    void movePrevious() { if (m_pos >= 0) --m_pos; }
+    bool setPosition(int row);
+    // Moves to the first row whose field equals the value (text compared without letter case
+    // when caseInsensitive); stays put and returns false when none does.
+    bool findFirst(const QString& field, const QVariant& value, bool caseInsensitive = false);
+    template <typename Pred> bool findFirstWhere(Pred pred)
+    {
+        for (int i = 0; i < count(); ++i) {
+            m_pos = i;
+            if (pred(*this))
+                return true;
+        }
+        return false;
+    }
+
+    QStringList fieldNames() const { return m_fields; }
+    int fieldIndex(const QString& name) const; // -1 when the set has no such field
+    bool hasField(const QString& name) const { return fieldIndex(name) >= 0; }
+    // The current row's value (or the pending value while editing). Date-times come as
+    // "YYYY-MM-DD HH:MM:SS" text on both engines.
+    QVariant field(const QString& name) const;
+    QVariant value(int row, const QString& name) const;
+    bool isNull(const QString& name) const;
+    QString text(const QString& name) const { return field(name).toString(); }
+
+    // Writing: edit() or addNew(), setField() for each changed field, then update().
+    bool edit();
+    bool addNew();
+    void setField(const QString& name, const QVariant& value);
+    bool update();
+    bool remove();
+    void cancelUpdate();
+    EditMode editMode() const { return m_mode; }
+    Conflict lastConflict() const { return m_conflict; }
+    QString lastErrorText() const { return m_errorText; }
+
+    bool requery();
+    Database& database() { return m_db; }
+
+private:
+    friend class Database;
+    explicit RecordSet(Database& db) : m_db(db) {}
+    bool load();
+    void fail(Conflict c, const QString& text);
+    bool writeInsert();
+    bool writeUpdate();
+    void refreshCurrentFromTable();
+    QVariantList& currentRow() { return m_rows[m_pos]; }
+
+    Database& m_db;
+    QString m_sql;
+    QVariantList m_binds;
+    QString m_table;
+    QString m_key;
+    QStringList m_fields;
+    QHash<QString, int> m_index; // lower-case name -> column
+    QVector<QVariantList> m_rows;
+    int m_pos = -1;
+    EditMode m_mode = EditMode::None;
+    QHash<int, QVariant> m_pending; // column -> new value
+    QHash<QString, QVariant> m_pendingExtra; // fields of the table the query did not select
+    Conflict m_conflict = Conflict::None;
+    QString m_errorText;
+};
+
+// Scoped write transaction: rolled back unless committed.
+class WriteTransaction
+{
+public:
+    explicit WriteTransaction(Database& db) : m_db(db), m_ok(db.beginWrite()) {}
+    ~WriteTransaction()
+    {
+        if (m_ok && !m_done)
+            m_db.rollback();
+    }
+    bool ok() const { return m_ok; }
+    bool commit()
+    {
+        m_done = true;
+        return m_ok && m_db.commit();
+    }
+
+private:
+    Database& m_db;
+    bool m_ok;
+    bool m_done = false;
+};

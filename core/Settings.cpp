@@ -1,0 +1,149 @@
+#include "Settings.h"
+
+#include "Passwords.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QSettings>
+
+namespace Settings {
+
+static QSettings store(const QString& app)
+{
+    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Zelmora"), app);
+}
+
+QString read(const QString& app, const QString& section, const QString& key,
+             const QString& defaultValue)
+{
+    auto s = store(app);
+    s.beginGroup(section);
+    return s.value(key, defaultValue).toString();
+}
+
+void write(const QString& app, const QString& section, const QString& key, const QString& value)
+{
+    auto s = store(app);
+    s.beginGroup(section);
+    s.setValue(key, value);
+    s.endGroup();
+    s.sync();
+}
+
+} // namespace Settings
+
+QString programFolder()
+{
+    return QCoreApplication::applicationDirPath();
+}
+
+InstallSettings InstallSettings::load(const QString& folder)
+{
+    InstallSettings out;
+    const QString path = QDir(folder.isEmpty() ? programFolder() : folder).filePath(fileName());
+    if (!QFile::exists(path))
+        return out;
+    QSettings s(path, QSettings::IniFormat);
+    out.databaseUser = s.value(QStringLiteral("DatabaseUser")).toString();
+    out.databasePassword = s.value(QStringLiteral("DatabasePassword")).toString();
+    out.fingerprintReader =
+        s.value(QStringLiteral("FingerprintReader"), out.fingerprintReader).toString();
+    for (int i = 0; i < 4; ++i)
+        out.serialPorts[i] =
+            s.value(QStringLiteral("SerialPort%1").arg(i + 1), out.serialPorts[i]).toString();
+    out.loaded = s.status() == QSettings::NoError;
+    return out;
+}
+
+bool InstallSettings::save(const QString& folder, QString* error) const
+{
+    const QString path = QDir(folder).filePath(fileName());
+    {
+        QSettings s(path, QSettings::IniFormat);
+        s.setValue(QStringLiteral("DatabaseUser"), databaseUser);
+        s.setValue(QStringLiteral("DatabasePassword"), databasePassword);
+        s.setValue(QStringLiteral("FingerprintReader"), fingerprintReader);
+        for (int i = 0; i < 4; ++i)
+            s.setValue(QStringLiteral("SerialPort%1").arg(i + 1), serialPorts[i]);
+        s.sync();
+        if (s.status() != QSettings::NoError) {
+            if (error)
+                *error = QStringLiteral("Cannot write %1").arg(path);
+            return false;
+        }
+    }
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                    QFileDevice::ReadGroup);
+    return true;
+}
+
+QString InstallSettings::serialPort(int number) const
+{
+    if (number < 1 || number > 4)
+        return {};
+    return serialPorts[number - 1];
+}
+
+namespace AccountFile {
+
+QString fileName()
+{
+    return QStringLiteral("system.mda");
+}
+
+bool check(const QString& folder, const QString& user, const QString& password)
+{
+    if (user.isEmpty())
+        return false;
+    QFile f(QDir(folder).filePath(fileName()));
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+        return false;
+    while (!f.atEnd()) {
+        const QString line = QString::fromUtf8(f.readLine()).trimmed();
+        const int colon = line.indexOf(QLatin1Char(':'));
+        if (colon <= 0)
+            continue;
+        if (line.left(colon) == user)
+            return Passwords::verify(line.mid(colon + 1), password);
+    }
+    return false;
+}
+
+bool write(const QString& folder, const QString& user, const QString& password, QString* error)
+{
+    if (user.isEmpty() || user.contains(QLatin1Char(':')) || user.contains(QLatin1Char('\n'))) {
+        if (error)
+            *error = QStringLiteral("An account name must not be empty or hold ':'.");
+        return false;
+    }
+    const QString path = QDir(folder).filePath(fileName());
+    QStringList lines;
+    QFile old(path);
+    if (old.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        while (!old.atEnd()) {
+            const QString line = QString::fromUtf8(old.readLine()).trimmed();
+            if (!line.isEmpty() && !line.startsWith(user + QLatin1Char(':')))
+                lines << line;
+        }
+    }
+    lines << user + QLatin1Char(':') + Passwords::hash(password);
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Text)) {
+        if (error)
+            *error = f.errorString();
+        return false;
+    }
+    f.write((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+    if (!f.commit()) {
+        if (error)
+            *error = f.errorString();
+        return false;
+    }
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                    QFileDevice::ReadGroup);
+    return true;
+}
+
+} // namespace AccountFile

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+
+// The per-user settings store: text values by application ("Zelmadm", "Zelpunch"), section and
+// key. Kept in the user's configuration folder.
+namespace Settings {
+QString read(const QString& app, const QString& section, const QString& key,
+             const QString& defaultValue = {});
+void write(const QString& app, const QString& section, const QString& key, const QString& value);
+} // namespace Settings
+
+// Installation settings, kept in "zelmora.conf" beside the programs and readable by the installing
+// group only: the engine account and the few machine-wide choices.
+struct InstallSettings
+{
+    QString databaseUser;
+    QString databasePassword;
+    QString fingerprintReader = QStringLiteral("simulated");
+    QString serialPorts[4] = {QStringLiteral("/dev/ttyS0"), QStringLiteral("/dev/ttyS1"),
+                              QStringLiteral("/dev/ttyS2"), QStringLiteral("/dev/ttyS3")};
+    bool loaded = false;
+
+    static QString fileName() { return QStringLiteral("zelmora.conf"); }
+    // Reads the file in the given folder (the program's folder by default).
+    static InstallSettings load(const QString& folder = {});
+    // Writes the file with owner and group read/write only.
+    bool save(const QString& folder, QString* error = nullptr) const;
+    QString serialPort(int number) const; // 1..4; empty outside that range
+};
+
+QString programFolder();
+
+// The engine's account file "system.mda": one line per account, the name, a colon and a salted
+// one-way hash of the password.
+namespace AccountFile {
+QString fileName();
+bool check(const QString& folder, const QString& user, const QString& password);
+bool write(const QString& folder, const QString& user, const QString& password,
+           QString* error = nullptr);
+} // namespace AccountFile

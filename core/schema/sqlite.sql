@@ -1,0 +1,214 @@
+-- Zelmora database schema, SQLite. Keep in step with postgresql.sql.
+
+CREATE TABLE SchemaInfo (
+    Version INTEGER
+);
+CREATE TABLE UserInfo (
+    UserId TEXT NOT NULL PRIMARY KEY,
+    Name TEXT,
+    Password TEXT,
+    UseFingerprint INTEGER,
+    TemplateId INTEGER,
+    SchTempIdWeek1 INTEGER,
+    SchTempIdWeek2 INTEGER,
+    RestrictToSchedule INTEGER,
+    LunchPunchOut INTEGER,
+    LunchDuration INTEGER,
+    Street TEXT,
+    City TEXT,
+    State TEXT,
+    Zip TEXT,
+    Phone1 TEXT,
+    Phone2 TEXT
+);
+CREATE TABLE HoursWorked (
+    HoursWorkedId INTEGER PRIMARY KEY AUTOINCREMENT,
+    UserId TEXT,
+    Type INTEGER,
+    TimeIn TEXT,
+    TimeOut TEXT,
+    Completed INTEGER,
+    Tardy INTEGER,
+    Paid INTEGER,
+    TotalTime REAL,
+    Lunch INTEGER
+);
+CREATE TABLE Config (
+    UserDigits INTEGER,
+    UseAdminPassword INTEGER,
+    AdminPassword TEXT,
+    RoundTimesTo INTEGER,
+    HoursForLunch INTEGER,
+    TardyMinutes INTEGER,
+    DisplayBitmap INTEGER,
+    VerificationThreshold INTEGER,
+    FalseFingerThreshold INTEGER,
+    HighSecurityThreshold INTEGER,
+    TimeoutInterval INTEGER,
+    ValidationAttempts INTEGER,
+    EnrollmentScans INTEGER
+);
+CREATE TABLE "Default" (
+    LunchClockOut INTEGER,
+    LunchDuration REAL,
+    RestrictToSchedule INTEGER,
+    RestrictMinutes REAL,
+    UsePassword INTEGER,
+    FingerId INTEGER,
+    Week1Template INTEGER,
+    Week2Template INTEGER
+);
+CREATE TABLE Template (
+    TemplateId INTEGER PRIMARY KEY AUTOINCREMENT,
+    UserId TEXT,
+    FingerId INTEGER,
+    Template TEXT,
+    BitmapPicture BLOB
+);
+CREATE TABLE FingerType (
+    FingerId INTEGER NOT NULL PRIMARY KEY,
+    Description TEXT
+);
+CREATE TABLE ScheduleTemplate (
+    SchedTempId INTEGER PRIMARY KEY AUTOINCREMENT,
+    TempName TEXT,
+    SunIn1 TEXT,
+    SunOut1 TEXT,
+    SunIn2 TEXT,
+    SunOut2 TEXT,
+    MonIn1 TEXT,
+    MonOut1 TEXT,
+    MonIn2 TEXT,
+    MonOut2 TEXT,
+    TueIn1 TEXT,
+    TueOut1 TEXT,
+    TueIn2 TEXT,
+    TueOut2 TEXT,
+    WedIn1 TEXT,
+    WedOut1 TEXT,
+    WedIn2 TEXT,
+    WedOut2 TEXT,
+    ThuIn1 TEXT,
+    ThuOut1 TEXT,
+    ThuIn2 TEXT,
+    ThuOut2 TEXT,
+    FriIn1 TEXT,
+    FriOut1 TEXT,
+    FriIn2 TEXT,
+    FriOut2 TEXT,
+    SatIn1 TEXT,
+    SatOut1 TEXT,
+    SatIn2 TEXT,
+    SatOut2 TEXT
+);
+CREATE TABLE UserSchedule (
+    UserId TEXT,
+    StartDate TEXT,
+    SunIn1 TEXT,
+    SunOut1 TEXT,
+    SunIn2 TEXT,
+    SunOut2 TEXT,
+    MonIn1 TEXT,
+    MonOut1 TEXT,
+    MonIn2 TEXT,
+    MonOut2 TEXT,
+    TueIn1 TEXT,
+    TueOut1 TEXT,
+    TueIn2 TEXT,
+    TueOut2 TEXT,
+    WedIn1 TEXT,
+    WedOut1 TEXT,
+    WedIn2 TEXT,
+    WedOut2 TEXT,
+    ThuIn1 TEXT,
+    ThuOut1 TEXT,
+    ThuIn2 TEXT,
+    ThuOut2 TEXT,
+    FriIn1 TEXT,
+    FriOut1 TEXT,
+    FriIn2 TEXT,
+    FriOut2 TEXT,
+    SatIn1 TEXT,
+    SatOut1 TEXT,
+    SatIn2 TEXT,
+    SatOut2 TEXT
+);
+CREATE TABLE CustomPersonalFields (
+    PersonalInfoId INTEGER PRIMARY KEY AUTOINCREMENT,
+    Description TEXT
+);
+CREATE TABLE CustomPersonalData (
+    UserId TEXT,
+    PersonalInfoId INTEGER,
+    Data TEXT
+);
+CREATE TABLE Reports (
+    ReportId INTEGER PRIMARY KEY AUTOINCREMENT,
+    ReportName TEXT,
+    FileName TEXT
+);
+CREATE TABLE TableList (
+    TableListId INTEGER PRIMARY KEY AUTOINCREMENT,
+    ReportId INTEGER,
+    TableName TEXT
+);
+CREATE TABLE ExpressionList (
+    ExpressionListId INTEGER PRIMARY KEY AUTOINCREMENT,
+    ReportId INTEGER,
+    Expression TEXT
+);
+CREATE TABLE Criteria (
+    CriteriaId INTEGER PRIMARY KEY AUTOINCREMENT,
+    ReportId INTEGER,
+    LeftExpression TEXT,
+    Condition INTEGER,
+    IsVariable INTEGER,
+    RightExpression TEXT,
+    "Order" INTEGER,
+    AndCriteria INTEGER
+);
+CREATE TABLE GroupBy (
+    GroupById INTEGER PRIMARY KEY AUTOINCREMENT,
+    ReportId INTEGER,
+    Expression TEXT
+);
+CREATE TABLE OrderBy (
+    OrderById INTEGER PRIMARY KEY AUTOINCREMENT,
+    ReportId INTEGER,
+    Expression TEXT
+);
+CREATE TABLE Variables (
+    VariableId INTEGER PRIMARY KEY AUTOINCREMENT,
+    ReportId INTEGER,
+    VarName TEXT,
+    VarType INTEGER,
+    DefaultValue TEXT
+);
+
+CREATE INDEX ix_hoursworked_user_open ON HoursWorked (UserId, Completed);
+CREATE INDEX ix_hoursworked_timein ON HoursWorked (TimeIn);
+CREATE INDEX ix_hoursworked_user_timein ON HoursWorked (UserId, TimeIn);
+CREATE INDEX ix_userschedule_user_week ON UserSchedule (UserId, StartDate);
+CREATE INDEX ix_template_user_finger ON Template (UserId, FingerId);
+CREATE INDEX ix_userinfo_name ON UserInfo (Name);
+CREATE INDEX ix_personaldata_user ON CustomPersonalData (UserId, PersonalInfoId);
+CREATE INDEX ix_tablelist_report ON TableList (ReportId);
+CREATE INDEX ix_expressionlist_report ON ExpressionList (ReportId);
+CREATE INDEX ix_criteria_report ON Criteria (ReportId);
+CREATE INDEX ix_groupby_report ON GroupBy (ReportId);
+CREATE INDEX ix_orderby_report ON OrderBy (ReportId);
+CREATE INDEX ix_variables_report ON Variables (ReportId);
+CREATE UNIQUE INDEX ux_hoursworked_one_open ON HoursWorked (UserId) WHERE Type = 0 AND Completed = 0;
+CREATE UNIQUE INDEX ux_scheduletemplate_name ON ScheduleTemplate (TempName);
+
+INSERT INTO FingerType (FingerId, Description) VALUES (1, 'Right Thumb');
+INSERT INTO FingerType (FingerId, Description) VALUES (2, 'Right Index');
+INSERT INTO FingerType (FingerId, Description) VALUES (3, 'Right Middle');
+INSERT INTO FingerType (FingerId, Description) VALUES (4, 'Right Ring');
+INSERT INTO FingerType (FingerId, Description) VALUES (5, 'Right Little');
+INSERT INTO FingerType (FingerId, Description) VALUES (6, 'Left Thumb');
+INSERT INTO FingerType (FingerId, Description) VALUES (7, 'Left Index');
+INSERT INTO FingerType (FingerId, Description) VALUES (8, 'Left Middle');
+INSERT INTO FingerType (FingerId, Description) VALUES (9, 'Left Ring');
+INSERT INTO FingerType (FingerId, Description) VALUES (10, 'Left Little');
+INSERT INTO SchemaInfo (Version) VALUES (1);

@@ -1,0 +1,159 @@
+#include "OpenDatabase.h"
+
+#include "Settings.h"
+#include "VMessage.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+
+namespace {
+QQueue<QString> g_nextNames;
+const QString kGeneral = QStringLiteral("General");
+const QString kFileName = QStringLiteral("FileName");
+} // namespace
+
+QString DatabaseProfile::badFileText(const QString& name) const
+{
+    if (stationStyle)
+        return name + QStringLiteral(" is not an Zelmora file or file does not exist!");
+    return QStringLiteral("Cannot Locate Database or Database is read only.");
+}
+
+QString DatabaseProfile::badFileTitle() const
+{
+    return stationStyle ? QStringLiteral("Error!") : QStringLiteral("Norvane Time and Attendance");
+}
+
+QMessageBox::StandardButtons DatabaseProfile::badFileButtons() const
+{
+    return stationStyle ? (QMessageBox::Ok | QMessageBox::Cancel) : QMessageBox::Ok;
+}
+
+DatabaseProfile DatabaseProfile::admin()
+{
+    DatabaseProfile p;
+    p.app = QStringLiteral("Zelmadm");
+    p.dialogTitle = QStringLiteral("Open Database File");
+    p.initialPattern = QStringLiteral("*.zmr");
+    p.filter = QStringLiteral("*.zmr");
+    p.missingMessage = QStringLiteral("Without a Zelmora Database Zelmora can't be run.");
+    return p;
+}
+
+DatabaseProfile DatabaseProfile::station()
+{
+    DatabaseProfile p;
+    p.app = QStringLiteral("Zelpunch");
+    p.dialogTitle = QStringLiteral("Find the Zelmora Database");
+    p.initialPattern = QStringLiteral("*.zmr");
+    p.filter = QStringLiteral("*.ZMR");
+    p.missingMessage = QStringLiteral("Without a Zelmora Database Zelpunch can't be run.");
+    p.stationStyle = true;
+    return p;
+}
+
+QMessageBox::StandardButton systemMessage(const QString& text, const QString& title,
+                                          QMessageBox::StandardButtons buttons, QWidget* parent)
+{
+    if (MessageScript* s = MessageScript::active()) {
+        s->respond(text, title, kInform, 0, true);
+        return QMessageBox::Ok;
+    }
+    QMessageBox box(QMessageBox::NoIcon, title, text, buttons, parent);
+    return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+namespace FileDialog {
+
+QString getOpenFileName(QWidget* parent, const QString& title, const QString& folder,
+                        const QString& initialName, const QString& filter)
+{
+    if (!g_nextNames.isEmpty())
+        return g_nextNames.dequeue();
+    QFileDialog dlg(parent, title, folder);
+    dlg.setFileMode(QFileDialog::ExistingFile);
+    dlg.setAcceptMode(QFileDialog::AcceptOpen);
+    dlg.setOption(QFileDialog::ReadOnly, false);
+    dlg.setOption(QFileDialog::DontUseNativeDialog, true);
+    // Matching ignores letter case, so "*.zmr" and "*.ZMR" both find every database.
+    dlg.setNameFilter(filter);
+    dlg.selectFile(initialName);
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        return {};
+    return dlg.selectedFiles().constFirst();
+}
+
+void setNextFileName(const QString& name)
+{
+    g_nextNames.enqueue(name);
+}
+
+bool hasQueued()
+{
+    return !g_nextNames.isEmpty();
+}
+
+} // namespace FileDialog
+
+std::unique_ptr<Database> AskDatabaseFile(const DatabaseProfile& profile, QString& name,
+                                          const OpenOptions& account, bool& cancelled,
+                                          const QString& programDir, QString* error)
+{
+    cancelled = false;
+    if (name.isEmpty()) {
+        const QString folder = programDir.isEmpty() ? programFolder() : programDir;
+        const QString chosen = FileDialog::getOpenFileName(
+            nullptr, profile.dialogTitle, folder, profile.initialPattern, profile.filter);
+        if (chosen.isEmpty()) {
+            systemMessage(profile.missingMessage, QStringLiteral("Error!"),
+                          QMessageBox::Ok | QMessageBox::Cancel);
+            cancelled = true;
+            return nullptr;
+        }
+        name = chosen;
+        // Remembered before the open is tried, as the user chose it.
+        Settings::write(profile.app, kGeneral, kFileName, name);
+    }
+    OpenFailure failure = OpenFailure::None;
+    QString why;
+    auto db = Database::open(name, account, &why, &failure);
+    if (error)
+        *error = failure == OpenFailure::NetworkShare ? why : QString();
+    return db;
+}
+
+std::unique_ptr<Database> OpenDatabaseFile(const DatabaseProfile& profile,
+                                           const QString& programDir)
+{
+    const QString folder = programDir.isEmpty() ? programFolder() : programDir;
+    QString name = Settings::read(profile.app, kGeneral, kFileName, QString());
+
+    const InstallSettings install = InstallSettings::load(folder);
+    OpenOptions account;
+    account.user = install.databaseUser;
+    account.password = install.databasePassword;
+    // A server checks its own logins; a database file is guarded by the account file.
+    const bool serverOnly = Database::isServerAddress(name) && !install.databaseUser.isEmpty();
+    if (!install.loaded || install.databaseUser.isEmpty() ||
+        (!serverOnly && !AccountFile::check(folder, account.user, account.password))) {
+        systemMessage(QStringLiteral("Invalid username or password for this database."),
+                      QStringLiteral("Error!"), QMessageBox::Ok | QMessageBox::Cancel);
+        return nullptr;
+    }
+
+    for (;;) {
+        bool cancelled = false;
+        QString why;
+        std::unique_ptr<Database> db =
+            AskDatabaseFile(profile, name, account, cancelled, folder, &why);
+        if (cancelled)
+            return nullptr;
+        if (db)
+            return db;
+        QString text = profile.badFileText(name);
+        if (!why.isEmpty())
+            text += QStringLiteral("\n\n") + why;
+        systemMessage(text, profile.badFileTitle(), profile.badFileButtons());
+        name.clear();
+    }
+}

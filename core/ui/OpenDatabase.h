@@ -1,0 +1,50 @@
+#pragma once
+
+#include "Database.h"
+
+#include <QMessageBox>
+#include <QQueue>
+#include <QString>
+#include <memory>
+
+// What differs between the two programs when they find and open their database.
+struct DatabaseProfile
+{
+    QString app;             // settings application name
+    QString dialogTitle;     // open dialog
+    QString initialPattern;  // file name shown at first
+    QString filter;          // file pattern
+    QString missingMessage;  // dialog cancelled
+    bool stationStyle = false; // the station's "is not an Zelmora file" message
+    QString badFileText(const QString& name) const;
+    QString badFileTitle() const;
+    QMessageBox::StandardButtons badFileButtons() const;
+
+    static DatabaseProfile admin();
+    static DatabaseProfile station();
+};
+
+// Finds, logs in to and opens the program's database; nullptr means the program ends (the
+// message has been shown).
+std::unique_ptr<Database> OpenDatabaseFile(const DatabaseProfile& profile,
+                                           const QString& programDir = {});
+// Opens the named database, asking with the open dialog first when the name is empty.
+// cancelled is set when the user cancelled the dialog (the missing-database message was shown).
+std::unique_ptr<Database> AskDatabaseFile(const DatabaseProfile& profile, QString& name,
+                                          const OpenOptions& account, bool& cancelled,
+                                          const QString& programDir = {},
+                                          QString* error = nullptr);
+
+// The system message box, through the message script when one is installed.
+QMessageBox::StandardButton systemMessage(const QString& text, const QString& title,
+                                          QMessageBox::StandardButtons buttons,
+                                          QWidget* parent = nullptr);
+
+// Open-file dialog with a test seam: queued names are taken instead of showing the dialog
+// (an empty queued name is a cancel).
+namespace FileDialog {
+QString getOpenFileName(QWidget* parent, const QString& title, const QString& folder,
+                        const QString& initialName, const QString& filter);
+void setNextFileName(const QString& name);
+bool hasQueued();
+} // namespace FileDialog

@@ -1,0 +1,145 @@
+#include "TestSupport.h"
+
+#include "Schema.h"
+
+#include <QAtomicInt>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QRandomGenerator>
+#include <QTest>
+#include <QUrl>
+
+QString ScratchDatabase::serverAddress()
+{
+    return qEnvironmentVariable("ZELMORA_TEST_PG");
+}
+
+QString ScratchDatabase::serverPassword()
+{
+    return qEnvironmentVariable("ZELMORA_TEST_PG_PASSWORD");
+}
+
+bool ScratchDatabase::postgresConfigured()
+{
+    return !serverAddress().isEmpty();
+}
+
+QStringList ScratchDatabase::engines()
+{
+    QStringList e{QStringLiteral("sqlite")};
+    if (postgresConfigured())
+        e << QStringLiteral("postgresql");
+    return e;
+}
+
+void addEngineRows()
+{
+    QTest::addColumn<QString>("engine");
+    for (const QString& e : ScratchDatabase::engines())
+        QTest::newRow(qPrintable(e)) << e;
+}
+
+namespace {
+// Runs admin statements on the server's maintenance database.
+bool adminExec(const QString& sql, QString* error)
+{
+    const QUrl url(ScratchDatabase::serverAddress());
+    const QString name = QStringLiteral("zelmora-test-admin");
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+        db.setHostName(url.host());
+        db.setPort(url.port(5432));
+        db.setDatabaseName(url.path().mid(1));
+        db.setUserName(url.userName());
+        db.setPassword(ScratchDatabase::serverPassword());
+        if (!db.open()) {
+            *error = db.lastError().text();
+        } else {
+            QSqlQuery q(db);
+            ok = q.exec(sql);
+            if (!ok)
+                *error = q.lastError().text();
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ok;
+}
+} // namespace
+
+ScratchDatabase::ScratchDatabase(const QString& engine) : m_engine(engine)
+{
+    m_pg = engine == QLatin1String("postgresql");
+    if (!m_pg) {
+        m_location = QDir(m_dir.path()).filePath(QStringLiteral("test.zmr"));
+        m_ok = createDatabaseFile(m_location, &m_error);
+        return;
+    }
+    if (!postgresConfigured()) {
+        m_error = QStringLiteral("no PostgreSQL server configured");
+        return;
+    }
+    m_dbName = QStringLiteral("zt_%1_%2_%3")
+                   .arg(QCoreApplication::applicationPid())
+                   .arg(QDateTime::currentMSecsSinceEpoch())
+                   .arg(QRandomGenerator::global()->bounded(1000000));
+    if (!adminExec(QStringLiteral("CREATE DATABASE %1").arg(m_dbName), &m_error))
+        return;
+    QUrl url(serverAddress());
+    url.setPath(QLatin1Char('/') + m_dbName);
+    m_location = url.toString();
+    // The schema goes in through a plain connection: the database has no tables yet.
+    const QString name = QStringLiteral("zelmora-test-schema");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+        db.setHostName(url.host());
+        db.setPort(url.port(5432));
+        db.setDatabaseName(m_dbName);
+        db.setUserName(url.userName());
+        db.setPassword(serverPassword());
+        if (db.open()) {
+            QSqlQuery q(db);
+            m_ok = true;
+            for (const QString& stmt : splitStatements(schemaScript(Engine::PostgreSQL))) {
+                if (!q.exec(stmt)) {
+                    m_error = q.lastError().text();
+                    m_ok = false;
+                    break;
+                }
+            }
+            db.close();
+        } else {
+            m_error = db.lastError().text();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+ScratchDatabase::~ScratchDatabase()
+{
+    if (m_pg && !m_dbName.isEmpty()) {
+        QString ignored;
+        adminExec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_dbName),
+                  &ignored);
+    }
+}
+
+OpenOptions ScratchDatabase::options(int lockWaitMs) const
+{
+    OpenOptions o;
+    o.lockWaitMs = lockWaitMs;
+    if (m_pg)
+        o.password = serverPassword();
+    return o;
+}
+
+std::unique_ptr<Database> ScratchDatabase::open(int lockWaitMs) const
+{
+    QString error;
+    auto db = Database::open(m_location, options(lockWaitMs), &error);
+    if (!db)
+        qWarning("ScratchDatabase::open: %s", qPrintable(error));
+    return db;
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "Database.h"
+
+#include <QStringList>
+#include <QTemporaryDir>
+#include <memory>
+
+// A fresh, empty Zelmora database for one test, on SQLite or on the PostgreSQL server named by
+// ZELMORA_TEST_PG (a postgresql:// address of a login that may create databases; its password
+// in ZELMORA_TEST_PG_PASSWORD). Removed again when the object goes.
+class ScratchDatabase
+{
+public:
+    explicit ScratchDatabase(const QString& engine = QStringLiteral("sqlite"));
+    ~ScratchDatabase();
+    ScratchDatabase(const ScratchDatabase&) = delete;
+    ScratchDatabase& operator=(const ScratchDatabase&) = delete;
+
+    bool ok() const { return m_ok; }
+    QString error() const { return m_error; }
+    QString location() const { return m_location; }
+    bool isPostgres() const { return m_pg; }
+    // A new connection of its own (several make several users).
+    std::unique_ptr<Database> open(int lockWaitMs = 3000) const;
+    OpenOptions options(int lockWaitMs = 3000) const;
+
+    // "sqlite", and "postgresql" when a server is configured.
+    static QStringList engines();
+    static bool postgresConfigured();
+    static QString serverAddress();
+    static QString serverPassword();
+
+private:
+    QString m_engine;
+    bool m_pg = false;
+    bool m_ok = false;
+    QString m_error;
+    QString m_location;
+    QString m_dbName;
+    QTemporaryDir m_dir;
+};
+
+// Adds one data row per configured engine to a data-driven test ("engine" column).
+void addEngineRows();
+
+// Shorthand for a test body running on the engine of the current data row.
+#define ZEL_SCRATCH(var)                                                                       \
+    QFETCH(QString, engine);                                                                   \
+    ScratchDatabase var(engine);                                                               \
+    QVERIFY2(var.ok(), qPrintable(var.error()))

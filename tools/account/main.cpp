@@ -1,0 +1,45 @@
+// Sets up the engine account of an installation: writes the account to the account file
+// "system.mda" and the installation settings file beside the programs.
+//
+//   zelmora-account FOLDER USER            password read from standard input
+//   zelmora-account FOLDER USER --generate a random password is made and stored
+#include "Settings.h"
+
+#include <QCoreApplication>
+#include <QRandomGenerator>
+#include <QTextStream>
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QTextStream err(stderr);
+    const QStringList args = app.arguments();
+    if (args.size() < 3 || args.size() > 4) {
+        err << "usage: zelmora-account FOLDER USER [--generate]\n";
+        return 2;
+    }
+    const QString folder = args[1];
+    const QString user = args[2];
+    QString password;
+    if (args.size() == 4 && args[3] == QLatin1String("--generate")) {
+        static const char alphabet[] = "abcdefghijkmnpqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789";
+        for (int i = 0; i < 24; ++i)
+            password += QLatin1Char(alphabet[QRandomGenerator::system()->bounded(int(sizeof alphabet) - 1)]);
+    } else {
+        QTextStream in(stdin);
+        password = in.readLine();
+    }
+    QString error;
+    if (!AccountFile::write(folder, user, password, &error)) {
+        err << "zelmora-account: " << error << "\n";
+        return 1;
+    }
+    InstallSettings s = InstallSettings::load(folder);
+    s.databaseUser = user;
+    s.databasePassword = password;
+    if (!s.save(folder, &error)) {
+        err << "zelmora-account: " << error << "\n";
+        return 1;
+    }
+    return 0;
+}
