@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <array>
+#include <memory>
+
+// The fingerprint reader, call for call as the enrollment and verification windows drive it.
+// Which implementation serves is an installation setting ("FingerprintReader"); the default is
+// the simulated reader, and tests install a scripted one.
+constexpr int kFingerImageBytes = 18432;
+constexpr int kFingerImageWidth = 144;
+constexpr int kFingerImageHeight = 128;
+constexpr qint16 kReaderReady = 3;
+
+using ReaderParams = std::array<qint16, 7>;
+using ReaderTemplate = std::array<qint16, 601>; // 600 stored values, then 0
+
+// Placement results.
+enum : qint16 { kPlaceTimeout = -1, kPlaceVideoError = 0, kPlaceCaptured = 1 };
+// Verification statuses.
+enum : qint16 {
+    kVerifyMatch = 2,
+    kVerifyNoMatch = 1,
+    kVerifyFailure = 0,
+    kVerifyTimeout = -1,
+    kVerifyChecksum = -2,
+    kVerifyVideo = -3
+};
+// Enrollment statuses.
+enum : qint16 { kEnrollOk = 0, kEnrollFailure = -1, kEnrollTimeout = -2, kEnrollHardware = -3 };
+
+struct EnrollRecord
+{
+    qint16 status = 0;
+    ReaderTemplate data{};
+};
+
+struct VerifyRecord
+{
+    qint16 status = 0;
+};
+
+class FingerprintReader
+{
+public:
+    virtual ~FingerprintReader() = default;
+    virtual qint16 IBE_WIN_Initialization() = 0;
+    virtual void IBE_WIN_SetSysParam(const ReaderParams& p) = 0;
+    virtual void IBE_WIN_GetSysParam(ReaderParams& p) = 0;
+    virtual void IBE_WIN_EnrollStart() = 0;
+    virtual void IBE_WIN_VerifyStart(const ReaderTemplate& t) = 0;
+    virtual qint16 IBE_WIN_EnrollPlcFngr() = 0;
+    virtual qint16 IBE_WIN_VerifyPlcFngr() = 0;
+    virtual void IBE_WIN_EnrollRmvFngr() = 0;
+    virtual void IBE_WIN_VerifyRmvFngr() = 0;
+    virtual void IBE_WIN_EnrollComplete(EnrollRecord& r) = 0;
+    virtual void IBE_WIN_VerifyComplete(VerifyRecord& r) = 0;
+    // Fills the zeroed buffer of kFingerImageBytes with the image of the last capture.
+    virtual void IBE_WIN_GetBinaryImage(QByteArray& buffer) = 0;
+
+    // The reader in use: the installed one, else the one the installation settings name.
+    static FingerprintReader& instance();
+    static void setInstance(FingerprintReader* reader); // not owned; nullptr: back to the setting
+};
+
+// Creates the reader an installation setting names ("simulated" is the default).
+std::unique_ptr<FingerprintReader> createFingerprintReader(const QString& name);
+
+// Writes a reader image as an 8-bit greyscale BMP file; 0 when written.
+qint32 BinToBitmap(const QByteArray& image, const QString& path);
+
+// The scratch picture "Finger.bmp", in a per-user writable folder (the program's own folder is
+// read-only once installed).
+QString fingerBitmapPath();
