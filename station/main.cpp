@@ -1,0 +1,8 @@
+// Zelpunch: the punch station.
+#include <QApplication>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    return 0;
+}
