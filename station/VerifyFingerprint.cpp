@@ -1,0 +1,81 @@
+#include "VerifyFingerprint.h"
+
+#include "Database.h"
+#include "VMessage.h"
+#include "frmVerifyUser.h"
+
+#include <QSqlQuery>
+
+namespace {
+bool isTrue(const QVariant& v)
+{
+    return !v.isNull() && v.toBool();
+}
+} // namespace
+
+bool SetVerifyProperties(frmVerifyUser& frm, Database& db, const QString& userId, int templateId,
+                         QWidget* owner, bool* bResetSelection)
+{
+    if (bResetSelection)
+        *bResetSelection = false;
+    frm.MainDatabase = &db;
+    frm.Userid = userId;
+
+    if (!isTrue(db.scalar(QStringLiteral("SELECT UseFingerprint FROM UserInfo WHERE UserId = ?"),
+                          {userId})))
+        return true;
+
+    // The station's own reader values; the administration's settings serve enrollment.
+    frm.timeout = 15;
+    frm.VerificationThreshold = 90;
+    frm.FalseFingerThreshold = 0;
+    frm.HighSecurityThreshold = 0;
+    frm.ValidationAttempts = 3;
+
+    QSqlQuery cfg;
+    if (!db.query(cfg, QStringLiteral("SELECT DisplayBitmap FROM Config")) || !cfg.next())
+        return false;
+    frm.DisplayBitmap = isTrue(cfg.value(0));
+
+    QSqlQuery fingers;
+    if (!db.query(fingers, QStringLiteral("SELECT TemplateId FROM Template WHERE UserId = ?"),
+                  {userId})) {
+        nShowMessage(db.lastErrorText(), QStringLiteral("Error"), 0, owner);
+        return false;
+    }
+    bool any = false;
+    bool chosen = false;
+    while (fingers.next()) {
+        any = true;
+        if (templateId > 0 && fingers.value(0).toInt() == templateId) {
+            chosen = true;
+            break;
+        }
+    }
+    if (!any) {
+        nShowMessage(QStringLiteral("Employee does not have any fingers enrolled."),
+                     QStringLiteral("Error"), 0, owner);
+        if (bResetSelection)
+            *bResetSelection = true;
+        return false;
+    }
+    if (!chosen) {
+        nShowMessage(QStringLiteral("Please select a finger to use for verification."),
+                     QStringLiteral("Error"), 0, owner);
+        if (bResetSelection)
+            *bResetSelection = true;
+        return false;
+    }
+    frm.Templateid = templateId;
+    return true;
+}
+
+bool bVerifyFingerprint(Database& db, const QString& userId, int templateId, QWidget* owner,
+                        bool* bResetSelection)
+{
+    frmVerifyUser frm(owner);
+    if (!SetVerifyProperties(frm, db, userId, templateId, owner, bResetSelection))
+        return false;
+    frm.exec();
+    return frm.SUCCESS;
+}

@@ -1,0 +1,286 @@
+#include "frmVerifyUser.h"
+
+#include "Database.h"
+#include "Devices.h"
+#include "TemplateText.h"
+#include "VMessage.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPixmap>
+#include <QSqlQuery>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "ListHelpers.h"
+
+namespace {
+const QString kVerifyError = QStringLiteral("Verify Error");
+
+QLabel* makePicture(QGroupBox* frame, const QString& name)
+{
+    auto* picture = new QLabel(frame);
+    picture->setObjectName(name);
+    picture->setScaledContents(true); // stretched to fit, as the enrolment dialog shows it
+    picture->setFixedSize(twipsToPixels(2400), twipsToPixels(2700));
+    picture->setFrameShape(QFrame::Panel);
+    picture->setFrameShadow(QFrame::Sunken);
+    auto* lay = new QVBoxLayout(frame);
+    lay->addWidget(picture, 0, Qt::AlignCenter);
+    return picture;
+}
+} // namespace
+
+frmVerifyUser::frmVerifyUser(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmVerifyUser"));
+    setWindowTitle(QStringLiteral("Verification"));
+    // No minimise, maximise or close box: the employee cannot dismiss the check.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setModal(true);
+
+    Frame1 = new QGroupBox(QStringLiteral("Stored Fingerprint"), this);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    imgTemplate = makePicture(Frame1, QStringLiteral("imgTemplate"));
+    Frame2 = new QGroupBox(QStringLiteral("Live Scan"), this);
+    Frame2->setObjectName(QStringLiteral("Frame2"));
+    imgVerify = makePicture(Frame2, QStringLiteral("imgVerify"));
+
+    lblMessage = new QLabel(this);
+    lblMessage->setObjectName(QStringLiteral("lblMessage"));
+    lblMessage->setAlignment(Qt::AlignCenter);
+    lblMessage->setFrameShape(QFrame::Box);
+    lblMessage->setAutoFillBackground(true);
+    QFont f(QStringLiteral("Liberation Serif"));
+    f.setPointSizeF(18);
+    f.setBold(true);
+    f.setItalic(true);
+    lblMessage->setFont(f);
+    lblMessage->setMinimumHeight(twipsToPixels(600));
+    setPrompt(QString(), Qt::green);
+    lblMessage->hide();
+
+    auto* pictures = new QHBoxLayout;
+    pictures->addWidget(Frame1);
+    pictures->addWidget(Frame2);
+    auto* lay = new QVBoxLayout(this);
+    lay->addLayout(pictures);
+    lay->addWidget(lblMessage);
+    // Keeps the dialog's size when the prompt hides, so it does not jump under the finger.
+    QSizePolicy keep = lblMessage->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    lblMessage->setSizePolicy(keep);
+}
+
+void frmVerifyUser::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    if (QWidget* over = parentWidget() ? parentWidget()->window() : nullptr) {
+        const QRect o = over->frameGeometry();
+        const QSize own = frameGeometry().size();
+        move(o.left() + (o.width() - own.width()) / 2, o.top() + (o.height() - own.height()) / 2);
+    }
+    // Only the first activation runs the check; later ones (after a message closes) do nothing.
+    if (!m_started) {
+        m_started = true;
+        SUCCESS = false;
+        QTimer::singleShot(0, this, &frmVerifyUser::runVerification);
+    }
+}
+
+void frmVerifyUser::closeEvent(QCloseEvent* e)
+{
+    if (m_finished)
+        e->accept();
+    else
+        e->ignore();
+}
+
+void frmVerifyUser::keyPressEvent(QKeyEvent* e)
+{
+    // Esc must not end the check half way.
+    if (e->key() == Qt::Key_Escape)
+        return;
+    QDialog::keyPressEvent(e);
+}
+
+void frmVerifyUser::setPrompt(const QString& text, const QColor& colour)
+{
+    QPalette p = lblMessage->palette();
+    p.setColor(QPalette::Window, Qt::black);
+    p.setColor(QPalette::WindowText, colour);
+    lblMessage->setPalette(p);
+    lblMessage->setText(text);
+}
+
+void frmVerifyUser::clearPrompt()
+{
+    lblMessage->setText(QString());
+}
+
+void frmVerifyUser::pause(int ms)
+{
+    if (ms <= 0) {
+        QCoreApplication::processEvents();
+        return;
+    }
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+bool frmVerifyUser::showBitmap(const QByteArray& image, QLabel* picture)
+{
+    const QString path = fingerBitmapPath();
+    if (BinToBitmap(image, path) != 0) {
+        nShowMessage(QStringLiteral("Binary conversion failed!"), kVerifyError, 0, this, 5000);
+        return false;
+    }
+    picture->setPixmap(QPixmap(path));
+    return true;
+}
+
+void frmVerifyUser::runVerification()
+{
+    SUCCESS = false;
+    QByteArray bitmap;
+    QString templateText;
+    QString finger;
+    bool found = false;
+    if (MainDatabase) {
+        QSqlQuery q;
+        if (MainDatabase->query(q,
+                                QStringLiteral("SELECT FingerId, Template, BitmapPicture FROM Template "
+                                               "WHERE UserId = ? AND TemplateId = ?"),
+                                {Userid, Templateid})
+            && q.next()) {
+            found = true;
+            const QVariant fingerId = q.value(0);
+            templateText = q.value(1).toString();
+            bitmap = q.value(2).toByteArray();
+            finger = MainDatabase
+                         ->scalar(QStringLiteral("SELECT Description FROM FingerType WHERE FingerId = ?"),
+                                  {fingerId})
+                         .toString();
+        }
+    }
+
+    if (!found) {
+        // The row was deleted since the station read it (the administration program removed
+        // the finger): nothing to compare with, so the check fails plainly.
+        nShowMessage(QStringLiteral("Verification Unsuccessful!"), QString(), 0, this, 3000);
+    } else {
+        if (DisplayBitmap)
+            showBitmap(bitmap, imgTemplate);
+
+        FingerprintReader& reader = FingerprintReader::instance();
+        if (reader.IBE_WIN_Initialization() != kReaderReady) {
+            nShowMessage(QStringLiteral("Initialization Failed!"), kVerifyError, 0, this, 5000);
+        } else {
+            ReaderParams p{};
+            p[0] = timeout;
+            p[1] = VerificationThreshold;
+            p[2] = FalseFingerThreshold;
+            p[3] = HighSecurityThreshold;
+            p[4] = 5;
+            p[5] = ValidationAttempts;
+            reader.IBE_WIN_SetSysParam(p);
+
+            ReaderTemplate data{};
+            const QVector<qint16> values = TextToTemplate(templateText);
+            for (int i = 0; i < kTemplateValues && i < values.size(); ++i)
+                data[size_t(i)] = values[i];
+
+            if (bDoVerify(data, finger))
+                SUCCESS = true;
+            else
+                nShowMessage(QStringLiteral("Verification Unsuccessful!"), QString(), 0, this, 3000);
+            lblMessage->hide();
+        }
+    }
+
+    m_finished = true;
+    lblMessage->hide();
+    done(SUCCESS ? QDialog::Accepted : QDialog::Rejected);
+}
+
+bool frmVerifyUser::bDoVerify(const ReaderTemplate& nFingerData, const QString& sFinger)
+{
+    FingerprintReader& reader = FingerprintReader::instance();
+    ReaderParams p{};
+    reader.IBE_WIN_GetSysParam(p);
+    const int attempts = p[5];
+    reader.IBE_WIN_VerifyStart(nFingerData);
+
+    QString prompt = QStringLiteral("Place ") + sFinger;
+    setPrompt(prompt, Qt::green);
+    lblMessage->show();
+
+    for (int attempt = 1; attempt <= attempts; ++attempt) {
+        lblMessage->setText(prompt);
+        // The reader call below blocks the thread, so the prompt must be on screen first.
+        lblMessage->repaint();
+        const qint16 placed = reader.IBE_WIN_VerifyPlcFngr();
+        if (placed == kPlaceTimeout) {
+            nShowMessage(QStringLiteral("Finger placement timeout!"), kVerifyError, 0, this, 5000);
+            return false;
+        }
+        if (placed == kPlaceVideoError) {
+            nShowMessage(QStringLiteral("Video Error!"), kVerifyError, 0, this, 5000);
+            return false;
+        }
+
+        setPrompt(QStringLiteral("Remove ") + sFinger, Qt::yellow);
+        lblMessage->repaint();
+        reader.IBE_WIN_VerifyRmvFngr();
+        VerifyRecord r;
+        reader.IBE_WIN_VerifyComplete(r);
+        clearPrompt();
+        ShowFinger();
+        prompt = QStringLiteral("Place your ") + sFinger + QStringLiteral(" again.");
+        setPrompt(prompt, Qt::green);
+        lblMessage->show();
+
+        switch (r.status) {
+        case kVerifyMatch:
+            return true;
+        case kVerifyNoMatch:
+            pause(nNoMatchPauseMs);
+            Beep();
+            pause(nBeepGapMs);
+            Beep();
+            pause(nBeepGapMs);
+            Beep();
+            break;
+        case kVerifyFailure:
+            nShowMessage(QStringLiteral("Verification failure!"), kVerifyError, 0, this, 3000);
+            return false;
+        case kVerifyTimeout:
+            nShowMessage(QStringLiteral("Finger placement timeout!"), kVerifyError, 0, this, 5000);
+            return false;
+        case kVerifyChecksum:
+            nShowMessage(QStringLiteral("Template checksum problem!"), kVerifyError, 0, this, 5000);
+            return false;
+        case kVerifyVideo:
+            nShowMessage(QStringLiteral("Video failure!"), kVerifyError, 0, this, 5000);
+            return false;
+        default:
+            break; // an unknown status: the next attempt, without pause or beeps
+        }
+    }
+    return false;
+}
+
+void frmVerifyUser::ShowFinger()
+{
+    if (!DisplayBitmap)
+        return;
+    QByteArray buffer(kFingerImageBytes, '\0');
+    FingerprintReader::instance().IBE_WIN_GetBinaryImage(buffer);
+    showBitmap(buffer, imgVerify);
+}
