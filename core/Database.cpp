@@ -162,7 +162,9 @@ std::unique_ptr<Database> Database::open(const QString& location, const OpenOpti
     const QFileInfo fi(location);
     if (location.isEmpty() || !fi.exists() || !fi.isFile())
         return fail(OpenFailure::Missing, QStringLiteral("The file does not exist."));
-    if (!options.readOnly && (!fi.isWritable() || !QFileInfo(fi.absolutePath()).isWritable()))
+    // The permission bits count even for an administrator, whom the engine would let write.
+    const bool writable = fi.isWritable() && (fi.permissions() & QFileDevice::WriteOwner);
+    if (!options.readOnly && (!writable || !QFileInfo(fi.absolutePath()).isWritable()))
         return fail(OpenFailure::ReadOnly, QStringLiteral("The file is read only."));
     if (isOnNetworkShare(location))
         return fail(OpenFailure::NetworkShare,
@@ -263,15 +265,23 @@ bool Database::query(QSqlQuery& q, const QString& sql, const QVariantList& binds
 {
     q = QSqlQuery(m_db);
     q.setForwardOnly(true);
-    if (!q.prepare(sql)) {
-        setLastError(q.lastError(), false);
-        return false;
-    }
-    for (const QVariant& b : binds)
-        q.addBindValue(bindable(b));
-    if (!q.exec()) {
-        setLastError(q.lastError(), false);
-        return false;
+    // Statements without values run as they are: some (LOCK, SET) cannot be prepared.
+    if (binds.isEmpty()) {
+        if (!q.exec(sql)) {
+            setLastError(q.lastError(), false);
+            return false;
+        }
+    } else {
+        if (!q.prepare(sql)) {
+            setLastError(q.lastError(), false);
+            return false;
+        }
+        for (const QVariant& b : binds)
+            q.addBindValue(bindable(b));
+        if (!q.exec()) {
+            setLastError(q.lastError(), false);
+            return false;
+        }
     }
     m_lastError = QSqlError();
     m_lastConflict = Conflict::None;
@@ -555,7 +565,8 @@ bool RecordSet::update()
         fail(m_db.classify(m_db.lastError(), adding), m_db.lastErrorText());
         return false;
     }
-    const bool ok = adding ? writeInsert() : writeUpdate();
+    QSqlQuery q; // outlives the rollback, so the server frees the statement cleanly
+    const bool ok = adding ? writeInsert(q) : writeUpdate(q);
     if (!ok) {
         m_db.rollback();
         return false;
@@ -586,7 +597,7 @@ Conflict classifyWrite(Database& db, const QSqlError& e, bool adding, const QStr
 }
 } // namespace
 
-bool RecordSet::writeInsert()
+bool RecordSet::writeInsert(QSqlQuery& q)
 {
     const QStringList tableFields = m_db.fieldNames(m_table);
     QStringList cols;
@@ -614,7 +625,6 @@ bool RecordSet::writeInsert()
                       : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING *")
                             .arg(tableRef(m_table), cols.join(QStringLiteral(", ")),
                                  marks.join(QStringLiteral(", ")));
-    QSqlQuery q;
     if (!m_db.query(q, sql, binds)) {
         fail(classifyWrite(m_db, m_db.lastError(), true, m_table), m_db.lastErrorText());
         return false;
@@ -636,7 +646,7 @@ bool RecordSet::writeInsert()
     return true;
 }
 
-bool RecordSet::writeUpdate()
+bool RecordSet::writeUpdate(QSqlQuery& q)
 {
     const QStringList tableFields = m_db.fieldNames(m_table);
     QStringList sets;
@@ -667,7 +677,6 @@ bool RecordSet::writeUpdate()
     const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 RETURNING *")
                             .arg(tableRef(m_table), sets.join(QStringLiteral(", ")),
                                  where.join(QStringLiteral(" AND ")));
-    QSqlQuery q;
     if (!m_db.query(q, sql, binds)) {
         fail(classifyWrite(m_db, m_db.lastError(), false, m_table), m_db.lastErrorText());
         return false;
@@ -734,13 +743,16 @@ bool RecordSet::remove()
         fail(m_db.classify(m_db.lastError(), false), m_db.lastErrorText());
         return false;
     }
-    int affected = 0;
-    const QString sql = QStringLiteral("DELETE FROM %1 WHERE %2").arg(tableRef(m_table), where.join(QStringLiteral(" AND ")));
-    if (!m_db.execute(sql, binds, &affected)) {
+    const QString sql = QStringLiteral("DELETE FROM %1 WHERE %2")
+                            .arg(tableRef(m_table), where.join(QStringLiteral(" AND ")));
+    QSqlQuery q;
+    if (!m_db.query(q, sql, binds)) {
         fail(classifyWrite(m_db, m_db.lastError(), false, m_table), m_db.lastErrorText());
         m_db.rollback();
         return false;
     }
+    const int affected = q.numRowsAffected();
+    q.finish();
     if (affected == 0) {
         m_db.rollback();
         fail(Conflict::ChangedByOther, QStringLiteral("The record was changed by another user."));

@@ -169,8 +169,8 @@ private:
     explicit RecordSet(Database& db) : m_db(db) {}
     bool load();
     void fail(Conflict c, const QString& text);
-    bool writeInsert();
-    bool writeUpdate();
+    bool writeInsert(QSqlQuery& q);
+    bool writeUpdate(QSqlQuery& q);
     void refreshCurrentFromTable();
     QVariantList& currentRow() { return m_rows[m_pos]; }
 

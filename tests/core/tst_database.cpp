@@ -1,1 +1,308 @@
 #include "CoreTests.h"
+#include "DateTime.h"
+#include "GuardedWrites.h"
+#include "MessagePrompter.h"
+#include "Schema.h"
+#include "TestSupport.h"
+
+#include <QFile>
+#include <QTest>
+#include <functional>
+
+namespace {
+
+// Answers the guarded writes' questions from the test: records each message and runs an action
+// (such as the other user finishing) before answering.
+class TestPrompter : public MessagePrompter
+{
+public:
+    TestPrompter() { MessagePrompter::setInstance(this); }
+    ~TestPrompter() override { MessagePrompter::setInstance(nullptr); }
+    int showMessage(const QString& text, const QString& title, int style, QObject*, int) override
+    {
+        texts << text;
+        titles << title;
+        styles << style;
+        if (beforeAnswer)
+            beforeAnswer();
+        return answers.isEmpty() ? kAnswerSecond : answers.takeFirst();
+    }
+    QStringList texts;
+    QStringList titles;
+    QList<int> styles;
+    QList<int> answers;
+    std::function<void()> beforeAnswer;
+};
+
+int count(Database& db, const QString& sql, const QVariantList& binds = {})
+{
+    return db.scalar(sql, binds).toInt();
+}
+
+bool addOpenRecord(RecordSet& rs, const QString& user, const DateTime& in)
+{
+    if (!rs.addNew())
+        return false;
+    rs.setField(QStringLiteral("UserId"), user);
+    rs.setField(QStringLiteral("Type"), 0);
+    rs.setField(QStringLiteral("TimeIn"), in.toDbString());
+    rs.setField(QStringLiteral("Completed"), false);
+    rs.setField(QStringLiteral("Tardy"), false);
+    rs.setField(QStringLiteral("Paid"), true);
+    return rs.update();
+}
+
+const QString kHoursSql = QStringLiteral("SELECT * FROM HoursWorked WHERE UserId = ?");
+
+} // namespace
+
+class TestDatabase : public QObject
+{
+    Q_OBJECT
+private slots:
+    void recordSetRoundTrip_data() { addEngineRows(); }
+    void recordSetRoundTrip()
+    {
+        ZEL_SCRATCH(scratch);
+        auto db = scratch.open();
+        QVERIFY(db);
+        auto rs = db->openSet(QStringLiteral("SELECT * FROM Template WHERE UserId = ?"), {"007"},
+                              QStringLiteral("Template"), QStringLiteral("TemplateId"));
+        QVERIFY(rs);
+        QCOMPARE(rs->count(), 0);
+        QByteArray image(18432, '\0');
+        for (int i = 0; i < image.size(); ++i)
+            image[i] = char(i * 7 % 256);
+        QVERIFY(rs->addNew());
+        rs->setField(QStringLiteral("userid"), QStringLiteral("007"));
+        rs->setField(QStringLiteral("FingerId"), 2);
+        rs->setField(QStringLiteral("BitmapPicture"), image);
+        QVERIFY2(rs->update(), qPrintable(rs->lastErrorText()));
+        // The counter came back from the engine and the row reads back byte for byte.
+        const int id = rs->field(QStringLiteral("TEMPLATEID")).toInt();
+        QVERIFY(id > 0);
+        QVERIFY(rs->isNull(QStringLiteral("Template")));
+        auto again = db->openSet(QStringLiteral("SELECT * FROM Template WHERE TemplateId = ?"), {id});
+        QCOMPARE(again->count(), 1);
+        QCOMPARE(again->field(QStringLiteral("BitmapPicture")).toByteArray(), image);
+        QCOMPARE(again->field(QStringLiteral("UserId")).toString(), QStringLiteral("007"));
+
+        // Date-times read as the same text on both engines, and compare in queries.
+        auto hours = db->openSet(kHoursSql, {"007"}, QStringLiteral("HoursWorked"),
+                                 QStringLiteral("HoursWorkedId"));
+        QVERIFY(addOpenRecord(*hours, QStringLiteral("007"), DateTime::fromDate(1996, 3, 15, 7, 5, 9)));
+        QCOMPARE(hours->field(QStringLiteral("TimeIn")).toString(), QStringLiteral("1996-03-15 07:05:09"));
+        QCOMPARE(count(*db, QStringLiteral("SELECT count(*) FROM HoursWorked WHERE TimeIn >= ? AND TimeIn < ?"),
+                       {DateTime::fromDate(1996, 3, 15).toDbString(), DateTime::fromDate(1996, 3, 16).toDbString()}),
+                 1);
+        QCOMPARE(count(*db, QStringLiteral("SELECT count(*) FROM HoursWorked WHERE NOT Completed AND Paid")), 1);
+
+        // Edit, then delete, through the optimistic checks.
+        QVERIFY(hours->edit());
+        hours->setField(QStringLiteral("Completed"), true);
+        hours->setField(QStringLiteral("TimeOut"), DateTime::fromDate(1996, 3, 15, 16, 0).toDbValue());
+        hours->setField(QStringLiteral("TotalTime"), 480);
+        QVERIFY2(hours->update(), qPrintable(hours->lastErrorText()));
+        QCOMPARE(hours->field(QStringLiteral("TotalTime")).toDouble(), 480.0);
+        QVERIFY(hours->remove());
+        QCOMPARE(count(*db, QStringLiteral("SELECT count(*) FROM HoursWorked")), 0);
+        QVERIFY(hours->eof());
+    }
+
+    void secondOpenRecordRefused_data() { addEngineRows(); }
+    void secondOpenRecordRefused()
+    {
+        ZEL_SCRATCH(scratch);
+        auto a = scratch.open();
+        auto b = scratch.open();
+        auto rsA = a->openSet(kHoursSql, {"001"}, QStringLiteral("HoursWorked"), QStringLiteral("HoursWorkedId"));
+        auto rsB = b->openSet(kHoursSql, {"001"}, QStringLiteral("HoursWorked"), QStringLiteral("HoursWorkedId"));
+        const DateTime t = DateTime::fromDate(2026, 12, 1, 8, 0);
+        QVERIFY(addOpenRecord(*rsA, QStringLiteral("001"), t));
+        // Another station that had seen no open record for the employee.
+        QVERIFY(!addOpenRecord(*rsB, QStringLiteral("001"), t.addSecs(3)));
+        QCOMPARE(rsB->lastConflict(), Conflict::SecondOpenRecord);
+        QCOMPARE(count(*a, QStringLiteral("SELECT count(*) FROM HoursWorked")), 1);
+        // Another employee, an absence entry, and a new record after clocking out all go in.
+        QVERIFY(addOpenRecord(*rsB, QStringLiteral("002"), t));
+        QVERIFY(a->execute(QStringLiteral("INSERT INTO HoursWorked (UserId, Type, TimeIn, Completed) VALUES (?, 1, ?, ?)"),
+                           {"001", t.toDbString(), false}));
+        QVERIFY(a->execute(QStringLiteral("UPDATE HoursWorked SET Completed = ? WHERE UserId = ? AND Type = 0"), {true, "001"}));
+        QVERIFY(addOpenRecord(*rsB, QStringLiteral("001"), t.addSecs(60)));
+        // The guarded save tells the user plainly.
+        TestPrompter prompter;
+        QVERIFY(!addOpenRecord(*rsA, QStringLiteral("001"), t.addSecs(90)));
+        QVERIFY(rsA->addNew());
+        rsA->setField(QStringLiteral("UserId"), QStringLiteral("001"));
+        rsA->setField(QStringLiteral("Type"), 0);
+        rsA->setField(QStringLiteral("Completed"), false);
+        QVERIFY(!bGuardedUpdate(*rsA, nullptr));
+        QCOMPARE(prompter.texts.size(), 1);
+        QVERIFY(prompter.texts[0].contains(QStringLiteral("already clocked in")));
+    }
+
+    void guardedSaveMeetsLock_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<bool>("adding");
+        for (const QString& e : ScratchDatabase::engines()) {
+            QTest::newRow(qPrintable(e + QStringLiteral(" new row"))) << e << true;
+            QTest::newRow(qPrintable(e + QStringLiteral(" existing row"))) << e << false;
+        }
+    }
+    void guardedSaveMeetsLock()
+    {
+        ZEL_SCRATCH(scratch);
+        QFETCH(bool, adding);
+        auto mine = scratch.open(300);
+        auto other = scratch.open(300);
+        QVERIFY(mine->execute(QStringLiteral("INSERT INTO HoursWorked (UserId, Type, TimeIn, Completed) VALUES ('001', 0, '2026-12-01 08:00:00', ?)"), {false}));
+        auto rs = mine->openSet(kHoursSql, {"001"}, QStringLiteral("HoursWorked"), QStringLiteral("HoursWorkedId"));
+        QCOMPARE(rs->count(), 1);
+
+        // The other user holds a lock until the test lets go of it.
+        QVERIFY(other->beginWrite());
+        if (scratch.isPostgres()) {
+            QVERIFY(other->execute(adding ? QStringLiteral("LOCK TABLE HoursWorked IN EXCLUSIVE MODE")
+                                          : QStringLiteral("SELECT * FROM HoursWorked FOR UPDATE")));
+        }
+        auto stage = [&](int attempt) {
+            if (adding) {
+                QVERIFY(bGuardedAddNew(*rs, nullptr));
+                rs->setField(QStringLiteral("UserId"), QStringLiteral("002"));
+                rs->setField(QStringLiteral("Type"), 1);
+                rs->setField(QStringLiteral("TimeIn"), QStringLiteral("2026-12-02 00:00:00"));
+                rs->setField(QStringLiteral("TotalTime"), 450 + attempt);
+            } else {
+                QVERIFY(bGuardedEdit(*rs, nullptr));
+                rs->setField(QStringLiteral("TimeOut"), QStringLiteral("2026-12-01 16:00:00"));
+                rs->setField(QStringLiteral("Completed"), true);
+                rs->setField(QStringLiteral("TotalTime"), 480 + attempt);
+            }
+        };
+        const QString expected = adding ? QStringLiteral("Couldn't save the record, table locked by another user")
+                                        : QStringLiteral("Couldn't update the record, table locked by another user");
+        // Cancel: nothing is written.
+        {
+            TestPrompter prompter;
+            stage(0);
+            QVERIFY(!bGuardedUpdate(*rs, nullptr));
+            QCOMPARE(prompter.texts, QStringList{expected});
+            QCOMPARE(prompter.titles, QStringList{QStringLiteral("Error!")});
+            QCOMPARE(prompter.styles, QList<int>{kRetryCancel});
+        }
+        // Retry after the other user has finished saves.
+        {
+            TestPrompter prompter;
+            prompter.answers = {kAnswerFirst};
+            prompter.beforeAnswer = [&] { other->rollback(); };
+            stage(1);
+            QVERIFY(bGuardedUpdate(*rs, nullptr));
+            QCOMPARE(prompter.texts, QStringList{expected});
+        }
+        auto check = scratch.open();
+        QCOMPARE(count(*check, QStringLiteral("SELECT count(*) FROM HoursWorked")), adding ? 2 : 1);
+        QCOMPARE(count(*check, QStringLiteral("SELECT max(TotalTime) FROM HoursWorked")), adding ? 451 : 481);
+    }
+
+    void guardedSaveOfChangedRow_data() { addEngineRows(); }
+    void guardedSaveOfChangedRow()
+    {
+        ZEL_SCRATCH(scratch);
+        auto mine = scratch.open();
+        auto other = scratch.open();
+        QVERIFY(mine->execute(QStringLiteral("INSERT INTO UserInfo (UserId, Name) VALUES ('001', 'Abbott, Mara')")));
+        auto rs = mine->openSet(QStringLiteral("SELECT * FROM UserInfo WHERE UserId = ?"), {"001"},
+                                QStringLiteral("UserInfo"), QStringLiteral("UserId"));
+        QVERIFY(other->execute(QStringLiteral("UPDATE UserInfo SET Name = 'Abbott-Reyes, Mara' WHERE UserId = '001'")));
+
+        TestPrompter prompter;
+        QVERIFY(bGuardedEdit(*rs, nullptr));
+        rs->setField(QStringLiteral("Name"), QStringLiteral("Abbott, M."));
+        QVERIFY(!bGuardedUpdate(*rs, nullptr));
+        QCOMPARE(prompter.texts, QStringList{QStringLiteral("Another user has changed the record while you were editing")});
+        QCOMPARE(mine->scalar(QStringLiteral("SELECT Name FROM UserInfo")).toString(), QStringLiteral("Abbott-Reyes, Mara"));
+
+        // Retry, knowingly, writes over the other user's change.
+        QVERIFY(bGuardedEdit(*rs, nullptr));
+        rs->setField(QStringLiteral("Name"), QStringLiteral("Abbott, M."));
+        QVERIFY(other->execute(QStringLiteral("UPDATE UserInfo SET Phone1 = '555' WHERE UserId = '001'")));
+        prompter.answers = {kAnswerFirst};
+        QVERIFY(bGuardedUpdate(*rs, nullptr));
+        QCOMPARE(mine->scalar(QStringLiteral("SELECT Name FROM UserInfo")).toString(), QStringLiteral("Abbott, M."));
+
+        // A row deleted meanwhile: the delete reports the change, not success.
+        QVERIFY(other->execute(QStringLiteral("DELETE FROM UserInfo")));
+        prompter.texts.clear();
+        QVERIFY(!bGuardedDelete(*rs, nullptr));
+        QCOMPARE(prompter.texts, QStringList{QStringLiteral("Another user has changed the record while you were editing")});
+    }
+
+    void generalFailureMessages()
+    {
+        ScratchDatabase scratch;
+        auto db = scratch.open();
+        auto rs = db->openSet(QStringLiteral("SELECT * FROM UserInfo"), {}, QStringLiteral("UserInfo"), QStringLiteral("UserId"));
+        TestPrompter prompter;
+        // A second row with the same key is none of the lock conditions.
+        QVERIFY(db->execute(QStringLiteral("INSERT INTO UserInfo (UserId, Name) VALUES ('001', 'A')")));
+        QVERIFY(bGuardedAddNew(*rs, nullptr));
+        rs->setField(QStringLiteral("UserId"), QStringLiteral("001"));
+        QVERIFY(!bGuardedUpdate(*rs, nullptr));
+        QCOMPARE(prompter.texts, QStringList{QStringLiteral("Error updating record.")});
+        // Deleting with no current row.
+        prompter.texts.clear();
+        QVERIFY(!bGuardedDelete(*rs, nullptr));
+        QCOMPARE(prompter.texts, QStringList{QStringLiteral("Error deleting record.")});
+    }
+
+    void badFilesNeverOpenOrChange_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<int>("failure");
+        QTest::newRow("empty") << QByteArray() << int(OpenFailure::NotOurs);
+        QTest::newRow("random bytes") << QByteArray("\x13\x37garbage that is no database", 30) << int(OpenFailure::NotOurs);
+        QTest::newRow("other SQLite file") << QByteArray("other") << int(OpenFailure::NotOurs);
+        QTest::newRow("read-only") << QByteArray("ours-readonly") << int(OpenFailure::ReadOnly);
+        QTest::newRow("missing") << QByteArray("missing") << int(OpenFailure::Missing);
+    }
+    void badFilesNeverOpenOrChange()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(int, failure);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("bad.zmr"));
+        if (content == "other") {
+            {
+                QSqlDatabase s = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+                s.setDatabaseName(path);
+                QVERIFY(s.open());
+                QSqlQuery(s).exec(QStringLiteral("CREATE TABLE Stuff (x)"));
+                s.close();
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("other"));
+        } else if (content == "ours-readonly") {
+            QVERIFY(createDatabaseFile(path));
+            QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+        } else if (content != "missing") {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(content);
+        }
+        QByteArray before;
+        if (QFile f(path); f.open(QIODevice::ReadOnly))
+            before = f.readAll();
+        OpenFailure why = OpenFailure::None;
+        QVERIFY(!Database::open(path, OpenOptions{}, nullptr, &why));
+        QCOMPARE(int(why), failure);
+        if (content != "missing") {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), before);
+            QVERIFY(!QFile::exists(path + QStringLiteral("-wal")));
+        }
+    }
+};
+
+ZEL_REGISTER_TEST(TestDatabase);
+#include "tst_database.moc"
