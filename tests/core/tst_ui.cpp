@@ -1,1 +1,254 @@
 #include "CoreTests.h"
+#include "ListHelpers.h"
+#include "OpenDatabase.h"
+#include "Schema.h"
+#include "Settings.h"
+#include "TestSupport.h"
+#include "VMessage.h"
+
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+namespace {
+// Acts on the message dialog once it is up.
+void whileShown(std::function<void(frmVMessage*)> act)
+{
+    QTimer::singleShot(0, [act] {
+        QTRY_VERIFY(activeMessageDialog() && activeMessageDialog()->isVisible());
+        act(activeMessageDialog());
+    });
+}
+} // namespace
+
+class TestUi : public QObject
+{
+    Q_OBJECT
+private slots:
+    void informCloses_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("time-out") << "timeout";
+        QTest::newRow("any key") << "key";
+        QTest::newRow("click on the message") << "label";
+        QTest::newRow("click on the background") << "background";
+    }
+    void informCloses()
+    {
+        QFETCH(QString, how);
+        const int timeout = how == QLatin1String("timeout") ? 150 : 60000;
+        if (how != QLatin1String("timeout")) {
+            whileShown([how](frmVMessage* d) {
+                QCOMPARE(d->lblPrompt->text(), QStringLiteral("Press any key to continue"));
+                QVERIFY(!d->cmd1->isVisible());
+                if (how == QLatin1String("key"))
+                    QTest::keyClick(d, Qt::Key_Q);
+                else if (how == QLatin1String("label"))
+                    QTest::mouseClick(d->lblMessage, Qt::LeftButton);
+                else
+                    QTest::mouseClick(d, Qt::LeftButton, {}, QPoint(2, 2));
+            });
+        }
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(nShowMessage(QStringLiteral("Clocked IN Successfully!"), QStringLiteral("Zelpunch"), 0, nullptr, timeout), 0);
+        if (how == QLatin1String("timeout"))
+            QVERIFY(clock.elapsed() >= 140);
+        else
+            QVERIFY(clock.elapsed() < 30000);
+        QVERIFY(!activeMessageDialog());
+    }
+
+    void questions_data()
+    {
+        QTest::addColumn<int>("style");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<int>("result");
+        QTest::newRow("Yes") << 4 << "cmd1" << 6;
+        QTest::newRow("No") << 4 << "cmd2" << 7;
+        QTest::newRow("Retry by Enter") << 8 << "enter1" << 6;
+        QTest::newRow("Cancel by Space") << 8 << "space2" << 7;
+        QTest::newRow("text clicks and Esc ignored, then time-out") << 4 << "ignored" << 2;
+    }
+    void questions()
+    {
+        QFETCH(int, style);
+        QFETCH(QString, action);
+        QFETCH(int, result);
+        whileShown([style, action](frmVMessage* d) {
+            QCOMPARE(d->cmd1->text(), style == 4 ? QStringLiteral("Yes") : QStringLiteral("Retry"));
+            QCOMPARE(d->cmd2->text(), style == 4 ? QStringLiteral("No") : QStringLiteral("Cancel"));
+            QVERIFY(d->lblPrompt->text().isEmpty());
+            if (action == QLatin1String("cmd1"))
+                QTest::mouseClick(d->cmd1, Qt::LeftButton);
+            else if (action == QLatin1String("cmd2"))
+                QTest::mouseClick(d->cmd2, Qt::LeftButton);
+            else if (action == QLatin1String("enter1")) {
+                d->cmd1->setFocus();
+                QTest::keyClick(d, Qt::Key_Return);
+            } else if (action == QLatin1String("space2")) {
+                d->cmd2->setFocus();
+                QTest::keyClick(d->cmd2, Qt::Key_Space);
+            } else {
+                QTest::mouseClick(d->lblMessage, Qt::LeftButton);
+                QTest::mouseClick(d, Qt::LeftButton, {}, QPoint(2, 2));
+                QTest::keyClick(d, Qt::Key_Escape);
+                QVERIFY(d->isVisible());
+            }
+        });
+        const int timeout = action == QLatin1String("ignored") ? 300 : 0;
+        QCOMPARE(nShowMessage(QStringLiteral("Replace template?"), QString(), style, nullptr, timeout), result);
+    }
+
+    void centredOnOwnerEvenOffScreen()
+    {
+        QWidget owner;
+        owner.setGeometry(-150, -100, 200, 120);
+        owner.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&owner));
+        QRect seen;
+        whileShown([&](frmVMessage* d) {
+            seen = d->frameGeometry();
+            QTest::keyClick(d, Qt::Key_Space);
+        });
+        nShowMessage(QStringLiteral("Message"), QStringLiteral("T"), 0, &owner);
+        const QRect o = owner.frameGeometry();
+        QVERIFY(qAbs(seen.left() - (o.left() + (o.width() - seen.width()) / 2)) <= 1);
+        QVERIFY(qAbs(seen.top() - (o.top() + (o.height() - seen.height()) / 2)) <= 1);
+        QVERIFY(seen.left() < 0);
+    }
+
+    void scriptAnswersWithoutDialog()
+    {
+        MessageScript script;
+        script.answer(6);
+        QCOMPARE(nShowMessage(QStringLiteral("Q1"), QStringLiteral("T"), 4, nullptr, 3000), 6);
+        QCOMPARE(nShowMessage(QStringLiteral("Q2"), QStringLiteral("T"), 8, nullptr), 7);
+        QCOMPARE(nShowMessage(QStringLiteral("Info"), QStringLiteral("T"), 0, nullptr), 0);
+        QCOMPARE(script.texts(), (QStringList{"Q1", "Q2", "Info"}));
+        QCOMPARE(script.shown[0].timeoutMs, 3000);
+    }
+
+    void listHelpers()
+    {
+        ScratchDatabase scratch;
+        auto db = scratch.open();
+        QVERIFY(db->execute(QStringLiteral("INSERT INTO CustomPersonalFields (PersonalInfoId, Description) VALUES (1, 'Badge'), (2, NULL), (3, 'Monday shift')")));
+        auto rs = db->openSet(QStringLiteral("SELECT * FROM CustomPersonalFields ORDER BY PersonalInfoId"));
+        QListWidget list;
+        QCOMPARE(FillListFromColumn(*rs, QStringLiteral("Description"), &list), 3);
+        QCOMPARE(list.count(), 3);
+        QCOMPARE(list.item(1)->text(), QString()); // Null keeps its row
+        auto empty = db->openSet(QStringLiteral("SELECT * FROM Reports"));
+        QCOMPARE(FillListFromColumn(*empty, QStringLiteral("ReportName"), &list), 0);
+
+        QComboBox days;
+        FillListFromArray({"Sunday", "Monday", "Tuesday"}, &days);
+        QVERIFY(bSelectListItem(&days, QStringLiteral("Mon")));
+        QCOMPARE(days.currentIndex(), 1);
+        QVERIFY(!bSelectListItem(&days, QStringLiteral("mon")));
+        QVERIFY(bSelectListItem(&days, QStringLiteral("tue"), false));
+        QCOMPARE(days.currentIndex(), 2);
+        QVERIFY(!bSelectListItem(&days, QStringLiteral("Mondays")));
+        QCOMPARE(days.currentIndex(), 2);
+        QVERIFY(bSelectListItem(&days, QString()));
+        QCOMPARE(days.currentIndex(), 0);
+        QComboBox none;
+        QVERIFY(!bSelectListItem(&none, QString()));
+
+        // Each source item takes the first target item that begins with it.
+        QListWidget target;
+        target.addItems({"Abbott, Maraline", "Abbott, Mara", "Baptiste"});
+        QListWidget source;
+        source.addItems({"Abbott, Mara", "Nobody"});
+        RemoveListedItems(&target, &source);
+        QCOMPARE(target.count(), 2);
+        QCOMPARE(target.item(0)->text(), QStringLiteral("Abbott, Mara"));
+
+        QWidget window;
+        window.resize(100, 80);
+        QWidget frame(&window);
+        frame.resize(300, 200);
+        CenterFrame(&frame, &window);
+        QVERIFY(frame.x() < 0);
+        QVERIFY(frame.y() < 0);
+
+        QListWidget fields;
+        FillListWithFieldNames(*db, QStringLiteral("CustomPersonalData"), &fields);
+        QCOMPARE(fields.item(0)->text(), QStringLiteral("CustomPersonalData.UserId"));
+        QCOMPARE(fields.count(), 3);
+    }
+
+    void openFlows()
+    {
+        QTemporaryDir programDir;
+        QTemporaryDir data;
+        const DatabaseProfile station = DatabaseProfile::station();
+        const DatabaseProfile admin = DatabaseProfile::admin();
+        Settings::write(station.app, QStringLiteral("General"), QStringLiteral("FileName"), QString());
+        Settings::write(admin.app, QStringLiteral("General"), QStringLiteral("FileName"), QString());
+
+        // No installation account: the program ends at once.
+        {
+            MessageScript script;
+            QVERIFY(!OpenDatabaseFile(station, programDir.path()));
+            QCOMPARE(script.texts(), QStringList{QStringLiteral("Invalid username or password for this database.")});
+            QCOMPARE(script.shown[0].title, QStringLiteral("Error!"));
+        }
+        InstallSettings install;
+        install.databaseUser = QStringLiteral("zelmora");
+        install.databasePassword = QStringLiteral("s3cret");
+        QVERIFY(install.save(programDir.path()));
+        QVERIFY(AccountFile::write(programDir.path(), QStringLiteral("zelmora"), QStringLiteral("other")));
+        {
+            MessageScript script;
+            QVERIFY(!OpenDatabaseFile(station, programDir.path()));
+            QCOMPARE(script.texts(), QStringList{QStringLiteral("Invalid username or password for this database.")});
+        }
+        QVERIFY(AccountFile::write(programDir.path(), QStringLiteral("zelmora"), QStringLiteral("s3cret")));
+
+        // First start: the dialog comes first; a bad choice is remembered, refused, and the dialog
+        // comes again; cancelling it ends the program.
+        const QString bad = data.filePath(QStringLiteral("notes.zmr"));
+        QFile(bad).open(QIODevice::WriteOnly);
+        {
+            MessageScript script;
+            FileDialog::setNextFileName(bad);
+            FileDialog::setNextFileName(QString());
+            QVERIFY(!OpenDatabaseFile(station, programDir.path()));
+            QCOMPARE(script.texts(),
+                     (QStringList{bad + QStringLiteral(" is not an Zelmora file or file does not exist!"),
+                                  QStringLiteral("Without a Zelmora Database Zelpunch can't be run.")}));
+            QCOMPARE(Settings::read(station.app, QStringLiteral("General"), QStringLiteral("FileName")), bad);
+            QVERIFY(!FileDialog::hasQueued());
+        }
+        // A stored file that was moved away: the message, then the dialog, then a good file opens.
+        const QString good = data.filePath(QStringLiteral("site.zmr"));
+        QVERIFY(createDatabaseFile(good));
+        Settings::write(admin.app, QStringLiteral("General"), QStringLiteral("FileName"), data.filePath(QStringLiteral("moved.zmr")));
+        {
+            MessageScript script;
+            FileDialog::setNextFileName(good);
+            auto db = OpenDatabaseFile(admin, programDir.path());
+            QVERIFY(db);
+            QCOMPARE(script.texts(), QStringList{QStringLiteral("Cannot Locate Database or Database is read only.")});
+            QCOMPARE(script.shown[0].title, QStringLiteral("Norvane Time and Attendance"));
+            QCOMPARE(Settings::read(admin.app, QStringLiteral("General"), QStringLiteral("FileName")), good);
+        }
+        // The next start opens the remembered file without asking.
+        {
+            MessageScript script;
+            QVERIFY(OpenDatabaseFile(admin, programDir.path()));
+            QVERIFY(script.shown.isEmpty());
+        }
+    }
+};
+
+ZEL_REGISTER_TEST(TestUi);
+#include "tst_ui.moc"
