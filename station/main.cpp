@@ -1,8 +1,21 @@
 // Zelpunch: the punch station.
+#include "OpenDatabase.h"
+#include "VMessage.h"
+#include "frmZelpunch.h"
+
 #include <QApplication>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    return 0;
+    QApplication::setApplicationName(QStringLiteral("Zelpunch"));
+    installUiPrompter();
+    std::unique_ptr<Database> db = OpenDatabaseFile(DatabaseProfile::station());
+    if (!db)
+        return 1;
+    frmZelpunch station(*db);
+    if (!station.FormLoad())
+        return 1;
+    station.ShowStation();
+    return app.exec();
 }

@@ -1,0 +1,255 @@
+#include "PunchLogic.h"
+
+#include "Clock.h"
+#include "Schedule.h"
+#include "TimeCalc.h"
+
+#include <QSqlQuery>
+
+namespace {
+
+bool isMidnight(const DateTime& t)
+{
+    return !t.isNoTime() && t.secondsOfDay() == 0;
+}
+
+// The date of d at the time of day of t (a time of day or NoTime, whose time of day is 00:00).
+DateTime at(const DateTime& d, const DateTime& t)
+{
+    return d.datePart().addSecs(t.secondsOfDay());
+}
+
+// Minute boundaries crossed from a to b, as a calendar minute count does.
+qint64 minuteBoundaries(const DateTime& a, const DateTime& b)
+{
+    auto minuteOf = [](qint64 s) { return s / 60 - ((s % 60 != 0) && (s < 0)); };
+    return minuteOf(b.seconds()) - minuteOf(a.seconds());
+}
+
+// Shift k's times of a day schedule.
+void shiftTimes(const DaySchedule& day, int k, DateTime& in, DateTime& out)
+{
+    in = k == 1 ? day.in1 : day.in2;
+    out = k == 1 ? day.out1 : day.out2;
+}
+
+bool isUniqueViolation(const QSqlError& e)
+{
+    const QString code = e.nativeErrorCode();
+    return code == QLatin1String("23505") || code == QLatin1String("2067") ||
+           code == QLatin1String("1555");
+}
+
+} // namespace
+
+std::optional<OpenRecord> PunchLogic::openRecord(const QString& userId)
+{
+    QSqlQuery q;
+    if (!m_db.query(q, StationSql::openRecord(), {userId}) || !q.next())
+        return std::nullopt;
+    OpenRecord r;
+    r.id = q.value(0).toLongLong();
+    r.timeIn = DateTime::fromVariant(q.value(1)).value_or(DateTime::noTime());
+    return r;
+}
+
+int PunchLogic::restrictMinutes()
+{
+    const QVariant v =
+        m_db.scalar(QStringLiteral("SELECT RestrictMinutes FROM \"Default\""));
+    if (!v.isValid() || v.isNull())
+        return 0;
+    return qRound(v.toDouble());
+}
+
+bool PunchLogic::bAllowClockIn(const PunchEmployee& e, const DateTime& t, int& minutesOver)
+{
+    minutesOver = 0;
+    if (!e.restrictToSchedule)
+        return true;
+    const int r = restrictMinutes();
+    DaySchedule day;
+    if (!bGetDaySchedule(m_db, e.userId, t, day))
+        return true;
+
+    // Window end on the date of t: midnight is the day's last second, a missing out-time the
+    // day's first moment (such a shift admits nobody).
+    auto windowEnd = [&](const DateTime& out) {
+        if (out.isNoTime())
+            return t.datePart();
+        if (isMidnight(out))
+            return t.datePart().addSecs(86399);
+        return at(t, out);
+    };
+    auto inside = [&](const DateTime& start, const DateTime& end) {
+        if (start <= t && t <= end) {
+            minutesOver = int(minuteBoundaries(start, t) - r);
+            return true;
+        }
+        return false;
+    };
+
+    if (!day.in1.isNoTime()) {
+        const DateTime start =
+            (isMidnight(day.in1) ? t.datePart().addSecs(1) : at(t, day.in1)).addMinutes(-r);
+        if (inside(start, windowEnd(day.out1)))
+            return true;
+    }
+    if (day.in2.isNoTime())
+        return false;
+    return inside(at(t, day.in2).addMinutes(-r), windowEnd(day.out2));
+}
+
+bool PunchLogic::bUserTardy(const PunchEmployee& e, int minutesOver, const DateTime& t)
+{
+    const int r = restrictMinutes();
+    DaySchedule day;
+    if (!bGetDaySchedule(m_db, e.userId, t, day))
+        return false;
+
+    std::optional<ShiftWindow> window;
+    ShiftWindow s;
+    if (bGetShift(e, t, 1, s)) {
+        s.in = s.in.addMinutes(-r);
+        if (s.in <= t && t <= s.out)
+            window = s;
+        else if (bGetShift(e, t, 2, s)) {
+            s.in = s.in.addMinutes(-r);
+            if (s.in <= t && t <= s.out)
+                window = s;
+        }
+    }
+    if (!window)
+        return false;
+
+    // Only the first clock-in of a shift can be late.
+    const QVariant earlier = m_db.scalar(StationSql::recordsInWindow(),
+                                         {e.userId, window->in.toDbValue(), window->out.toDbValue()});
+    if (earlier.toLongLong() > 0)
+        return false;
+
+    const QVariant tardy = m_db.scalar(QStringLiteral("SELECT TardyMinutes FROM Config"));
+    if (!tardy.isValid() || tardy.isNull())
+        return false;
+    return minutesOver > tardy.toInt();
+}
+
+bool PunchLogic::bGetShift(const PunchEmployee& e, const DateTime& d, int shift, ShiftWindow& out)
+{
+    out = ShiftWindow{};
+    const DateTime today = currentTime().datePart();
+    DaySchedule day;
+    if (!bGetDaySchedule(m_db, e.userId, d, day))
+        return false;
+    DateTime inTime, outTime;
+    shiftTimes(day, shift, inTime, outTime);
+    if (inTime.isNoTime())
+        return false;
+    out.in = at(today, inTime);
+    out.out = at(today, outTime);
+
+    if (shift == 1 && isMidnight(inTime)) {
+        DaySchedule before;
+        if (bGetDaySchedule(m_db, e.userId, d.addDays(-1), before)) {
+            const int last = before.in2.isNoTime() ? 1 : 2;
+            DateTime lastIn, lastOut;
+            shiftTimes(before, last, lastIn, lastOut);
+            if (isMidnight(lastOut))
+                out.in = at(today.addDays(-1), lastIn);
+        }
+    }
+    if (isMidnight(outTime)) {
+        DaySchedule after;
+        if (bGetDaySchedule(m_db, e.userId, d.addDays(1), after) && isMidnight(after.in1))
+            out.out = at(today.addDays(1), after.out1);
+        else
+            out.out = today.addSecs(86399);
+    }
+    return true;
+}
+
+PunchLogic::Outcome PunchLogic::failed(bool adding)
+{
+    m_conflict = m_db.classify(m_db.lastError(), adding);
+    m_errorText = m_db.lastErrorText();
+    return m_conflict == Conflict::LockedOnSave || m_conflict == Conflict::LockedOnUpdate
+               ? Outcome::Locked
+               : Outcome::Failed;
+}
+
+PunchLogic::Outcome PunchLogic::clockIn(const QString& userId, const DateTime& t, bool tardy)
+{
+    m_conflict = Conflict::None;
+    m_errorText.clear();
+    {
+        WriteTransaction tx(m_db);
+        if (!tx.ok())
+            return failed(true);
+        if (openRecord(userId))
+            return Outcome::AlreadyIn;
+        if (m_db.execute(StationSql::insertClockIn(), {userId, t.toDbValue(), tardy})) {
+            if (tx.commit())
+                return Outcome::Written;
+        } else if (isUniqueViolation(m_db.lastError())) {
+            m_conflict = Conflict::SecondOpenRecord;
+            return Outcome::AlreadyIn;
+        }
+    }
+    const Outcome o = failed(true);
+    // Whatever the engine said, an open record that exists now means another station won.
+    if (openRecord(userId)) {
+        m_conflict = Conflict::SecondOpenRecord;
+        return Outcome::AlreadyIn;
+    }
+    return o;
+}
+
+PunchLogic::Outcome PunchLogic::clockOut(const PunchEmployee& e, const DateTime& t,
+                                         ClockOutResult& result)
+{
+    m_conflict = Conflict::None;
+    m_errorText.clear();
+    result = ClockOutResult{};
+    WriteTransaction tx(m_db);
+    if (!tx.ok())
+        return failed(false);
+    const std::optional<OpenRecord> open = openRecord(e.userId);
+    if (!open)
+        return Outcome::AlreadyOut;
+
+    QSqlQuery q;
+    bool haveConfig = false;
+    QVariant hoursForLunch;
+    if (m_db.query(q, QStringLiteral("SELECT HoursForLunch FROM Config")) && q.next()) {
+        haveConfig = true;
+        hoursForLunch = q.value(0);
+    }
+    q.finish();
+
+    result.minutes = nWorkedMinutes(m_db, open->timeIn, t);
+    result.lunch = bLunchApplies(e.lunchPunchOut, hoursForLunch, result.minutes);
+    int rows = 0;
+    bool ok = false;
+    if (haveConfig) {
+        ok = m_db.execute(StationSql::completeRecord(),
+                          {t.toDbValue(), double(result.minutes), result.lunch, open->id}, &rows);
+        result.totalWritten = true;
+    } else {
+        ok = m_db.execute(StationSql::completeRecordWithoutTotal(), {t.toDbValue(), open->id},
+                          &rows);
+    }
+    if (!ok)
+        return failed(false);
+    if (rows == 0)
+        return Outcome::AlreadyOut; // completed by another station between our read and write
+    if (!tx.commit())
+        return failed(false);
+    return Outcome::Written;
+}
+
+QString PunchLogic::clockOutText(qint32 minutes)
+{
+    return QStringLiteral("Clocked OUT Successfully!") + QLatin1Char('\r') +
+           QStringLiteral("You worked ") + DateFormat::plainNumber(minutes / 60.0) +
+           QStringLiteral(" hours");
+}

@@ -1,0 +1,119 @@
+#pragma once
+
+#include "Database.h"
+#include "DateTime.h"
+
+#include <QString>
+#include <QVariant>
+#include <optional>
+
+// The statements of one punch, kept in one place so that the benchmark measures exactly what the
+// station sends. Each uses the clock records' indexes (employee and open state, employee and time
+// in); none reads all clock records.
+namespace StationSql {
+inline QString employees() { return QStringLiteral("SELECT * FROM UserInfo ORDER BY Name"); }
+inline QString openRecord()
+{
+    return QStringLiteral("SELECT HoursWorkedId, TimeIn FROM HoursWorked "
+                          "WHERE UserId = ? AND Type = 0 AND Completed = FALSE");
+}
+inline QString insertClockIn()
+{
+    return QStringLiteral("INSERT INTO HoursWorked (UserId, Type, TimeIn, Completed, Tardy, Paid) "
+                          "VALUES (?, 0, ?, FALSE, ?, TRUE)");
+}
+inline QString completeRecord()
+{
+    return QStringLiteral("UPDATE HoursWorked SET TimeOut = ?, Completed = TRUE, TotalTime = ?, "
+                          "Lunch = ? WHERE HoursWorkedId = ? AND Completed = FALSE");
+}
+inline QString completeRecordWithoutTotal()
+{
+    return QStringLiteral("UPDATE HoursWorked SET TimeOut = ?, Completed = TRUE "
+                          "WHERE HoursWorkedId = ? AND Completed = FALSE");
+}
+inline QString recordsInWindow()
+{
+    return QStringLiteral("SELECT COUNT(*) FROM HoursWorked WHERE UserId = ? AND TimeIn >= ? "
+                          "AND TimeIn <= ?");
+}
+} // namespace StationSql
+
+// What the station knows of the employee being served (a row of the employees set).
+struct PunchEmployee
+{
+    QString userId;
+    QString name;
+    bool restrictToSchedule = false;
+    QVariant lunchPunchOut;
+};
+
+// An employee's open Work record, as the database holds it now.
+struct OpenRecord
+{
+    qint64 id = 0;
+    DateTime timeIn;
+};
+
+// A shift's moments around today.
+struct ShiftWindow
+{
+    DateTime in = DateTime::noTime();
+    DateTime out = DateTime::noTime();
+};
+
+// The decisions and writes of the clock transaction, without any window: whether a clock-in is
+// allowed and tardy, which shift a moment belongs to, and the clock records written. The window
+// announces the outcomes.
+class PunchLogic
+{
+public:
+    explicit PunchLogic(Database& db) : m_db(db) {}
+
+    // The open Work record of the employee, asked of the database now (never a cached set).
+    std::optional<OpenRecord> openRecord(const QString& userId);
+
+    // Default.RestrictMinutes; 0 without a row or with Null.
+    int restrictMinutes();
+
+    // Allowed, with the whole minutes of t past the scheduled in-time (negative when early).
+    bool bAllowClockIn(const PunchEmployee& e, const DateTime& t, int& minutesOver);
+    bool bUserTardy(const PunchEmployee& e, int minutesOver, const DateTime& t);
+    // Shift k (1 or 2) of the date's schedule, placed on today's date, with night shifts that
+    // begin yesterday or go on until tomorrow.
+    bool bGetShift(const PunchEmployee& e, const DateTime& d, int shift, ShiftWindow& out);
+
+    enum class Outcome {
+        Written,
+        AlreadyIn,  // another station clocked the employee in meanwhile; nothing written
+        AlreadyOut, // the open record was completed elsewhere meanwhile; nothing written
+        Locked,     // the engine kept a lock past its wait; the user may retry
+        Failed,     // anything else; nothing written
+    };
+
+    struct ClockOutResult
+    {
+        qint32 minutes = 0;
+        bool lunch = false;
+        bool totalWritten = false;
+    };
+
+    // Re-checks inside one write transaction that the employee has no open Work record and adds
+    // one; the unique open-record index stays the last guard.
+    Outcome clockIn(const QString& userId, const DateTime& t, bool tardy);
+    // Completes the employee's open Work record as the database holds it now, with the worked
+    // minutes and the lunch mark, in one write.
+    Outcome clockOut(const PunchEmployee& e, const DateTime& t, ClockOutResult& result);
+
+    Conflict lastConflict() const { return m_conflict; }
+    QString lastErrorText() const { return m_errorText; }
+
+    // "Clocked OUT Successfully!", a carriage return, and the hours as a plain number.
+    static QString clockOutText(qint32 minutes);
+
+private:
+    Outcome failed(bool adding);
+    Database& m_db;
+    Conflict m_conflict = Conflict::None;
+    QString m_errorText;
+};

@@ -1,0 +1,879 @@
+#include "frmZelpunch.h"
+
+#include "Clock.h"
+#include "Devices.h"
+#include "GuardedWrites.h"
+#include "ListHelpers.h"
+#include "Passwords.h"
+#include "PunchLogic.h"
+#include "Settings.h"
+#include "StationFunctions.h"
+#include "VMessage.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QThread>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#if __has_include("VerifyFingerprint.h")
+#include "VerifyFingerprint.h"
+#define ZEL_HAVE_FINGERPRINT_VERIFY 1
+#endif
+#if __has_include("frmViewSchedule.h")
+#include "frmViewSchedule.h"
+#define ZEL_HAVE_SCHEDULE_VIEWER 1
+#endif
+#if __has_include("frmUsersToEnroll.h")
+#include "frmUsersToEnroll.h"
+#define ZEL_HAVE_USERS_TO_ENROLL 1
+#endif
+
+namespace {
+
+const QString kApp = QStringLiteral("Zelpunch");
+const QString kPlace = QStringLiteral("Window Position");
+const QString kStartupTitle = QStringLiteral("Norvane Time and Attendance");
+
+QFont serifFont(double points, bool bold = false, bool italic = false)
+{
+    QFont f(QStringLiteral("Liberation Serif"));
+    f.setPointSizeF(points);
+    f.setBold(bold);
+    f.setItalic(italic);
+    return f;
+}
+
+QFont sansFont(double points, bool bold = false)
+{
+    QFont f = QApplication::font();
+    f.setPointSizeF(points);
+    f.setBold(bold);
+    return f;
+}
+
+} // namespace
+
+frmZelpunch::frmZelpunch(Database& database, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint), db(&database)
+{
+    setObjectName(QStringLiteral("frmZelpunch"));
+    setWindowTitle(QStringLiteral("Zelmora Zelpunch"));
+    resize(twipsToPixels(8865), twipsToPixels(5700));
+    buildControls();
+}
+
+frmZelpunch::~frmZelpunch() = default;
+
+KeyboardState* frmZelpunch::mhsNumLock() const
+{
+    return &KeyboardState::instance();
+}
+
+void frmZelpunch::buildControls()
+{
+    fraZelpunch = new QFrame(this);
+    fraZelpunch->setObjectName(QStringLiteral("fraZelpunch"));
+
+    // The title and its grey shadow share one cell; the shadow sits 75 by 45 twips lower right.
+    auto* title = new QWidget(fraZelpunch);
+    auto* titleGrid = new QGridLayout(title);
+    titleGrid->setContentsMargins(0, 0, 0, 0);
+    Label4 = new QLabel(QStringLiteral("Zelmora Time and Attendance"), title);
+    Label4->setObjectName(QStringLiteral("Label4"));
+    Label5 = new QLabel(QStringLiteral("Zelmora Time and Attendance"), title);
+    Label5->setObjectName(QStringLiteral("Label5"));
+    const int dx = twipsToPixels(75), dy = twipsToPixels(45);
+    for (QLabel* l : {Label4, Label5}) {
+        l->setFont(serifFont(27.75, true, true));
+        l->setAlignment(Qt::AlignCenter);
+        l->setAttribute(Qt::WA_TranslucentBackground);
+        titleGrid->addWidget(l, 0, 0);
+    }
+    Label4->setStyleSheet(QStringLiteral("color: #808080; background: transparent;"));
+    Label5->setStyleSheet(QStringLiteral("color: black; background: transparent;"));
+    Label4->setContentsMargins(dx, dy, 0, 0);
+    Label5->setContentsMargins(0, 0, dx, dy);
+    Label5->raise();
+
+    lblDate = new QLabel(fraZelpunch);
+    lblDate->setObjectName(QStringLiteral("lblDate(0)"));
+    lblTime = new QLabel(fraZelpunch);
+    lblTime->setObjectName(QStringLiteral("lblTime(0)"));
+    for (QLabel* l : {lblDate, lblTime}) {
+        l->setFont(serifFont(20.25));
+        l->setAlignment(Qt::AlignCenter);
+    }
+
+    fraEmployeeInfo = new QGroupBox(QStringLiteral(" Employee Information "), fraZelpunch);
+    fraEmployeeInfo->setObjectName(QStringLiteral("fraEmployeeInfo"));
+    fraEmployeeInfo->setFont(sansFont(9.75));
+    const QFont bold = sansFont(9.75, true);
+    lblUserId = new QLabel(QStringLiteral("ID:"), fraEmployeeInfo);
+    txtUserId = new QLineEdit(fraEmployeeInfo);
+    txtUserId->setObjectName(QStringLiteral("txtUserId"));
+    txtUserId->setFont(bold);
+    lblName = new QLabel(QStringLiteral("Name:"), fraEmployeeInfo);
+    lstName = new QListWidget(fraEmployeeInfo);
+    lstName->setObjectName(QStringLiteral("lstName"));
+    lstName->setFont(bold);
+    lstName->setSelectionMode(QAbstractItemView::SingleSelection);
+    lblUseFinger = new QLabel(QStringLiteral("Finger:"), fraEmployeeInfo);
+    lblUseFinger->setObjectName(QStringLiteral("lblUseFinger"));
+    cboUseFinger = new QComboBox(fraEmployeeInfo);
+    cboUseFinger->setObjectName(QStringLiteral("cboUseFinger"));
+    cboUseFinger->setFont(bold);
+    lblPassword = new QLabel(QStringLiteral("Password:"), fraEmployeeInfo);
+    lblPassword->setObjectName(QStringLiteral("lblPassword"));
+    txtPassword = new QLineEdit(fraEmployeeInfo);
+    txtPassword->setObjectName(QStringLiteral("txtPassword"));
+    txtPassword->setEchoMode(QLineEdit::Password);
+    txtPassword->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
+    txtPassword->setMaxLength(20);
+    txtPassword->setEnabled(false);
+    lblPassword->setEnabled(false);
+
+    auto* info = new QGridLayout(fraEmployeeInfo);
+    info->addWidget(lblUserId, 0, 0);
+    info->addWidget(txtUserId, 0, 1);
+    info->addWidget(lblName, 1, 0, Qt::AlignTop);
+    info->addWidget(lstName, 1, 1);
+    info->addWidget(lblUseFinger, 2, 0);
+    info->addWidget(cboUseFinger, 2, 1);
+    info->addWidget(lblPassword, 3, 0);
+    info->addWidget(txtPassword, 3, 1);
+    info->setRowStretch(1, 1);
+
+    fraNumPad = new QFrame(fraZelpunch);
+    fraNumPad->setObjectName(QStringLiteral("fraNumPad"));
+    auto* pad = new QGridLayout(fraNumPad);
+    pad->setContentsMargins(0, 0, 0, 0);
+    pad->setSpacing(4);
+    for (int n = 0; n <= 9; ++n) {
+        auto* b = new QPushButton(QString::number(n), fraNumPad);
+        b->setObjectName(QStringLiteral("NumKeyPad(%1)").arg(n));
+        b->setFont(serifFont(14.25, true));
+        // The keypad never takes the focus from the ID or password box, so the numeric keys of a
+        // real keyboard keep working after a touch.
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setMinimumSize(44, 36);
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        connect(b, &QPushButton::clicked, this, [this, n] { NumKeyPad_Click(n); });
+        NumKeyPad[size_t(n)] = b;
+        if (n > 0)
+            pad->addWidget(b, (n - 1) / 3, (n - 1) % 3);
+    }
+    pad->addWidget(NumKeyPad[0], 3, 0, 1, 2);
+    cmdBackspace = new QPushButton(QStringLiteral("BackSp"), fraNumPad);
+    cmdBackspace->setObjectName(QStringLiteral("cmdBackspace"));
+    cmdBackspace->setFocusPolicy(Qt::NoFocus);
+    cmdBackspace->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    pad->addWidget(cmdBackspace, 3, 2);
+    cmdFunction = new QPushButton(style()->standardIcon(QStyle::SP_FileDialogListView),
+                                  QStringLiteral("Function"), fraNumPad);
+    cmdFunction->setObjectName(QStringLiteral("cmdFunction"));
+    cmdClockInOut = new QPushButton(style()->standardIcon(QStyle::SP_DialogApplyButton), QString(),
+                                    fraNumPad);
+    cmdClockInOut->setObjectName(QStringLiteral("cmdClockInOut"));
+    for (QPushButton* b : {cmdFunction, cmdClockInOut}) {
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setFont(sansFont(9.75, true));
+        b->setMinimumHeight(40);
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    }
+    pad->addWidget(cmdFunction, 4, 0, 1, 1);
+    pad->addWidget(cmdClockInOut, 4, 1, 1, 2);
+    connect(cmdBackspace, &QPushButton::clicked, this, &frmZelpunch::cmdBackspace_Click);
+    connect(cmdFunction, &QPushButton::clicked, this, &frmZelpunch::DoFunction);
+    connect(cmdClockInOut, &QPushButton::clicked, this, &frmZelpunch::ClockInOut);
+
+    auto* lower = new QHBoxLayout;
+    lower->addWidget(fraEmployeeInfo, 5);
+    lower->addWidget(fraNumPad, 4);
+
+    auto* v = new QVBoxLayout(fraZelpunch);
+    v->setContentsMargins(8, 4, 8, 8);
+    v->setSpacing(2);
+    v->addWidget(title);
+    v->addWidget(lblDate);
+    v->addWidget(lblTime);
+    v->addLayout(lower, 1);
+
+    const QSize least(twipsToPixels(8805), twipsToPixels(5565));
+    fraZelpunch->setFixedSize(least.expandedTo(fraZelpunch->sizeHint()));
+
+    tmrDateTime = new QTimer(this);
+    tmrDateTime->setObjectName(QStringLiteral("tmrDateTime"));
+    tmrDateTime->setInterval(30000);
+    connect(tmrDateTime, &QTimer::timeout, this, &frmZelpunch::tmrDateTime_Timer);
+
+    mnuFunction = new QMenu(QStringLiteral("Function"), this);
+    mnuFunction->setObjectName(QStringLiteral("mnuFunction"));
+    mnuFunction->setFont(sansFont(12));
+    auto entry = [this](const char* name, const QString& text, void (frmZelpunch::*slot)()) {
+        QAction* a = mnuFunction->addAction(text);
+        a->setObjectName(QString::fromLatin1(name));
+        connect(a, &QAction::triggered, this, slot);
+        return a;
+    };
+    mnuStatus = entry("mnuStatus", QStringLiteral("Employee &Status"), &frmZelpunch::EmployeeStatus);
+    mnuReviewHours = entry("mnuReviewHours", QStringLiteral("&Review Hours"), &frmZelpunch::ReviewHours);
+    mnuViewSchedule = entry("mnuViewSchedule", QStringLiteral("&View Schedule"), &frmZelpunch::ViewSchedule);
+    mnuEnrollFinger = entry("mnuEnrollFinger", QStringLiteral("&Enroll Finger"), &frmZelpunch::FunctionEnrollFinger);
+    mnuRefresh = entry("mnuRefresh", QStringLiteral("Refresh &Name List"), &frmZelpunch::RefreshNameList);
+    mnuExit = entry("mnuExit", QStringLiteral("E&xit"), &frmZelpunch::ExitStation);
+
+    for (QWidget* w : {static_cast<QWidget*>(txtUserId), static_cast<QWidget*>(txtPassword),
+                       static_cast<QWidget*>(lstName), static_cast<QWidget*>(cboUseFinger)})
+        w->installEventFilter(this);
+    connect(txtUserId, &QLineEdit::textChanged, this, &frmZelpunch::UserIdChanged);
+    connect(lstName, &QListWidget::currentRowChanged, this, [this] {
+        if (!m_selecting)
+            lstName_Click();
+    });
+    connect(lstName, &QListWidget::itemClicked, this, [this] {
+        if (!m_selecting)
+            lstName_Click();
+    });
+    connect(cboUseFinger, &QComboBox::currentIndexChanged, this, [this](int i) {
+        if (dsFingers && i >= 0)
+            dsFingers->setPosition(i);
+    });
+}
+
+bool frmZelpunch::FormLoad()
+{
+    bActivateEnabled = true;
+    tmrDateTime->start();
+    showDateTime();
+
+    QSqlQuery q;
+    if (!db->query(q, QStringLiteral("SELECT UserDigits FROM Config")) || !q.next()) {
+        nShowMessage(QStringLiteral("The data file is corrupted."), kStartupTitle, 0, nullptr);
+        return false;
+    }
+    const QVariant digits = q.value(0);
+    q.finish();
+    if (digits.isNull() || digits.toInt() <= 0) {
+        nShowMessage(QStringLiteral("Number of Employee digits in Config Table is 0.  Unable to "
+                                    "run program."),
+                     kStartupTitle, 0, nullptr);
+        return false;
+    }
+    nUserDigits = digits.toInt();
+    txtUserId->setMaxLength(nUserDigits + 1);
+    loadEmployees();
+    restoreWindowPlace();
+    UpdateForm();
+    return true;
+}
+
+void frmZelpunch::loadEmployees()
+{
+    // Only the employee list: clock records are asked for one employee at a time.
+    dsEmployees = db->openSet(StationSql::employees());
+    m_selecting = true;
+    lstName->clear();
+    if (dsEmployees)
+        FillListFromColumn(*dsEmployees, QStringLiteral("Name"), lstName);
+    m_selecting = false;
+}
+
+void frmZelpunch::restoreWindowPlace()
+{
+    m_restoredState = Settings::read(kApp, kPlace, QStringLiteral("State"), QStringLiteral("0")).toInt();
+    if (m_restoredState != 0)
+        return;
+    const QRect screen = QGuiApplication::primaryScreen()
+                             ? QGuiApplication::primaryScreen()->availableGeometry()
+                             : QRect(0, 0, 1024, 768);
+    const double defLeft = (pixelsToTwips(screen.width()) - 8865) / 2;
+    const double defTop = (pixelsToTwips(screen.height()) - 5700) / 2;
+    auto read = [](const char* key, double def) {
+        bool ok = false;
+        const double v = Settings::read(kApp, kPlace, QString::fromLatin1(key), QString::number(def))
+                             .toDouble(&ok);
+        return ok ? v : def;
+    };
+    const double left = read("Left", defLeft);
+    const double top = read("Top", defTop);
+    const double height = read("Height", 5895);
+    const double width = read("Width", 8950);
+    move(twipsToPixels(left), twipsToPixels(top));
+    resize(twipsToPixels(width), twipsToPixels(height));
+}
+
+void frmZelpunch::saveWindowPlace()
+{
+    const int state = isMinimized() ? 1 : (isMaximized() || isFullScreen()) ? 2 : 0;
+    Settings::write(kApp, kPlace, QStringLiteral("State"), QString::number(state));
+    if (state != 0)
+        return;
+    auto write = [](const char* key, int pixels) {
+        Settings::write(kApp, kPlace, QString::fromLatin1(key),
+                        QString::number(float(pixelsToTwips(pixels))));
+    };
+    write("Left", frameGeometry().left());
+    write("Top", frameGeometry().top());
+    write("Height", height());
+    write("Width", width());
+}
+
+void frmZelpunch::ShowStation()
+{
+    if (m_restoredState == 2)
+        showMaximized();
+    else if (m_restoredState == 1)
+        showMinimized();
+    else
+        show();
+}
+
+void frmZelpunch::showDateTime()
+{
+    const DateTime now = currentTime();
+    lblDate->setText(DateFormat::longDate(now));
+    lblTime->setText(DateFormat::hmmAmPm(now));
+}
+
+void frmZelpunch::Activate()
+{
+    if (!bActivateEnabled)
+        return;
+    CenterFrame(fraZelpunch, this);
+    txtUserId->setFocus();
+    tmrDateTime->start();
+    // Enabled here means on: the keypad types digits whenever the station is in front.
+    mhsNumLock()->setNumLock(true);
+    nRefreshTicks = 0;
+    UpdateForm();
+}
+
+void frmZelpunch::changeEvent(QEvent* e)
+{
+    QWidget::changeEvent(e);
+    if (e->type() == QEvent::ActivationChange && isActiveWindow())
+        Activate();
+}
+
+void frmZelpunch::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    CenterFrame(fraZelpunch, this);
+}
+
+void frmZelpunch::closeEvent(QCloseEvent* e)
+{
+    // Only the Exit function ends the station.
+    if (bExited)
+        e->accept();
+    else
+        e->ignore();
+}
+
+void frmZelpunch::tmrDateTime_Timer()
+{
+    showDateTime();
+    if (nRefreshTicks != 2) {
+        ++nRefreshTicks;
+        return;
+    }
+    if (!isEmployeeSelected()) {
+        bActivateEnabled = false;
+        txtUserId->clear();
+        loadEmployees();
+        bActivateEnabled = true;
+    }
+    nRefreshTicks = 0;
+}
+
+void frmZelpunch::RefreshNameList()
+{
+    loadEmployees();
+    txtUserId->clear();
+}
+
+bool frmZelpunch::isEmployeeSelected() const
+{
+    return !lstName->selectedItems().isEmpty();
+}
+
+void frmZelpunch::clearSelection()
+{
+    m_selecting = true;
+    lstName->clearSelection();
+    lstName->setCurrentRow(-1);
+    m_selecting = false;
+}
+
+void frmZelpunch::lstName_Click()
+{
+    if (!dsEmployees || dsEmployees->isEmpty())
+        return;
+    const int row = lstName->currentRow();
+    if (row < 0 || !isEmployeeSelected()) {
+        dsEmployees->moveFirst();
+        return;
+    }
+    dsEmployees->setPosition(row);
+    const QString id = dsEmployees->text(QStringLiteral("UserId"));
+    if (txtUserId->text() == id)
+        UserIdChanged(); // the same ID again: still decide afresh
+    else
+        txtUserId->setText(id);
+}
+
+int frmZelpunch::OnKeyPress(int key)
+{
+    if (key == Qt::Key_Period) {
+        clearSelection();
+        return Qt::Key_Backspace;
+    }
+    if (key == Qt::Key_Plus) {
+        if (cmdFunction->isEnabled())
+            DoFunction();
+        return 0;
+    }
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        if (!cmdClockInOut->isEnabled())
+            return 0;
+        ClockInOut();
+        return key;
+    }
+    return key;
+}
+
+bool frmZelpunch::eventFilter(QObject* watched, QEvent* e)
+{
+    if (e->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, e);
+    auto* ke = static_cast<QKeyEvent*>(e);
+    int key = ke->key();
+    // The numeric keypad's decimal key gives Delete while Num Lock is off; it means the same.
+    if (key == Qt::Key_Comma && (ke->modifiers() & Qt::KeypadModifier))
+        key = Qt::Key_Period;
+    if (key != Qt::Key_Period && key != Qt::Key_Plus && key != Qt::Key_Return &&
+        key != Qt::Key_Enter)
+        return QWidget::eventFilter(watched, e);
+
+    const int passed = OnKeyPress(key);
+    if (passed == Qt::Key_Backspace) {
+        if (watched == txtUserId) {
+            txtUserId->end(false);
+            txtUserId->backspace();
+        } else if (watched == txtPassword) {
+            txtPassword->backspace();
+        } else if (watched == lstName || watched == cboUseFinger) {
+            txtUserId->clear();
+            UpdateForm();
+        }
+    }
+    return true; // Enter types nothing; "." and "+" never reach the box as characters
+}
+
+void frmZelpunch::DoFunction()
+{
+    mhsNumLock()->setNumLock(false);
+    const QPoint middle = cmdFunction->mapToGlobal(cmdFunction->rect().center());
+    const QSize hint = mnuFunction->sizeHint();
+    mnuFunction->popup(QPoint(middle.x() - hint.width() / 2, middle.y()));
+}
+
+void frmZelpunch::UpdateButtons()
+{
+    cmdFunction->setEnabled(true);
+    const bool selected = isEmployeeSelected();
+    cmdClockInOut->setEnabled(selected);
+    cmdClockInOut->setText(!selected ? QString()
+                                     : bNextIsClockIn ? QStringLiteral("Clock In")
+                                                      : QStringLiteral("Clock Out"));
+    mnuReviewHours->setEnabled(selected);
+    mnuViewSchedule->setEnabled(selected);
+}
+
+void frmZelpunch::NumKeyPad_Click(int n)
+{
+    Beep();
+    const QString digit = QString::number(n);
+    if (isEmployeeSelected()) {
+        if (txtPassword->isEnabled() && txtPassword->isVisible()) {
+            txtPassword->setFocus();
+            txtPassword->end(false);
+            txtPassword->insert(digit);
+        }
+        return; // a fingerprint employee proves identity with the finger
+    }
+    txtUserId->setFocus();
+    txtUserId->end(false);
+    txtUserId->insert(digit);
+}
+
+void frmZelpunch::cmdBackspace_Click()
+{
+    if (cboUseFinger->isEnabled()) {
+        txtUserId->clear();
+        txtUserId->setFocus();
+    } else if (!isEmployeeSelected()) {
+        txtUserId->setFocus();
+        txtUserId->backspace();
+    } else if (txtPassword->isEnabled()) {
+        if (!txtPassword->text().isEmpty()) {
+            txtPassword->setFocus();
+            txtPassword->backspace();
+        } else {
+            txtUserId->setFocus();
+            txtUserId->end(false);
+            txtUserId->backspace();
+        }
+    }
+    cmdBackspace->setText(QStringLiteral("BackSp"));
+}
+
+bool frmZelpunch::bUserExists()
+{
+    if (!dsEmployees || dsEmployees->isEmpty())
+        return false;
+    return dsEmployees->findFirst(QStringLiteral("UserId"), txtUserId->text());
+}
+
+void frmZelpunch::UserIdChanged()
+{
+    const QString id = txtUserId->text();
+    if (id.size() == nUserDigits) {
+        if (bUserExists()) {
+            m_selecting = true;
+            lstName->setCurrentRow(dsEmployees->position());
+            lstName->scrollToItem(lstName->currentItem());
+            m_selecting = false;
+            // Asked of the database now, so a punch made at another station a moment ago counts.
+            bNextIsClockIn = !PunchLogic(*db).openRecord(id).has_value();
+        } else {
+            clearSelection();
+            nShowMessage(id + QStringLiteral(" is not a valid Employee ID."),
+                         QStringLiteral("Invalid Employee ID"), 0, this, 10000);
+            txtUserId->clear();
+            txtUserId->setFocus();
+            return; // clearing the box ran the check again
+        }
+    } else if (id.size() > nUserDigits) {
+        nShowMessage(QStringLiteral("Your Employee ID has too many digits"),
+                     QStringLiteral("Error Message"), 0, this);
+        txtUserId->clear();
+        if (bActivateEnabled)
+            txtUserId->setFocus();
+        return;
+    } else {
+        clearSelection();
+        txtUserId->end(false);
+        if (bActivateEnabled)
+            txtUserId->setFocus();
+    }
+    UpdateForm();
+}
+
+void frmZelpunch::UpdateForm()
+{
+    cboUseFinger->blockSignals(true);
+    cboUseFinger->clear();
+    cboUseFinger->blockSignals(false);
+    txtPassword->clear();
+    const bool selected = isEmployeeSelected() && dsEmployees && dsEmployees->hasRow();
+    if (selected && dsEmployees->field(QStringLiteral("UseFingerprint")).toBool()) {
+        cmdBackspace->setText(QStringLiteral("Clear"));
+        txtPassword->setEnabled(false);
+        lblPassword->setEnabled(false);
+        cboUseFinger->setEnabled(true);
+        lblUseFinger->setEnabled(true);
+        cboUseFinger->setFocus();
+        dsFingers = db->openSet(
+            QStringLiteral("SELECT Template.TemplateId, Template.FingerId, FingerType.Description "
+                           "FROM Template INNER JOIN FingerType ON Template.FingerId = "
+                           "FingerType.FingerId WHERE Template.UserId = ? ORDER BY Template.FingerId"),
+            {dsEmployees->text(QStringLiteral("UserId"))});
+        if (dsFingers && !dsFingers->isEmpty()) {
+            FillListFromColumn(*dsFingers, QStringLiteral("Description"), cboUseFinger);
+            cboUseFinger->setCurrentIndex(-1);
+            const QVariant primary = dsEmployees->field(QStringLiteral("TemplateId"));
+            if (!primary.isNull() && dsFingers->findFirst(QStringLiteral("TemplateId"), primary))
+                bSelectListItem(cboUseFinger, dsFingers->text(QStringLiteral("Description")), false);
+        }
+        UpdateButtons();
+        return;
+    }
+    if (selected) {
+        cmdBackspace->setText(QStringLiteral("BackSp"));
+        txtPassword->setEnabled(true);
+        lblPassword->setEnabled(true);
+        txtPassword->setFocus();
+    } else {
+        txtPassword->setEnabled(false);
+        lblPassword->setEnabled(false);
+    }
+    cboUseFinger->setEnabled(false);
+    lblUseFinger->setEnabled(false);
+    UpdateButtons();
+}
+
+PunchEmployee frmZelpunch::currentEmployee() const
+{
+    PunchEmployee e;
+    e.userId = txtUserId->text();
+    if (dsEmployees && dsEmployees->hasRow()) {
+        e.name = dsEmployees->text(QStringLiteral("Name"));
+        e.restrictToSchedule = dsEmployees->field(QStringLiteral("RestrictToSchedule")).toBool();
+        e.lunchPunchOut = dsEmployees->field(QStringLiteral("LunchPunchOut"));
+    }
+    return e;
+}
+
+int frmZelpunch::chosenTemplateId() const
+{
+    if (!dsFingers || cboUseFinger->currentIndex() < 0 ||
+        !dsFingers->setPosition(cboUseFinger->currentIndex()))
+        return 0;
+    return dsFingers->field(QStringLiteral("TemplateId")).toInt();
+}
+
+void frmZelpunch::beepThree()
+{
+    for (int i = 0; i < 3; ++i) {
+        if (i > 0 && nBeepPauseMs > 0)
+            QThread::msleep(ulong(nBeepPauseMs));
+        Beep();
+    }
+}
+
+bool frmZelpunch::askRetry(const QString& message)
+{
+    return nShowMessage(message, QStringLiteral("Error!"), 8, this) == 6;
+}
+
+void frmZelpunch::ClockInOut()
+{
+    if (!isEmployeeSelected() || !dsEmployees || !dsEmployees->hasRow())
+        return;
+    const PunchEmployee employee = currentEmployee();
+    bool verified = false;
+    if (dsEmployees->field(QStringLiteral("UseFingerprint")).toBool()) {
+#ifdef ZEL_HAVE_FINGERPRINT_VERIFY
+        bool reset = false;
+        bActivateEnabled = false;
+        verified = bVerifyFingerprint(*db, employee.userId, chosenTemplateId(), this, &reset);
+        bActivateEnabled = true;
+        if (reset) {
+            txtUserId->clear();
+            clearSelection();
+            cboUseFinger->setCurrentIndex(-1);
+            UpdateButtons();
+            return;
+        }
+#else
+        nShowMessage(QStringLiteral("Fingerprint verification is not available at this station."),
+                     QStringLiteral("Error"), 0, this, 3000);
+#endif
+    } else {
+        verified = Passwords::verifyEmployee(dsEmployees->field(QStringLiteral("Password")),
+                                             txtPassword->text());
+        if (!verified) {
+            beepThree();
+            nShowMessage(QStringLiteral("Password Verification Failed! Try Again!"),
+                         QStringLiteral("Verification Failed"), 0, this, 3000);
+        }
+    }
+    bActivateEnabled = false;
+    if (verified) {
+        PunchLogic logic(*db);
+        const DateTime punch = currentTime();
+        if (bNextIsClockIn) {
+            int minutesOver = 0;
+            if (!logic.bAllowClockIn(employee, punch, minutesOver)) {
+                beepThree();
+                nShowMessage(QStringLiteral("You Are Not Allowed To Clock In At This Time!"),
+                             QString(), 0, this, 3000);
+            } else {
+                const bool tardy = logic.bUserTardy(employee, minutesOver, punch);
+                PunchLogic::Outcome o;
+                while ((o = logic.clockIn(employee.userId, punch, tardy)) == PunchLogic::Outcome::Locked ||
+                       o == PunchLogic::Outcome::Failed) {
+                    const Conflict c = o == PunchLogic::Outcome::Locked ? Conflict::LockedOnSave
+                                                                        : Conflict::Other;
+                    if (!askRetry(guardedMessage(c, false))) {
+                        bActivateEnabled = true;
+                        return; // cancelled: nothing written, the employee stays selected
+                    }
+                }
+                if (o == PunchLogic::Outcome::Written) {
+                    Beep();
+                    nShowMessage(QStringLiteral("Clocked IN Successfully!"),
+                                 QStringLiteral("Confirmation"), 0, this, 3000);
+                } else {
+                    beepThree();
+                    nShowMessage(QStringLiteral("You are already clocked in: another station "
+                                                "recorded your clock-in a moment ago. This punch "
+                                                "was not recorded."),
+                                 QStringLiteral("Already Clocked In"), 0, this, 3000);
+                }
+            }
+        } else {
+            PunchLogic::ClockOutResult result;
+            PunchLogic::Outcome o;
+            while ((o = logic.clockOut(employee, punch, result)) == PunchLogic::Outcome::Locked ||
+                   o == PunchLogic::Outcome::Failed) {
+                const Conflict c = o == PunchLogic::Outcome::Locked ? Conflict::LockedOnUpdate
+                                                                    : Conflict::Other;
+                if (!askRetry(guardedMessage(c, false))) {
+                    bActivateEnabled = true;
+                    return;
+                }
+            }
+            if (o == PunchLogic::Outcome::Written) {
+                Beep();
+                nShowMessage(PunchLogic::clockOutText(result.minutes),
+                             QStringLiteral("Confirmation"), 0, this, 3000);
+            } else {
+                beepThree();
+                nShowMessage(QStringLiteral("You are already clocked out: another station "
+                                            "recorded your clock-out a moment ago. This punch "
+                                            "was not recorded."),
+                             QStringLiteral("Already Clocked Out"), 0, this, 3000);
+            }
+        }
+        txtUserId->clear();
+        clearSelection();
+    }
+    bActivateEnabled = true;
+    UpdateForm();
+}
+
+// ---- Station functions -------------------------------------------------------------------
+
+bool frmZelpunch::checkAdminPassword(const QVariant& stored, const QString& errorMessage)
+{
+    frmKeyboard kb(this);
+    kb.sPassword = stored;
+    kb.sErrorMessage = errorMessage;
+    kb.exec();
+    return kb.bSuccess;
+}
+
+void frmZelpunch::EmployeeStatus()
+{
+    mhsNumLock()->setNumLock(false);
+    bActivateEnabled = false;
+    {
+        frmEmployeesIn status(this);
+        status.dbMain = db;
+        status.exec();
+    }
+    bActivateEnabled = true;
+    txtUserId->clear();
+    txtUserId->setFocus();
+    mhsNumLock()->setNumLock(true);
+}
+
+void frmZelpunch::ReviewHours()
+{
+    if (!isEmployeeSelected() || !dsEmployees || !dsEmployees->hasRow()) {
+        nShowMessage(QStringLiteral("You must first select a valid employee"),
+                     QStringLiteral("Invalid Employee"), 0, this, 3000);
+    } else {
+        bActivateEnabled = false;
+        {
+            frmReviewHours review(this);
+            review.dbMain = db;
+            review.sUserId = txtUserId->text();
+            review.lblName->setText(dsEmployees->text(QStringLiteral("Name")));
+            review.FillList();
+            review.exec();
+        }
+        bActivateEnabled = true;
+        txtUserId->clear();
+        txtUserId->setFocus();
+    }
+    mhsNumLock()->setNumLock(true);
+}
+
+void frmZelpunch::ViewSchedule()
+{
+    if (!isEmployeeSelected() || !dsEmployees || !dsEmployees->hasRow()) {
+        nShowMessage(QStringLiteral("You must first select a valid employee"),
+                     QStringLiteral("Invalid Employee"), 0, this, 3000);
+        return;
+    }
+#ifdef ZEL_HAVE_SCHEDULE_VIEWER
+    bActivateEnabled = false;
+    {
+        frmViewSchedule viewer(this);
+        viewer.dbMain = db;
+        viewer.lblViewEmpName->setText(dsEmployees->text(QStringLiteral("Name")));
+        viewer.lblViewEmpId->setText(txtUserId->text());
+        viewer.exec();
+    }
+    bActivateEnabled = true;
+#endif
+    txtUserId->clear();
+    txtUserId->setFocus();
+}
+
+void frmZelpunch::FunctionEnrollFinger()
+{
+    const QVariant stored = db->scalar(QStringLiteral("SELECT AdminPassword FROM Config"));
+    if (!Passwords::isAdminSet(stored)) {
+        nShowMessage(QStringLiteral("There is no Administrator password!  Please create a password "
+                                    "for Admin and try again."),
+                     QStringLiteral("Error!"), 0, this);
+        return;
+    }
+    bActivateEnabled = false;
+    if (checkAdminPassword(stored, QStringLiteral("Invalid Admin password!  Only the "
+                                                  "administrator can log in."))) {
+#ifdef ZEL_HAVE_USERS_TO_ENROLL
+        {
+            frmUsersToEnroll enroll(this);
+            enroll.dbMain = db;
+            enroll.exec();
+        }
+#endif
+        // Newly enrolled fingers change how employees identify; the list itself stays.
+        dsEmployees = db->openSet(StationSql::employees());
+    }
+    bActivateEnabled = true;
+}
+
+void frmZelpunch::ExitStation()
+{
+    mhsNumLock()->setNumLock(true);
+    QSqlQuery q;
+    if (db->query(q, QStringLiteral("SELECT AdminPassword, UseAdminPassword FROM Config")) &&
+        q.next() && q.value(1).toBool()) {
+        const QVariant stored = q.value(0);
+        q.finish();
+        bActivateEnabled = false;
+        const bool ok = checkAdminPassword(stored, QStringLiteral("Invalid Admin password!  You "
+                                                                  "are not allowed to exit this "
+                                                                  "program."));
+        bActivateEnabled = true;
+        if (!ok)
+            return;
+    }
+    q.finish();
+    saveWindowPlace();
+    bExited = true;
+    tmrDateTime->stop();
+    // The station is the program's only window: closing it ends the program.
+    close();
+}

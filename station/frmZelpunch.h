@@ -1,0 +1,122 @@
+#pragma once
+
+#include "Database.h"
+
+#include <QWidget>
+#include <array>
+#include <memory>
+
+class KeyboardState;
+class QAction;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QPushButton;
+class QTimer;
+struct PunchEmployee;
+
+// The punch station's one window: date and time, the employee list, the ID box with its keypad,
+// the password box or finger list, the clock button and the function menu.
+class frmZelpunch : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit frmZelpunch(Database& database, QWidget* parent = nullptr);
+    ~frmZelpunch() override;
+
+    // The load step: the Config checks, the name list and the window place. False: the program
+    // ends (the reason has been shown).
+    bool FormLoad();
+    // Shows the window in the state restored by FormLoad.
+    void ShowStation();
+
+    Database* db;
+    std::unique_ptr<RecordSet> dsEmployees;
+    std::unique_ptr<RecordSet> dsFingers;
+    int nUserDigits = 0;
+    bool bNextIsClockIn = true;
+    bool bActivateEnabled = true;
+    int nRefreshTicks = 0;
+    // Pause between the three failure beeps, so that they are heard apart.
+    int nBeepPauseMs = 150;
+    // Set once the administrator has ended the station.
+    bool bExited = false;
+
+    QFrame* fraZelpunch;
+    QLabel* Label5;
+    QLabel* Label4;
+    QLabel* lblDate;
+    QLabel* lblTime;
+    QGroupBox* fraEmployeeInfo;
+    QLabel* lblUserId;
+    QLineEdit* txtUserId;
+    QLabel* lblName;
+    QListWidget* lstName;
+    QLabel* lblUseFinger;
+    QComboBox* cboUseFinger;
+    QLabel* lblPassword;
+    QLineEdit* txtPassword;
+    QFrame* fraNumPad;
+    std::array<QPushButton*, 10> NumKeyPad{};
+    QPushButton* cmdBackspace;
+    QPushButton* cmdFunction;
+    QPushButton* cmdClockInOut;
+    QTimer* tmrDateTime;
+    QMenu* mnuFunction;
+    QAction* mnuStatus;
+    QAction* mnuReviewHours;
+    QAction* mnuViewSchedule;
+    QAction* mnuEnrollFinger;
+    QAction* mnuRefresh;
+    QAction* mnuExit;
+    KeyboardState* mhsNumLock() const;
+
+    // Key filter: the key to pass on to the control, 0 for none.
+    int OnKeyPress(int key);
+    void DoFunction();
+    void UpdateButtons();
+    void UserIdChanged();
+    bool bUserExists();
+    void UpdateForm();
+    void ClockInOut();
+    bool isEmployeeSelected() const;
+
+    void NumKeyPad_Click(int n);
+    void cmdBackspace_Click();
+    void lstName_Click();
+    void tmrDateTime_Timer();
+    void RefreshNameList();
+    void Activate();
+
+    void EmployeeStatus();
+    void ReviewHours();
+    void ViewSchedule();
+    void FunctionEnrollFinger();
+    void ExitStation();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    void changeEvent(QEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void buildControls();
+    void showDateTime();
+    void loadEmployees();
+    void restoreWindowPlace();
+    void saveWindowPlace();
+    void beepThree();
+    void clearSelection();
+    PunchEmployee currentEmployee() const;
+    int chosenTemplateId() const;
+    bool askRetry(const QString& message);
+    bool checkAdminPassword(const QVariant& stored, const QString& errorMessage);
+
+    int m_restoredState = 0;
+    bool m_selecting = false;
+};
