@@ -213,6 +213,8 @@ std::unique_ptr<Database> Database::open(const QString& location, const OpenOpti
             return fail(OpenFailure::ReadOnly, q.lastError().text());
         q.finish();
         q.exec(QStringLiteral("PRAGMA synchronous=FULL"));
+        // Enough page cache for the indexes of years of clock records.
+        q.exec(QStringLiteral("PRAGMA cache_size=-65536"));
     }
     return db;
 }

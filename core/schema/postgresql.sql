@@ -185,7 +185,6 @@ CREATE TABLE Variables (
     DefaultValue text
 );
 
-CREATE INDEX ix_hoursworked_user_open ON HoursWorked (UserId, Completed);
 CREATE INDEX ix_hoursworked_timein ON HoursWorked (TimeIn);
 CREATE INDEX ix_hoursworked_user_timein ON HoursWorked (UserId, TimeIn);
 CREATE INDEX ix_userschedule_user_week ON UserSchedule (UserId, StartDate);

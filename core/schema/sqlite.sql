@@ -185,7 +185,6 @@ CREATE TABLE Variables (
     DefaultValue TEXT
 );
 
-CREATE INDEX ix_hoursworked_user_open ON HoursWorked (UserId, Completed);
 CREATE INDEX ix_hoursworked_timein ON HoursWorked (TimeIn);
 CREATE INDEX ix_hoursworked_user_timein ON HoursWorked (UserId, TimeIn);
 CREATE INDEX ix_userschedule_user_week ON UserSchedule (UserId, StartDate);
@@ -198,7 +197,7 @@ CREATE INDEX ix_criteria_report ON Criteria (ReportId);
 CREATE INDEX ix_groupby_report ON GroupBy (ReportId);
 CREATE INDEX ix_orderby_report ON OrderBy (ReportId);
 CREATE INDEX ix_variables_report ON Variables (ReportId);
-CREATE UNIQUE INDEX ux_hoursworked_one_open ON HoursWorked (UserId) WHERE Type = 0 AND Completed = 0;
+CREATE UNIQUE INDEX ux_hoursworked_one_open ON HoursWorked (UserId) WHERE Type = 0 AND Completed = FALSE;
 CREATE UNIQUE INDEX ux_scheduletemplate_name ON ScheduleTemplate (TempName);
 
 INSERT INTO FingerType (FingerId, Description) VALUES (1, 'Right Thumb');
