@@ -1,0 +1,72 @@
+#pragma once
+
+#include "DateTime.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+// One in/out pair from the card reader.
+struct CardRecord
+{
+    quint32 id = 0;
+    QString idText; // the decimal ID, left-padded with "0" and cut to the ID length
+    DateTime timeIn;
+    DateTime timeOut;
+};
+
+// The card reader's line protocol, fed with the text as it arrives. Records are 16 bytes: the
+// ID least significant byte first, then day, month, two-digit year, hour, minute and second of
+// the clock-in and of the clock-out. Two-digit years are read with RecordsText::twoDigitYear
+// (00..69 -> 2000s, 70..99 -> 1900s).
+//
+// The transfer starts with "OKSend" and ends with "Done" and the record count. The count has no
+// terminator, so it is complete only when the line has gone quiet: the caller calls finish()
+// then. A record that cannot be a real punch pair (an ID of 2^31 or more, a month of 13, an
+// hour of 24, a clock-out before its clock-in) fails the whole transfer: nothing of it may be
+// stored.
+class MagswipeDecoder
+{
+public:
+    enum class State { Idle, Receiving, Ending, Failed };
+    enum class Outcome { Pending, Complete, CountMismatch, Failed };
+
+    explicit MagswipeDecoder(int idLength = 5) : m_idLength(idLength) {}
+
+    void setIdLength(int n) { m_idLength = n; }
+    int idLength() const { return m_idLength; }
+
+    // Forgets everything of an earlier transfer (called when "Send" goes out).
+    void reset();
+    // Takes received text; answers the records completed by it.
+    int feed(const QByteArray& text);
+    // The end of the transfer, once "Done" has come and the line is quiet.
+    Outcome finish();
+
+    State state() const { return m_state; }
+    bool receiving() const { return m_state == State::Receiving; }
+    bool ending() const { return m_state == State::Ending; }
+    const QVector<CardRecord>& records() const { return m_records; }
+    int recordsReceived() const { return int(m_records.size()); }
+    int announced() const { return m_announced; }
+    QString failure() const { return m_failure; }
+
+    // The list row of a record: ID text, three tabs, date in, time in, date out, time out.
+    static QStringList columns(const CardRecord& r);
+    static QString idText(quint32 id, int length);
+    // Decodes one 16-byte record; false with a reason when the bytes are no punch pair.
+    static bool decode(const QByteArray& bytes, int idLength, CardRecord* out, QString* why);
+    // The 16 bytes of a record (the simulator and tests write them).
+    static QByteArray encode(quint32 id, const DateTime& in, const DateTime& out);
+
+private:
+    void fail(const QString& why);
+    State m_state = State::Idle;
+    int m_idLength;
+    QByteArray m_buffer;
+    QByteArray m_count;
+    int m_announced = 0;
+    QVector<CardRecord> m_records;
+    QString m_failure;
+};

@@ -1,0 +1,129 @@
+#include "MagswipeStore.h"
+
+#include "Database.h"
+#include "TimeCalc.h"
+
+#include <QHash>
+#include <QSqlQuery>
+
+namespace MagswipeStore {
+
+namespace {
+QString key(const QString& id, const DateTime& in, const DateTime& out)
+{
+    return id + QLatin1Char('|') + in.toDbString() + QLatin1Char('|') + out.toDbString();
+}
+} // namespace
+
+bool findDuplicates(Database& db, const QVector<CardRecord>& records, QVector<int>* out,
+                    QString* error)
+{
+    out->clear();
+    if (records.isEmpty())
+        return true;
+    DateTime first = records.first().timeIn;
+    DateTime last = first;
+    for (const CardRecord& r : records) {
+        first = qMin(first, r.timeIn);
+        last = qMax(last, r.timeIn);
+    }
+    // One indexed range read over the download's clock-in span instead of a query per record.
+    QSqlQuery q;
+    if (!db.query(q,
+                  QStringLiteral("SELECT UserId, TimeIn, TimeOut FROM HoursWorked WHERE "
+                                 "TimeIn >= ? AND TimeIn <= ? AND Type = 0"),
+                  {first.toDbString(), last.toDbString()})) {
+        if (error)
+            *error = db.lastErrorText();
+        return false;
+    }
+    QSet<QString> existing;
+    while (q.next()) {
+        const auto in = DateTime::fromVariant(q.value(1));
+        const auto outT = DateTime::fromVariant(q.value(2));
+        if (in && outT)
+            existing.insert(key(q.value(0).toString(), *in, *outT));
+    }
+    q.finish();
+    for (int i = 0; i < records.size(); ++i) {
+        const CardRecord& r = records.at(i);
+        if (existing.contains(key(r.idText, r.timeIn, r.timeOut)))
+            out->append(i);
+    }
+    return true;
+}
+
+Result store(Database& db, const QVector<CardRecord>& records, const QSet<int>& skip,
+             int* stored, QString* error)
+{
+    if (stored)
+        *stored = 0;
+    auto failWith = [&](Result r) {
+        if (error)
+            *error = db.lastErrorText();
+        return r;
+    };
+
+    // The configuration and every employee's lunch rule, read once.
+    QVariant roundTo;
+    QVariant hoursForLunch;
+    QHash<QString, QVariant> lunchPunchOut;
+    {
+        QSqlQuery q;
+        if (!db.query(q, QStringLiteral("SELECT RoundTimesTo, HoursForLunch FROM Config")))
+            return failWith(Result::OpenFailed);
+        if (q.next()) {
+            roundTo = q.value(0);
+            hoursForLunch = q.value(1);
+        }
+        q.finish();
+        if (!db.query(q, QStringLiteral("SELECT UserId, LunchPunchOut FROM UserInfo")))
+            return failWith(Result::OpenFailed);
+        while (q.next())
+            lunchPunchOut.insert(q.value(0).toString(), q.value(1));
+        q.finish();
+    }
+    const int grid = roundTo.isNull() ? 0 : roundTo.toInt();
+
+    WriteTransaction tx(db);
+    if (!tx.ok())
+        return failWith(Result::WriteFailed);
+    QSqlQuery ins(db.sql());
+    if (!ins.prepare(QStringLiteral(
+            "INSERT INTO HoursWorked (UserId, Type, TimeIn, TimeOut, Completed, TotalTime, Lunch, "
+            "Tardy, Paid) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"))) {
+        db.setLastError(ins.lastError(), true);
+        return failWith(Result::WriteFailed);
+    }
+    int n = 0;
+    for (int i = 0; i < records.size(); ++i) {
+        if (skip.contains(i))
+            continue;
+        const CardRecord& r = records.at(i);
+        const qint32 minutes = nWorkedMinutes(r.timeIn, r.timeOut, grid);
+        // No such employee: no lunch mark (Null LunchPunchOut never gives one).
+        const bool lunch = bLunchApplies(lunchPunchOut.value(r.idText), hoursForLunch, minutes);
+        ins.bindValue(0, r.idText);
+        ins.bindValue(1, 0);
+        ins.bindValue(2, r.timeIn.toDbString());
+        ins.bindValue(3, r.timeOut.toDbString());
+        ins.bindValue(4, true);
+        ins.bindValue(5, double(minutes));
+        ins.bindValue(6, lunch);
+        ins.bindValue(7, false);
+        ins.bindValue(8, true);
+        if (!ins.exec()) {
+            db.setLastError(ins.lastError(), true);
+            return failWith(Result::WriteFailed); // the transaction rolls back as tx goes
+        }
+        ++n;
+    }
+    ins.finish();
+    if (!tx.commit())
+        return failWith(Result::WriteFailed);
+    if (stored)
+        *stored = n;
+    return Result::Stored;
+}
+
+} // namespace MagswipeStore

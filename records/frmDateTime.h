@@ -1,0 +1,87 @@
+#pragma once
+
+#include "TimeEntry.h"
+
+#include <QDialog>
+#include <QString>
+
+class Database;
+class frmManual;
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QScrollBar;
+
+// Writes manual clock records: a work entry or an absence for one or more employees, repeated
+// on following days ("Add"), or rewrites one existing entry ("Edit").
+class frmDateTime : public QDialog
+{
+    Q_OBJECT
+public:
+    enum class Mode { Add, Edit };
+
+    frmDateTime(Database& db, QWidget* parent, Mode mode = Mode::Add, frmManual* editor = nullptr);
+
+    static constexpr int kMaxDays = 100;
+
+    QListWidget* lstName;
+    QListWidget* lstNameAdded;
+    QPushButton* cmdAddOne;
+    QPushButton* cmdAddAll;
+    QPushButton* cmdRemoveOne;
+    QPushButton* cmdRemoveAll;
+    QComboBox* cboType;
+    QLineEdit* txtDateIn;
+    QPushButton* cmdInCalendar;
+    QLineEdit* mskTimeIn;
+    QLineEdit* txtDateOut;
+    QPushButton* cmdOutCalendar;
+    QLineEdit* mskTimeOut;
+    QLineEdit* txtDate;
+    QPushButton* cmdDateCalendar;
+    QLineEdit* txtHoursMissed;
+    QCheckBox* chkPaid;
+    QScrollBar* vsbNoOfDays;
+    QLineEdit* txtDays;
+    QLineEdit* txtTotalEntries;
+    QPushButton* cmdOK;
+    QPushButton* cmdCancel;
+
+    Mode mode() const { return m_mode; }
+    qint64 nEntryId = 0; // "Edit": HoursWorkedId of the entry
+    int nType() const;
+    int nDays() const;
+
+    // An employee as the lists show it: the name, four tabs and the ID.
+    static QString employeeItem(const QString& name, const QString& userId);
+    static QString employeeId(const QString& item);
+
+    void UpdateEnabling();
+    // "##:##" (24-hour) or "##:## ?M" on both time boxes.
+    void setTimeMasks(bool twentyFourHour);
+
+    TimeEntry::Input input() const;
+    // Checks the fields; shows the first fault and puts the focus on its field.
+    bool bValidate();
+    // Writes one row per employee and day; answers the number of rows written.
+    int WriteEntries();
+    // Validate, write, widen the editor's dates, refresh it and close.
+    void OK();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    void moveSelected(QListWidget* from, QListWidget* to);
+    void moveAll(QListWidget* from, QListWidget* to);
+    void typeChanged();
+    void pickInto(QLineEdit* box);
+    QLineEdit* fieldBox(TimeEntry::Field f) const;
+
+    Database& m_db;
+    Mode m_mode;
+    frmManual* m_editor;
+};

@@ -1,0 +1,266 @@
+#include "frmMagswipe.h"
+
+#include "Database.h"
+#include "MagswipeStore.h"
+#include "VMessage.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QSerialPort>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
+namespace {
+const QString kError = QStringLiteral("Error!");
+}
+
+frmMagswipe::frmMagswipe(Database& db, QWidget* parent, int userDigits,
+                         const InstallSettings* install)
+    : QDialog(parent), m_db(db), m_install(install ? *install : InstallSettings::load())
+{
+    setWindowTitle(QStringLiteral("Download data from the Magswipe magnetic card reader"));
+    auto* outer = new QVBoxLayout(this);
+    lstRecords = new QTreeWidget(this);
+    lstRecords->setObjectName(QStringLiteral("lstRecords"));
+    lstRecords->setHeaderLabels({QStringLiteral("ID Number"), QStringLiteral("Date In"),
+                                 QStringLiteral("Time In"), QStringLiteral("Date Out"),
+                                 QStringLiteral("Time Out")});
+    lstRecords->setRootIsDecorated(false);
+    lstRecords->setUniformRowHeights(true);
+    lstRecords->setSelectionMode(QAbstractItemView::NoSelection);
+    const int widths[] = {1300, 1500, 1400, 1500, 1400};
+    for (int c = 0; c < 5; ++c)
+        lstRecords->setColumnWidth(c, widths[c] / 15);
+    lstRecords->setMinimumSize(7400 / 15, 3600 / 15);
+    outer->addWidget(lstRecords);
+
+    auto* row = new QHBoxLayout;
+    cmdDownload = new QPushButton(QStringLiteral("&Begin Download"), this);
+    cmdDownload->setObjectName(QStringLiteral("cmdDownload"));
+    cmdDownload->setAutoDefault(false);
+    row->addWidget(cmdDownload);
+    row->addStretch();
+    row->addWidget(new QLabel(QStringLiteral("Comm Port:"), this));
+    cboPort = new QComboBox(this);
+    cboPort->setObjectName(QStringLiteral("cboPort"));
+    cboPort->addItems({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
+                       QStringLiteral("4")});
+    row->addWidget(cboPort);
+    row->addStretch();
+    cmdExit = new QPushButton(QStringLiteral("&Exit"), this);
+    cmdExit->setObjectName(QStringLiteral("cmdExit"));
+    cmdExit->setAutoDefault(false);
+    row->addWidget(cmdExit);
+    outer->addLayout(row);
+
+    comMagswipe = new QSerialPort(this);
+    comMagswipe->setObjectName(QStringLiteral("comMagswipe"));
+    tmrDone = new QTimer(this);
+    tmrDone->setObjectName(QStringLiteral("tmrDone"));
+    tmrDone->setSingleShot(true);
+
+    if (userDigits < 0) {
+        const QVariant v = m_db.scalar(QStringLiteral("SELECT UserDigits FROM Config"));
+        userDigits = v.isValid() && !v.isNull() ? v.toInt() : 5;
+    }
+    m_userDigits = userDigits;
+    m_decoder.setIdLength(m_userDigits);
+
+    connect(comMagswipe, &QSerialPort::readyRead, this, [this] { received(); });
+    connect(tmrDone, &QTimer::timeout, this, [this] { endTransfer(); });
+    connect(cmdDownload, &QPushButton::clicked, this, [this] { BeginDownload(); });
+    connect(cmdExit, &QPushButton::clicked, this, &QDialog::accept);
+
+    adjustSize();
+    if (parent) {
+        const QRect o = parent->frameGeometry();
+        move(o.left() + (o.width() - width()) / 2, o.top() + (o.height() - height()) / 2);
+    }
+
+    bool ok = false;
+    int port = Settings::read(QStringLiteral("Zelmadm"), QStringLiteral("Config"),
+                              QStringLiteral("CommPort"), QStringLiteral("2"))
+                   .toInt(&ok);
+    if (!ok || port < 1 || port > 4)
+        port = 2;
+    cboPort->setCurrentIndex(port - 1);
+    portChosen(port - 1);
+    connect(cboPort, &QComboBox::currentIndexChanged, this, [this](int i) { portChosen(i); });
+}
+
+frmMagswipe::~frmMagswipe()
+{
+    if (comMagswipe->isOpen())
+        comMagswipe->close();
+}
+
+bool frmMagswipe::isPseudoTerminal(const QString& device)
+{
+    struct stat st {};
+    if (::stat(device.toLocal8Bit().constData(), &st) != 0 || !S_ISCHR(st.st_mode))
+        return false;
+    // Unix98 pseudo-terminal slaves have majors 136 to 143.
+    const unsigned m = major(st.st_rdev);
+    return m >= 136 && m <= 143;
+}
+
+void frmMagswipe::portChosen(int index)
+{
+    m_port = index + 1;
+    Settings::write(QStringLiteral("Zelmadm"), QStringLiteral("Config"),
+                    QStringLiteral("CommPort"), QString::number(m_port));
+    if (bOpenPort(m_port)) {
+        cmdDownload->setEnabled(true);
+    } else {
+        cmdDownload->setEnabled(false);
+        nShowMessage(QStringLiteral("Could not open the comm port."), kError, kInform, this);
+    }
+}
+
+bool frmMagswipe::bOpenPort(int port)
+{
+    if (comMagswipe->isOpen())
+        comMagswipe->close();
+    const QString device = m_install.serialPort(port);
+    if (device.isEmpty())
+        return false;
+    comMagswipe->setPortName(device);
+    if (!comMagswipe->open(QIODevice::ReadWrite))
+        return false;
+    // The reader's line: "19200,e,8,1". A pseudo-terminal (the simulator) has no parity to set
+    // and refuses it; every real port must take all four settings.
+    const bool pty = isPseudoTerminal(device);
+    const bool ok = comMagswipe->setBaudRate(19200) &&
+                    (comMagswipe->setParity(QSerialPort::EvenParity) || pty) &&
+                    comMagswipe->setDataBits(QSerialPort::Data8) &&
+                    comMagswipe->setStopBits(QSerialPort::OneStop) &&
+                    comMagswipe->setFlowControl(QSerialPort::NoFlowControl);
+    if (!ok) {
+        comMagswipe->close();
+        return false;
+    }
+    comMagswipe->clearError();
+    comMagswipe->clear();
+    return true;
+}
+
+void frmMagswipe::BeginDownload()
+{
+    if (!comMagswipe->isOpen() || comMagswipe->write("Send") != 4) {
+        nShowMessage(QStringLiteral("Could not request download of records!"), kError, kInform,
+                     this);
+        return;
+    }
+    comMagswipe->flush();
+    tmrDone->stop();
+    m_decoder.reset();
+    lstRecords->clear();
+}
+
+void frmMagswipe::addRow(const CardRecord& r)
+{
+    lstRecords->addTopLevelItem(new QTreeWidgetItem(MagswipeDecoder::columns(r)));
+}
+
+void frmMagswipe::received()
+{
+    while (comMagswipe->bytesAvailable() > 0) {
+        const MagswipeDecoder::State before = m_decoder.state();
+        const QByteArray text =
+            m_decoder.receiving() ? comMagswipe->read(16) : comMagswipe->readAll();
+        const int first = m_decoder.recordsReceived();
+        m_decoder.feed(text);
+        for (int i = first; i < m_decoder.recordsReceived(); ++i)
+            addRow(m_decoder.records().at(i));
+        if (m_decoder.receiving())
+            cmdDownload->setEnabled(false);
+        if (m_decoder.state() == MagswipeDecoder::State::Failed) {
+            if (before != MagswipeDecoder::State::Failed) {
+                tmrDone->stop();
+                nShowMessage(QStringLiteral("Error downloading records.  Try again!"), kError,
+                             kInform, this);
+                cmdDownload->setEnabled(comMagswipe->isOpen());
+                emit transferEnded();
+            }
+            comMagswipe->readAll();
+            return;
+        }
+        if (m_decoder.ending())
+            tmrDone->start(nDoneQuietMs);
+    }
+}
+
+void frmMagswipe::endTransfer()
+{
+    const MagswipeDecoder::Outcome outcome = m_decoder.finish();
+    if (outcome == MagswipeDecoder::Outcome::Pending || outcome == MagswipeDecoder::Outcome::Failed)
+        return;
+    if (outcome == MagswipeDecoder::Outcome::CountMismatch) {
+        nShowMessage(QStringLiteral("Some records were lost during transfer!  Please try again."),
+                     kError, kInform, this);
+    } else if (m_decoder.recordsReceived() > 0 && bStoreRecords()) {
+        // Only now may the reader forget its records.
+        comMagswipe->write("Done");
+        comMagswipe->flush();
+        nShowMessage(QStringLiteral("Download Successful!"), QString(), kInform, this);
+    }
+    cmdDownload->setEnabled(comMagswipe->isOpen());
+    emit transferEnded();
+}
+
+bool frmMagswipe::bStoreRecords()
+{
+    const QVector<CardRecord>& records = m_decoder.records();
+    QVector<int> dup;
+    QString error;
+    if (!MagswipeStore::findDuplicates(m_db, records, &dup, &error)) {
+        nShowMessage(QStringLiteral("Error opening tables in the database."), kError, kInform,
+                     this);
+        return false;
+    }
+    QSet<int> skip;
+    if (!dup.isEmpty()) {
+        // Mark them in the list and let the administrator decide; nothing goes unmentioned.
+        QStringList lines;
+        for (int i : dup) {
+            QTreeWidgetItem* item = lstRecords->topLevelItem(i);
+            if (item) {
+                for (int c = 0; c < item->columnCount(); ++c) {
+                    item->setBackground(c, QColor(255, 235, 160));
+                    item->setToolTip(c, QStringLiteral("Already stored"));
+                }
+            }
+            if (lines.size() < 5)
+                lines << MagswipeDecoder::columns(records.at(i)).join(QStringLiteral("  "));
+        }
+        if (dup.size() > lines.size())
+            lines << QStringLiteral("...");
+        const QString text =
+            QStringLiteral("%1 of the %2 downloaded records are already stored (same employee, "
+                           "same time in and time out). They are marked in the list:")
+                .arg(dup.size())
+                .arg(records.size()) +
+            QLatin1Char('\r') + lines.join(QLatin1Char('\r')) + QLatin1Char('\r') +
+            QStringLiteral("Skip these records?  (No stores them again.)");
+        if (nShowMessage(text, QStringLiteral("Duplicate Records"), kYesNo, this) == kAnswerFirst)
+            skip = QSet<int>(dup.cbegin(), dup.cend());
+    }
+    switch (MagswipeStore::store(m_db, records, skip, nullptr, &error)) {
+    case MagswipeStore::Result::Stored:
+        return true;
+    case MagswipeStore::Result::OpenFailed:
+        nShowMessage(QStringLiteral("Error opening tables in the database."), kError, kInform,
+                     this);
+        return false;
+    case MagswipeStore::Result::WriteFailed:
+        nShowMessage(QStringLiteral("Error writing to database!"), kError, kInform, this);
+        return false;
+    }
+    return false;
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "MagswipeDecoder.h"
+#include "Settings.h"
+
+#include <QDialog>
+
+class Database;
+class QComboBox;
+class QPushButton;
+class QSerialPort;
+class QTimer;
+class QTreeWidget;
+
+// Downloads the punches of the Magswipe card reader over a serial line into HoursWorked.
+class frmMagswipe : public QDialog
+{
+    Q_OBJECT
+public:
+    // userDigits: the employee ID length, or -1 to take Config.UserDigits (5 without a row).
+    // install: where port numbers lead (the installation settings when not given).
+    frmMagswipe(Database& db, QWidget* parent, int userDigits = -1,
+                const InstallSettings* install = nullptr);
+    ~frmMagswipe() override;
+
+    QTreeWidget* lstRecords;
+    QPushButton* cmdDownload;
+    QComboBox* cboPort;
+    QPushButton* cmdExit;
+    QSerialPort* comMagswipe;
+    QTimer* tmrDone;
+
+    int nPort() const { return m_port; }
+    int nUserDigits() const { return m_userDigits; }
+    const MagswipeDecoder& decoder() const { return m_decoder; }
+    // How long the line must stay quiet after "Done" before its count is taken as complete.
+    int nDoneQuietMs = 250;
+
+    bool bOpenPort(int port);
+    void BeginDownload();
+    // Stores the received records (asking about duplicates first); true when committed.
+    bool bStoreRecords();
+
+    // True when the device is a pseudo-terminal, which has no line settings of its own.
+    static bool isPseudoTerminal(const QString& device);
+
+signals:
+    // A transfer ended: stored and acknowledged, refused, or found incomplete.
+    void transferEnded();
+
+private:
+    void portChosen(int index);
+    void received();
+    void endTransfer();
+    void addRow(const CardRecord& r);
+
+    Database& m_db;
+    InstallSettings m_install;
+    int m_port = 2;
+    int m_userDigits = 5;
+    MagswipeDecoder m_decoder;
+};
