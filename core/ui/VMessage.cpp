@@ -160,6 +160,15 @@ void frmVMessage::closeEvent(QCloseEvent* e)
         QDialog::closeEvent(e);
 }
 
+QString frmVMessage::displayText(const QString& message)
+{
+    // Messages break their lines with a carriage return.
+    QString t = message;
+    t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return t;
+}
+
 frmVMessage* activeMessageDialog()
 {
     return g_active.data();
@@ -173,7 +182,7 @@ int nShowMessage(const QString& message, const QString& title, int style, QWidge
 
     frmVMessage dlg(owner);
     dlg.CenterInForm = owner;
-    dlg.lblMessage->setText(message);
+    dlg.lblMessage->setText(frmVMessage::displayText(message));
     dlg.setWindowTitle(title.isEmpty() ? QStringLiteral(" ") : title);
     if (timeoutMs > 0) {
         dlg.tmrTimeOut->setInterval(timeoutMs);

@@ -31,6 +31,7 @@ public:
     int answer() const { return m_answer; }
     bool timedOut() const { return m_timedOut; }
     void centreOnOwner();
+    static QString displayText(const QString& message);
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
