@@ -30,6 +30,8 @@ enum Header {
     kHQuality = 590,
     kHChecksum = 599
 };
+// Ridge contrast (grey levels, root mean square) of a firmly placed, clean finger.
+constexpr double kStrongRidges = 60.0;
 // Less agreement than this share of the window counts as no comparison at all.
 constexpr int kMinOverlap = FingerMatch::kRegion * FingerMatch::kRegion * 2 / 5;
 
@@ -163,7 +165,7 @@ Features extractFeatures(const QByteArray& image)
         sq[size_t(i)] = c * c;
     }
     const std::vector<float> energy = boxMean(sq, 6);
-    int clear = 0;
+    double clarity = 0;
     for (int y = 0; y < H; ++y) {
         for (int x = 0; x < W; ++x) {
             const int i = y * W + x;
@@ -177,11 +179,11 @@ Features extractFeatures(const QByteArray& image)
                 setBit(validRow, x);
                 if (x >= kRegionLeft && x < kRegionLeft + kRegion && y >= kRegionTop &&
                     y < kRegionTop + kRegion)
-                    ++clear;
+                    clarity += std::min(1.0, std::sqrt(double(energy[size_t(i)])) / kStrongRidges);
             }
         }
     }
-    f.quality = clear * kMaxScore / (kRegion * kRegion);
+    f.quality = int(clarity * kMaxScore / (kRegion * kRegion));
     return f;
 }
 
@@ -222,24 +224,37 @@ Match matchTemplate(const ReaderTemplate& t, const Features& live)
             liveRidge[size_t(y * kShifts + k)] = window(live.ridge.data() + y * kWords, s);
             liveValid[size_t(y * kShifts + k)] = window(live.valid.data() + y * kWords, s);
         }
-    best.score = -1;
-    for (int dy = -kSearch; dy <= kSearch; ++dy) {
-        for (int k = 0; k < kShifts; ++k) {
-            int agree = 0, overlap = 0;
-            for (int r = 0; r < kRegion; ++r) {
-                const size_t at = size_t((top + r + dy) * kShifts + k);
-                const Bits96& lr = liveRidge[at];
-                const Bits96& lv = liveValid[at];
-                const Bits96 m{lv.lo & masks[size_t(r)].lo, lv.hi & masks[size_t(r)].hi};
-                overlap += popcount(m);
-                agree += popcount(Bits96{~(lr.lo ^ rows[size_t(r)].lo) & m.lo,
-                                         ~(lr.hi ^ rows[size_t(r)].hi) & m.hi});
-            }
-            const int score = scoreOf(agree, overlap);
-            if (score > best.score)
-                best = {score, k - kSearch, dy};
+    auto agreement = [&](int dy, int k, int rowStep) {
+        int agree = 0, overlap = 0;
+        for (int r = 0; r < kRegion; r += rowStep) {
+            const size_t at = size_t((top + r + dy) * kShifts + k);
+            const Bits96& lr = liveRidge[at];
+            const Bits96& lv = liveValid[at];
+            const Bits96 m{lv.lo & masks[size_t(r)].lo, lv.hi & masks[size_t(r)].hi};
+            overlap += popcount(m);
+            agree += popcount(
+                Bits96{~(lr.lo ^ rows[size_t(r)].lo) & m.lo, ~(lr.hi ^ rows[size_t(r)].hi) & m.hi});
         }
-    }
+        return scoreOf(agree * rowStep, overlap * rowStep);
+    };
+    // Every shift on a quarter of the rows, then the best few and their neighbours in full.
+    struct Candidate { int score, dy, k; };
+    std::vector<Candidate> coarse;
+    coarse.reserve(size_t(kShifts * kShifts));
+    for (int dy = -kSearch; dy <= kSearch; ++dy)
+        for (int k = 0; k < kShifts; ++k)
+            coarse.push_back({agreement(dy, k, 4), dy, k});
+    const size_t keep = std::min<size_t>(4, coarse.size());
+    std::partial_sort(coarse.begin(), coarse.begin() + std::ptrdiff_t(keep), coarse.end(),
+                      [](const Candidate& a, const Candidate& b) { return a.score > b.score; });
+    best.score = -1;
+    for (size_t c = 0; c < keep; ++c)
+        for (int dy = std::max(-kSearch, coarse[c].dy - 1); dy <= std::min(kSearch, coarse[c].dy + 1); ++dy)
+            for (int k = std::max(0, coarse[c].k - 1); k <= std::min(kShifts - 1, coarse[c].k + 1); ++k) {
+                const int score = agreement(dy, k, 1);
+                if (score > best.score)
+                    best = {score, k - kSearch, dy};
+            }
     return best;
 }
 
@@ -363,13 +378,13 @@ std::shared_ptr<const Canvas> makeCanvas(const QString& key)
     std::vector<Wave> waves;
     for (int i = 0; i < 4; ++i) {
         const double len = uniform(50, 130), dir = uniform(0, 2 * pi);
-        waves.push_back({uniform(0.8, 2.5), 2 * pi / len * std::cos(dir), 2 * pi / len * std::sin(dir),
+        waves.push_back({uniform(1.2, 3.0), 2 * pi / len * std::cos(dir), 2 * pi / len * std::sin(dir),
                          uniform(0, 2 * pi)});
     }
     // Ridge endings and forks: a whole turn of phase around each point.
     struct Minutia { double x, y, sign; };
     std::vector<Minutia> minutiae;
-    const int n = int(uniform(5, 13));
+    const int n = int(uniform(12, 25));
     for (int i = 0; i < n; ++i)
         minutiae.push_back({uniform(0, CW), uniform(0, CH), uniform(0, 1) < 0.5 ? -1.0 : 1.0});
 

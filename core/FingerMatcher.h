@@ -27,7 +27,7 @@ struct Features
     QVector<float> contrast; // grey value minus local mean, per pixel (dark ridges negative)
     std::array<std::uint64_t, kFingerImageHeight * 3> ridge{}; // 1 = ridge pixel
     std::array<std::uint64_t, kFingerImageHeight * 3> valid{}; // 1 = clear ridges here
-    int quality = 0; // 0..200: share of the window with clear ridges
+    int quality = 0; // 0..200: ridge clarity over the window (200: firm, clean contact throughout)
 };
 
 Features extractFeatures(const QByteArray& image);

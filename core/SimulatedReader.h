@@ -16,15 +16,16 @@
 //   slot 0  placement time-out, in seconds (msPerTimeoutUnit ms each); 0 or less: 15
 //   slot 1  verification threshold: the score (0..200) a scan must reach to match; enrollment
 //           also needs every later scan to reach it against the first
-//   slot 2  false finger threshold: the least scan quality (0..200, the share of the window
-//           with clear ridges); a poorer scan fails enrollment and does not match; 0: off
+//   slot 2  false finger threshold: the least scan quality (0..200, ridge clarity over the
+//           window; good scans lie about 140 to 190); a poorer scan fails enrollment and does
+//           not match; 0: off
 //   slot 3  high security threshold: when above slot 1, the score a match needs; 0: off
 //   slot 4  scans an enrollment needs
 //   slot 5  verification attempts the reader allows after VerifyStart (0: no limit); a further
 //           attempt gets status 0
 //   slot 6  unused
 // Scores: 0 is chance agreement of the ridges, 200 identical ridges; the same finger scores
-// about 130 to 190, different fingers below 60.
+// about 130 to 190, different fingers below 70.
 class SimulatedReader : public QObject, public FingerprintReader
 {
     Q_OBJECT
