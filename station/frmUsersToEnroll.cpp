@@ -3,11 +3,8 @@
 #include "Database.h"
 #include "ListHelpers.h"
 #include "VMessage.h"
-
-#if __has_include("frmEnrollUser.h")
 #include "frmEnrollUser.h"
-#define ZEL_HAVE_ENROLLMENT 1
-#endif
+
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -48,10 +45,6 @@ frmUsersToEnroll::frmUsersToEnroll(QWidget* parent) : QDialog(parent)
 
     connect(lstEmployees, &QListWidget::itemSelectionChanged, this,
             &frmUsersToEnroll::lstEmployeesClick);
-    connect(lstEmployees, &QListWidget::itemDoubleClicked, this, [this] {
-        if (cmdEnroll->isEnabled())
-            cmdEnrollClick();
-    });
     connect(cmdEnroll, &QPushButton::clicked, this, &frmUsersToEnroll::cmdEnrollClick);
     connect(cmdExit, &QPushButton::clicked, this, &QDialog::accept);
 }
@@ -106,10 +99,5 @@ void frmUsersToEnroll::cmdEnrollClick()
     const QString userId = m_employees->text(QStringLiteral("UserId"));
     // Centred over the station window, like every window the station opens.
     QWidget* caller = parentWidget() ? parentWidget()->window() : this;
-#ifdef ZEL_HAVE_ENROLLMENT
     StartEnrollment(*dbMain, userId, caller);
-#else
-    Q_UNUSED(userId);
-    Q_UNUSED(caller);
-#endif
 }

@@ -6,9 +6,16 @@
 #include "TestSupport.h"
 #include "VMessage.h"
 #include "VerifyFingerprint.h"
+#include "frmEnrollUser.h"
+#include "frmUsersToEnroll.h"
 #include "frmVerifyUser.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
 #include <QTest>
 #include <functional>
 
@@ -390,6 +397,58 @@ private slots:
         QVERIFY(!bVerifyFingerprint(*db, QStringLiteral("101"), 0, &station, &bReset));
         QVERIFY(bReset);
         QVERIFY(s.reader.calls.isEmpty());
+    }
+
+    void enrollList_data()
+    {
+        addEngineRows();
+    }
+    void enrollList()
+    {
+        ZEL_SCRATCH(scratch);
+        auto db = scratch.open();
+        fill(*db);
+        // A second "Ann": the list position, not the name, decides who is enrolled.
+        QVERIFY(db->execute(QStringLiteral("INSERT INTO UserInfo (UserId, Name) VALUES ('105', 'Ann')")));
+        Station s;
+        QWidget station;
+        station.resize(800, 600);
+        frmUsersToEnroll form(&station);
+        form.dbMain = db.get();
+        form.show();
+        QCOMPARE(form.windowTitle(), QStringLiteral("Enroll Employees"));
+        QCOMPARE(form.lstEmployees->count(), 5);
+        QVERIFY(!form.cmdEnroll->isEnabled());
+        const RecordSet& set = *form.employees();
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(form.lstEmployees->item(i)->text(), set.value(i, QStringLiteral("Name")).toString());
+        int second = -1;
+        for (int i = 0; i < 5; ++i)
+            if (set.value(i, QStringLiteral("UserId")).toString() == QLatin1String("105"))
+                second = i;
+        QVERIFY(second >= 0);
+
+        form.lstEmployees->setCurrentRow(second);
+        QVERIFY(form.cmdEnroll->isEnabled());
+        QString enrolling;
+        QTimer::singleShot(0, this, [&] {
+            if (auto* dlg = qobject_cast<frmEnrollUser*>(QApplication::activeModalWidget())) {
+                enrolling = dlg->txtUserid->text();
+                dlg->cmdClose->click();
+            }
+        });
+        form.cmdEnroll->click();
+        QCOMPARE(enrolling, QStringLiteral("105"));
+
+        // Without a configuration the enrollment refuses to start, and says so.
+        QVERIFY(db->execute(QStringLiteral("DELETE FROM Config")));
+        form.cmdEnroll->click();
+        QCOMPARE(s.shown().value(0), QStringLiteral("Configuration files do not exist.  Can not start enrollment.|Error|0"));
+
+        form.lstEmployees->clearSelection();
+        QVERIFY(!form.cmdEnroll->isEnabled());
+        form.cmdExit->click();
+        QVERIFY(!form.isVisible());
     }
 };
 
