@@ -1,0 +1,111 @@
+#pragma once
+
+#include "Clock.h"
+#include "Database.h"
+#include "Passwords.h"
+
+#include <QHash>
+#include <QTest>
+
+// A small workplace for the station's tests. Monday 12 Jan 2026 is the day most cases use.
+//   101 "Adams, Ann"   password "1234", day shift 08:00-16:00, restricted, automatic lunch
+//   102 "Baker, Bob"   password "abc", 22:00-midnight shift, restricted
+//   103 "Adams, Ann"   (same name as 101) password "", shift with no out-time, restricted
+//   104 "Cole, Cy"     night shift Mon 22:00-midnight and Tue midnight-06:00, restricted
+//   105 "Diaz, Dee"    day shift but not restricted
+//   106 "Eng, Eve"     restricted, no schedule at all
+//   107 "Fox, Flo"     fingerprint employee, Left Index is the primary finger
+namespace StationFixture {
+
+inline DateTime monday(int h, int m, int s = 0)
+{
+    return DateTime::fromDate(2026, 1, 12, h, m, s);
+}
+
+inline DateTime tuesday(int h, int m, int s = 0)
+{
+    return DateTime::fromDate(2026, 1, 13, h, m, s);
+}
+
+// Hashing is slow by design; each test run hashes each fixture password once.
+inline QString cachedHash(const QString& plain, bool admin = false)
+{
+    static QHash<QString, QString> cache;
+    const QString key = (admin ? QStringLiteral("A:") : QStringLiteral("E:")) + plain;
+    auto it = cache.find(key);
+    if (it == cache.end())
+        it = cache.insert(key, admin ? Passwords::hashAdmin(plain) : Passwords::hashEmployee(plain));
+    return *it;
+}
+
+inline void fill(Database& db, const QVariant& tardyMinutes = 5, bool useAdminPassword = false,
+                 const QVariant& adminPassword = cachedHash(QStringLiteral("Boss1"), true))
+{
+    auto t = [](int h, int m) { return DateTime::fromTime(h, m).toDbString(); };
+    QVERIFY(db.execute(QStringLiteral("INSERT INTO Config (UserDigits, UseAdminPassword, "
+                                      "AdminPassword, RoundTimesTo, HoursForLunch, TardyMinutes) "
+                                      "VALUES (3, ?, ?, 0, 5, ?)"),
+                       {useAdminPassword, adminPassword, tardyMinutes}));
+    QVERIFY(db.execute(QStringLiteral("INSERT INTO \"Default\" (RestrictMinutes) VALUES (15)")));
+    QVERIFY(db.execute(QStringLiteral("INSERT INTO ScheduleTemplate (SchedTempId, TempName, MonIn1, "
+                                      "MonOut1) VALUES (1, 'Days', ?, ?)"),
+                       {t(8, 0), t(16, 0)}));
+    QVERIFY(db.execute(QStringLiteral("INSERT INTO ScheduleTemplate (SchedTempId, TempName, MonIn1, "
+                                      "MonOut1) VALUES (2, 'Late', ?, ?)"),
+                       {t(22, 0), t(0, 0)}));
+    QVERIFY(db.execute(QStringLiteral("INSERT INTO ScheduleTemplate (SchedTempId, TempName, MonIn1) "
+                                      "VALUES (3, 'No end', ?)"),
+                       {t(9, 0)}));
+    QVERIFY(db.execute(QStringLiteral("INSERT INTO ScheduleTemplate (SchedTempId, TempName, MonIn1, "
+                                      "MonOut1, TueIn1, TueOut1) VALUES (4, 'Night', ?, ?, ?, ?)"),
+                       {t(22, 0), t(0, 0), t(0, 0), t(6, 0)}));
+    struct Person
+    {
+        const char* id;
+        const char* name;
+        const char* password;
+        int tmpl;
+        bool restrict;
+        bool finger;
+    };
+    const Person people[] = {
+        {"101", "Adams, Ann", "1234", 1, true, false}, {"102", "Baker, Bob", "abc", 2, true, false},
+        {"103", "Adams, Ann", "", 3, true, false},     {"104", "Cole, Cy", "x", 4, true, false},
+        {"105", "Diaz, Dee", "5", 1, false, false},    {"106", "Eng, Eve", "6", 0, true, false},
+        {"107", "Fox, Flo", "7", 0, false, true},
+    };
+    for (const Person& p : people) {
+        const QVariant tmpl = p.tmpl ? QVariant(p.tmpl) : QVariant(QMetaType(QMetaType::Int));
+        QVERIFY(db.execute(
+            QStringLiteral("INSERT INTO UserInfo (UserId, Name, Password, UseFingerprint, "
+                           "SchTempIdWeek1, SchTempIdWeek2, RestrictToSchedule, LunchPunchOut) "
+                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+            {QString::fromLatin1(p.id), QString::fromLatin1(p.name),
+             cachedHash(QString::fromLatin1(p.password)), p.finger, tmpl, tmpl,
+             p.restrict, false}));
+    }
+    // Flo enrolled two fingers; the second is her primary one.
+    QVERIFY(db.execute(QStringLiteral("INSERT INTO Template (UserId, FingerId, Template) VALUES "
+                                      "('107', 2, 'x'), ('107', 7, 'y')")));
+    QVERIFY(db.execute(QStringLiteral("UPDATE UserInfo SET TemplateId = (SELECT TemplateId FROM "
+                                      "Template WHERE UserId = '107' AND FingerId = 7) WHERE "
+                                      "UserId = '107'")));
+}
+
+inline int openRecords(Database& db, const QString& userId)
+{
+    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM HoursWorked WHERE UserId = ? AND "
+                                    "Type = 0 AND Completed = FALSE"),
+                     {userId})
+        .toInt();
+}
+
+// Installs a clock for the test's lifetime.
+struct ClockScope
+{
+    SettableClock clock;
+    explicit ClockScope(const DateTime& t) : clock(t) { Clock::setInstance(&clock); }
+    ~ClockScope() { Clock::setInstance(nullptr); }
+};
+
+} // namespace StationFixture

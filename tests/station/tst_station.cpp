@@ -1,0 +1,471 @@
+// The station window driven through its controls.
+#include "Devices.h"
+#include "PunchLogic.h"
+#include "Settings.h"
+#include "StationFixture.h"
+#include "StationFunctions.h"
+#include "StationTests.h"
+#include "TestSupport.h"
+#include "VMessage.h"
+#include "frmZelpunch.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+using namespace StationFixture;
+
+namespace {
+
+// One station over its own connection, with recorders for beeps and Num Lock.
+struct Station
+{
+    std::unique_ptr<Database> db;
+    std::unique_ptr<frmZelpunch> form;
+
+    explicit Station(const ScratchDatabase& scratch) : db(scratch.open())
+    {
+        form = std::make_unique<frmZelpunch>(*db);
+        form->nBeepPauseMs = 0;
+    }
+    // Loads and shows the station, as the program does: the keypad types into visible boxes only.
+    bool load()
+    {
+        if (!form->FormLoad())
+            return false;
+        form->ShowStation();
+        return true;
+    }
+    void keypad(const QString& digits)
+    {
+        for (QChar c : digits)
+            QTest::mouseClick(form->NumKeyPad[size_t(c.digitValue())], Qt::LeftButton);
+    }
+    QString selectedName() const
+    {
+        const auto items = form->lstName->selectedItems();
+        return items.isEmpty() ? QString() : items.first()->text();
+    }
+};
+
+struct Recorders
+{
+    RecordingBeeper beeper;
+    RecordingKeyboardState keyboard;
+    Recorders()
+    {
+        Beeper::setInstance(&beeper);
+        KeyboardState::setInstance(&keyboard);
+    }
+    ~Recorders()
+    {
+        Beeper::setInstance(nullptr);
+        KeyboardState::setInstance(nullptr);
+    }
+};
+
+// Runs f on the next modal window once it is up (the caller then opens it).
+template <typename F> void whenModal(F f)
+{
+    QTimer::singleShot(0, qApp, [f] {
+        QWidget* w = QApplication::activeModalWidget();
+        QVERIFY(w);
+        f(w);
+    });
+}
+
+} // namespace
+
+class TestStation : public QObject
+{
+    Q_OBJECT
+private slots:
+    void startupChecks_data()
+    {
+        QTest::addColumn<QString>("configSql");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no Config row") << QString() << "The data file is corrupted.";
+        QTest::newRow("UserDigits 0") << "INSERT INTO Config (UserDigits) VALUES (0)"
+                                      << "Number of Employee digits in Config Table is 0.  Unable to run program.";
+        QTest::newRow("UserDigits Null") << "INSERT INTO Config (TardyMinutes) VALUES (5)"
+                                         << "Number of Employee digits in Config Table is 0.  Unable to run program.";
+    }
+    void startupChecks()
+    {
+        QFETCH(QString, configSql);
+        QFETCH(QString, message);
+        ScratchDatabase scratch;
+        auto db = scratch.open();
+        if (!configSql.isEmpty())
+            QVERIFY(db->execute(configSql));
+        MessageScript script;
+        frmZelpunch form(*db);
+        QVERIFY(!form.FormLoad());
+        QCOMPARE(script.shown.size(), 1);
+        QCOMPARE(script.shown[0].text, message);
+        QCOMPARE(script.shown[0].title, QStringLiteral("Norvane Time and Attendance"));
+        QCOMPARE(script.shown[0].timeoutMs, 0);
+    }
+
+    void screenAtStart()
+    {
+        ScratchDatabase scratch;
+        Station s(scratch);
+        fill(*s.db);
+        ClockScope clock(monday(9, 5));
+        QVERIFY(s.load());
+        frmZelpunch& f = *s.form;
+        QCOMPARE(f.windowTitle(), QStringLiteral("Zelmora Zelpunch"));
+        QCOMPARE(f.lblDate->text(), QStringLiteral("Monday, Jan 12 2026"));
+        QCOMPARE(f.lblTime->text(), QStringLiteral("9:05 AM"));
+        QCOMPARE(f.lstName->count(), 7);
+        QCOMPARE(f.lstName->item(0)->text(), QStringLiteral("Adams, Ann"));
+        QVERIFY(!f.cmdClockInOut->isEnabled());
+        QCOMPARE(f.cmdClockInOut->text(), QString());
+        QVERIFY(f.cmdFunction->isEnabled());
+        QVERIFY(!f.txtPassword->isEnabled());
+        QVERIFY(!f.mnuReviewHours->isEnabled());
+        QVERIFY(!f.mnuViewSchedule->isEnabled());
+        const QStringList entries{"Employee &Status", "&Review Hours", "&View Schedule",
+                                  "&Enroll Finger", "Refresh &Name List", "E&xit"};
+        QStringList seen;
+        for (QAction* a : f.mnuFunction->actions())
+            seen << a->text();
+        QCOMPARE(seen, entries);
+        for (int n = 0; n <= 9; ++n)
+            QVERIFY(f.findChild<QPushButton*>(QStringLiteral("NumKeyPad(%1)").arg(n)));
+        QVERIFY(f.findChild<QLabel*>(QStringLiteral("Label4")));
+        QCOMPARE(f.tmrDateTime->interval(), 30000);
+    }
+
+    // The whole punch on the keypad: ID, password, clock in; later clock out.
+    void clockInThenOutOnTheKeypad()
+    {
+        ScratchDatabase scratch;
+        Station s(scratch);
+        fill(*s.db);
+        Recorders rec;
+        MessageScript script;
+        ClockScope clock(monday(8, 5));
+        QVERIFY(s.load());
+        frmZelpunch& f = *s.form;
+
+        s.keypad(QStringLiteral("101"));
+        QCOMPARE(f.txtUserId->text(), QStringLiteral("101"));
+        // Two employees share the name; the one whose ID was typed is selected.
+        QCOMPARE(f.lstName->currentRow(), 0);
+        QCOMPARE(s.selectedName(), QStringLiteral("Adams, Ann"));
+        QCOMPARE(f.cmdClockInOut->text(), QStringLiteral("Clock In"));
+        QVERIFY(f.txtPassword->isEnabled());
+        QVERIFY(!f.cboUseFinger->isEnabled());
+        QVERIFY(f.mnuReviewHours->isEnabled());
+
+        s.keypad(QStringLiteral("1234"));
+        QCOMPARE(f.txtPassword->text(), QStringLiteral("1234"));
+        QCOMPARE(f.txtUserId->text(), QStringLiteral("101"));
+        QCOMPARE(rec.beeper.count, 7); // every keypad press beeps
+        QTest::mouseClick(f.cmdClockInOut, Qt::LeftButton);
+
+        QCOMPARE(rec.beeper.count, 8);
+        QCOMPARE(script.shown.size(), 1);
+        QCOMPARE(script.shown[0].text, QStringLiteral("Clocked IN Successfully!"));
+        QCOMPARE(script.shown[0].title, QStringLiteral("Confirmation"));
+        QCOMPARE(script.shown[0].style, 0);
+        QCOMPARE(script.shown[0].timeoutMs, 3000);
+        QCOMPARE(openRecords(*s.db, QStringLiteral("101")), 1);
+        QSqlQuery q;
+        QVERIFY(s.db->query(q, QStringLiteral("SELECT TimeIn, Tardy, Paid FROM HoursWorked")));
+        QVERIFY(q.next());
+        QCOMPARE(DateTime::fromVariant(q.value(0))->toDbString(), monday(8, 5).toDbString());
+        QCOMPARE(q.value(1).toBool(), false); // 5 minutes over, TardyMinutes 5
+        QCOMPARE(q.value(2).toBool(), true);
+        q.finish();
+        QCOMPARE(f.txtUserId->text(), QString());
+        QVERIFY(!f.isEmployeeSelected());
+        QVERIFY(!f.cmdClockInOut->isEnabled());
+        QVERIFY(f.bActivateEnabled);
+
+        clock.clock.set(monday(15, 25)); // 7 h 20 min later
+        s.keypad(QStringLiteral("101"));
+        QCOMPARE(f.cmdClockInOut->text(), QStringLiteral("Clock Out"));
+        QTest::keyClicks(f.txtPassword, QStringLiteral("1234"));
+        QTest::keyClick(f.txtPassword, Qt::Key_Enter); // Enter runs the clock button
+        QCOMPARE(script.shown.size(), 2);
+        QCOMPARE(script.shown[1].text,
+                 QStringLiteral("Clocked OUT Successfully!\rYou worked 7.33333333333333 hours"));
+        QCOMPARE(script.shown[1].title, QStringLiteral("Confirmation"));
+        QCOMPARE(script.shown[1].timeoutMs, 3000);
+        QCOMPARE(openRecords(*s.db, QStringLiteral("101")), 0);
+        QCOMPARE(s.db->scalar(QStringLiteral("SELECT TotalTime FROM HoursWorked")).toInt(), 440);
+        QCOMPARE(s.db->scalar(QStringLiteral("SELECT Lunch FROM HoursWorked")).toBool(), true);
+    }
+
+    void wrongPassword()
+    {
+        ScratchDatabase scratch;
+        Station s(scratch);
+        fill(*s.db);
+        Recorders rec;
+        MessageScript script;
+        ClockScope clock(monday(23, 0));
+        QVERIFY(s.load());
+        frmZelpunch& f = *s.form;
+        QTest::keyClicks(f.txtUserId, QStringLiteral("102"));
+        QTest::keyClicks(f.txtPassword, QStringLiteral("abd"));
+        QTest::mouseClick(f.cmdClockInOut, Qt::LeftButton);
+        QCOMPARE(rec.beeper.count, 3);
+        QCOMPARE(script.shown.size(), 1);
+        QCOMPARE(script.shown[0].text, QStringLiteral("Password Verification Failed! Try Again!"));
+        QCOMPARE(script.shown[0].title, QStringLiteral("Verification Failed"));
+        QCOMPARE(script.shown[0].timeoutMs, 3000);
+        QCOMPARE(s.db->scalar(QStringLiteral("SELECT COUNT(*) FROM HoursWorked")).toInt(), 0);
+        // Ready for another try: still selected, the password box emptied.
+        QVERIFY(f.isEmployeeSelected());
+        QCOMPARE(f.txtUserId->text(), QStringLiteral("102"));
+        QCOMPARE(f.txtPassword->text(), QString());
+        QVERIFY(f.bActivateEnabled);
+
+        // Letter case does not matter.
+        QTest::keyClicks(f.txtPassword, QStringLiteral("ABC"));
+        QTest::mouseClick(f.cmdClockInOut, Qt::LeftButton);
+        QCOMPARE(script.shown.last().text, QStringLiteral("Clocked IN Successfully!"));
+        // 23:00 in the 22:00-midnight shift, TardyMinutes 5: late.
+        QCOMPARE(s.db->scalar(QStringLiteral("SELECT Tardy FROM HoursWorked")).toBool(), true);
+    }
+
+    void notAllowedOutsideTheShift()
+    {
+        ScratchDatabase scratch;
+        Station s(scratch);
+        fill(*s.db);
+        Recorders rec;
+        MessageScript script;
+        ClockScope clock(monday(7, 44, 59));
+        QVERIFY(s.load());
+        frmZelpunch& f = *s.form;
+        QTest::keyClicks(f.txtUserId, QStringLiteral("101"));
+        QTest::keyClicks(f.txtPassword, QStringLiteral("1234"));
+        QTest::mouseClick(f.cmdClockInOut, Qt::LeftButton);
+        QCOMPARE(rec.beeper.count, 3);
+        QCOMPARE(script.shown.size(), 1);
+        QCOMPARE(script.shown[0].text, QStringLiteral("You Are Not Allowed To Clock In At This Time!"));
+        QCOMPARE(script.shown[0].title, QString());
+        QCOMPARE(script.shown[0].timeoutMs, 3000);
+        QCOMPARE(s.db->scalar(QStringLiteral("SELECT COUNT(*) FROM HoursWorked")).toInt(), 0);
+        QCOMPARE(f.txtUserId->text(), QString()); // a verified attempt ends the selection
+    }
+
+    void idMessages_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<int>("timeout");
+        QTest::newRow("unknown ID") << "999" << "999 is not a valid Employee ID." << "Invalid Employee ID" << 10000;
+        QTest::newRow("leading zeros are not filled in") << "010" << "010 is not a valid Employee ID." << "Invalid Employee ID" << 10000;
+        QTest::newRow("too many digits") << "1011" << "Your Employee ID has too many digits" << "Error Message" << 0;
+    }
+    void idMessages()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, text);
+        QFETCH(QString, title);
+        QFETCH(int, timeout);
+        ScratchDatabase scratch;
+        Station s(scratch);
+        fill(*s.db);
+        MessageScript script;
+        QVERIFY(s.load());
+        QTest::keyClicks(s.form->txtUserId, typed);
+        QCOMPARE(script.shown.size(), 1);
+        QCOMPARE(script.shown[0].text, text);
+        QCOMPARE(script.shown[0].title, title);
+        QCOMPARE(script.shown[0].style, 0);
+        QCOMPARE(script.shown[0].timeoutMs, timeout);
+        QCOMPARE(s.form->txtUserId->text(), QString());
+        QVERIFY(!s.form->isEmployeeSelected());
+        QVERIFY(!s.form->cmdClockInOut->isEnabled());
+    }
+
+    void keypadKeys()
+    {
+        ScratchDatabase scratch;
+        Station s(scratch);
+        fill(*s.db);
+        Recorders rec;
+        MessageScript script;
+        QVERIFY(s.load());
+        frmZelpunch& f = *s.form;
+
+        // Enter with the clock button disabled types nothing and does nothing.
+        QTest::keyClicks(f.txtUserId, QStringLiteral("10"));
+        QTest::keyClick(f.txtUserId, Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(f.txtUserId->text(), QStringLiteral("10"));
+        QVERIFY(script.shown.isEmpty());
+
+        // "." clears the selection and acts as Backspace in the focused box.
+        QTest::keyClicks(f.txtUserId, QStringLiteral("1"));
+        QVERIFY(f.isEmployeeSelected());
+        QTest::keyClick(f.txtUserId, '.', Qt::KeypadModifier);
+        QCOMPARE(f.txtUserId->text(), QStringLiteral("10"));
+        QVERIFY(!f.isEmployeeSelected());
+        QVERIFY(!f.cmdClockInOut->isEnabled());
+
+        // "+" opens the function menu with Num Lock off and types nothing.
+        QTest::keyClick(f.txtUserId, '+', Qt::KeypadModifier);
+        QCOMPARE(f.txtUserId->text(), QStringLiteral("10"));
+        QCOMPARE(rec.keyboard.changes.last(), QStringLiteral("off"));
+        QVERIFY(f.mnuFunction->isVisible());
+        f.mnuFunction->hide();
+
+        // cmdBackspace: with an empty password it takes the ID's last digit, ending the selection.
+        QTest::keyClicks(f.txtUserId, QStringLiteral("5"));
+        QCOMPARE(s.selectedName(), QStringLiteral("Diaz, Dee"));
+        s.keypad(QStringLiteral("9"));
+        QCOMPARE(f.txtPassword->text(), QStringLiteral("9"));
+        QTest::mouseClick(f.cmdBackspace, Qt::LeftButton);
+        QCOMPARE(f.txtPassword->text(), QString());
+        QCOMPARE(f.txtUserId->text(), QStringLiteral("105"));
+        QTest::mouseClick(f.cmdBackspace, Qt::LeftButton);
+        QCOMPARE(f.txtUserId->text(), QStringLiteral("10"));
+        QVERIFY(!f.isEmployeeSelected());
+    }
+
+    void pickingANameFillsTheId()
+    {
+        ScratchDatabase scratch;
+        Station s(scratch);
+        fill(*s.db);
+        MessageScript script;
+        QVERIFY(s.load());
+        frmZelpunch& f = *s.form;
+        // Row 1 is the second "Adams, Ann": the list keeps the set's order.
+        QListWidgetItem* item = f.lstName->item(1);
+        QTest::mouseClick(f.lstName->viewport(), Qt::LeftButton, {},
+                          f.lstName->visualItemRect(item).center());
+        QCOMPARE(f.txtUserId->text(), QStringLiteral("103"));
+        QCOMPARE(f.lstName->currentRow(), 1);
+        QCOMPARE(f.cmdClockInOut->text(), QStringLiteral("Clock In"));
+    }
+
+    void fingerprintEmployee()
+    {
+        ScratchDatabase scratch;
+        Station s(scratch);
+        fill(*s.db);
+        Recorders rec;
+        MessageScript script;
+        QVERIFY(s.load());
+        frmZelpunch& f = *s.form;
+        QTest::keyClicks(f.txtUserId, QStringLiteral("107"));
+        QVERIFY(f.cboUseFinger->isEnabled());
+        QVERIFY(!f.txtPassword->isEnabled());
+        QCOMPARE(f.cboUseFinger->count(), 2);
+        QCOMPARE(f.cboUseFinger->currentText(), QStringLiteral("Left Index"));
+        QCOMPARE(f.cmdBackspace->text(), QStringLiteral("Clear"));
+        s.keypad(QStringLiteral("4")); // ignored: the finger proves identity
+        QCOMPARE(f.txtUserId->text(), QStringLiteral("107"));
+        QCOMPARE(f.txtPassword->text(), QString());
+        QTest::mouseClick(f.cmdBackspace, Qt::LeftButton);
+        QCOMPARE(f.txtUserId->text(), QString());
+        QVERIFY(!f.cboUseFinger->isEnabled());
+        QCOMPARE(f.cmdBackspace->text(), QStringLiteral("BackSp"));
+    }
+
+    // Every third tick refreshes the list, but never under an employee half-way through.
+    void refreshWaitsForTheEmployee()
+    {
+        ScratchDatabase scratch;
+        Station s(scratch);
+        fill(*s.db);
+        MessageScript script;
+        QVERIFY(s.load());
+        frmZelpunch& f = *s.form;
+        QVERIFY(s.db->execute(QStringLiteral("INSERT INTO UserInfo (UserId, Name) VALUES ('120', 'Zorn, Zed')")));
+        QTest::keyClicks(f.txtUserId, QStringLiteral("101"));
+        for (int i = 0; i < 3; ++i)
+            f.tmrDateTime_Timer();
+        QCOMPARE(f.lstName->count(), 7);
+        QCOMPARE(f.nRefreshTicks, 0);
+        QVERIFY(f.isEmployeeSelected());
+        QCOMPARE(f.txtUserId->text(), QStringLiteral("101"));
+
+        f.txtUserId->clear();
+        f.tmrDateTime_Timer();
+        f.tmrDateTime_Timer();
+        QCOMPARE(f.lstName->count(), 7);
+        f.tmrDateTime_Timer();
+        QCOMPARE(f.lstName->count(), 8);
+        QCOMPARE(f.nRefreshTicks, 0);
+        QVERIFY(f.bActivateEnabled);
+    }
+
+    // Two stations decided "Clock In" for the same employee; the slower one is told and writes
+    // nothing.
+    void twoStationsSameEmployee_data() { addEngineRows(); }
+    void twoStationsSameEmployee()
+    {
+        ZEL_SCRATCH(scratch);
+        Station a(scratch), b(scratch);
+        fill(*a.db);
+        Recorders rec;
+        MessageScript script;
+        ClockScope clock(monday(9, 0));
+        QVERIFY(a.load());
+        QVERIFY(b.load());
+        for (Station* s : {&a, &b}) {
+            QTest::keyClicks(s->form->txtUserId, QStringLiteral("105"));
+            QTest::keyClicks(s->form->txtPassword, QStringLiteral("5"));
+            QCOMPARE(s->form->cmdClockInOut->text(), QStringLiteral("Clock In"));
+        }
+        QTest::mouseClick(a.form->cmdClockInOut, Qt::LeftButton);
+        QTest::mouseClick(b.form->cmdClockInOut, Qt::LeftButton);
+        QCOMPARE(script.shown.size(), 2);
+        QCOMPARE(script.shown[0].text, QStringLiteral("Clocked IN Successfully!"));
+        QVERIFY2(script.shown[1].text.contains(QStringLiteral("already clocked in")),
+                 qPrintable(script.shown[1].text));
+        QVERIFY(script.shown[1].text.contains(QStringLiteral("not recorded")));
+        QCOMPARE(openRecords(*a.db, QStringLiteral("105")), 1);
+        QCOMPARE(a.db->scalar(QStringLiteral("SELECT COUNT(*) FROM HoursWorked")).toInt(), 1);
+        // The second station's next look sees the record at once, not after a refresh.
+        QTest::keyClicks(b.form->txtUserId, QStringLiteral("105"));
+        QCOMPARE(b.form->cmdClockInOut->text(), QStringLiteral("Clock Out"));
+    }
+
+    void windowPlaceIsSavedOnExit()
+    {
+        ScratchDatabase scratch;
+        Station s(scratch);
+        fill(*s.db);
+        Recorders rec;
+        MessageScript script;
+        QVERIFY(s.load());
+        s.form->move(40, 30);
+        s.form->resize(800, 600);
+        rec.keyboard.changes.clear();
+        s.form->ExitStation();
+        QVERIFY(s.form->bExited);
+        const QString app = QStringLiteral("Zelpunch"), sec = QStringLiteral("Window Position");
+        QCOMPARE(Settings::read(app, sec, QStringLiteral("State")), QStringLiteral("0"));
+        QCOMPARE(Settings::read(app, sec, QStringLiteral("Width")), QStringLiteral("12000"));
+        QCOMPARE(Settings::read(app, sec, QStringLiteral("Height")), QStringLiteral("9000"));
+        QCOMPARE(rec.keyboard.changes.value(0), QStringLiteral("on"));
+
+        // The next station starts where this one ended.
+        Station next(scratch);
+        QVERIFY(next.load());
+        QCOMPARE(next.form->size(), QSize(800, 600));
+    }
+};
+
+ZEL_REGISTER_TEST(TestStation);
+#include "tst_station.moc"
