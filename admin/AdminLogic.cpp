@@ -1,0 +1,184 @@
+#include "AdminLogic.h"
+
+#include "DateTime.h"
+#include "TimeCalc.h"
+
+namespace {
+WriteResult refused(Database& db)
+{
+    WriteResult r;
+    r.ok = false;
+    r.conflict = db.lastConflict();
+    r.detail = db.lastErrorText();
+    return r;
+}
+
+WriteResult refused(RecordSet& rs)
+{
+    WriteResult r;
+    r.ok = false;
+    r.conflict = rs.lastConflict();
+    r.detail = rs.lastErrorText();
+    return r;
+}
+} // namespace
+
+bool bEnsureConfigRow(Database& db, QString* error)
+{
+    const QVariant rows = db.scalar(QStringLiteral("SELECT COUNT(*) FROM Config"));
+    if (!rows.isValid()) {
+        if (error)
+            *error = db.lastErrorText();
+        return false;
+    }
+    bool ok = true;
+    if (rows.toInt() == 0) {
+        const ConfigValues v = ConfigValues::firstRun();
+        ok = db.execute(QStringLiteral("INSERT INTO Config (DisplayBitmap, UserDigits, "
+                                       "VerificationThreshold, FalseFingerThreshold, "
+                                       "HighSecurityThreshold, TimeoutInterval, ValidationAttempts, "
+                                       "RoundTimesTo, HoursForLunch, UseAdminPassword, "
+                                       "EnrollmentScans, TardyMinutes) "
+                                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                        {v.displayBitmap, v.userDigits, v.verificationThreshold,
+                         v.falseFingerThreshold, v.highSecurityThreshold, v.timeoutInterval,
+                         v.validationAttempts, v.roundTimesTo, v.hoursForLunch,
+                         v.useAdminPassword, v.enrollmentScans, v.tardyMinutes});
+    } else {
+        ok = db.execute(QStringLiteral("UPDATE Config SET UserDigits = 1 WHERE UserDigits = 0"));
+    }
+    if (!ok && error)
+        *error = db.lastErrorText();
+    return ok;
+}
+
+int nConfigUserDigits(Database& db, int fallback)
+{
+    QSqlQuery q;
+    if (!db.query(q, QStringLiteral("SELECT UserDigits FROM Config")) || !q.next())
+        return fallback;
+    const QVariant v = q.value(0);
+    q.finish();
+    return v.isNull() ? 0 : v.toInt();
+}
+
+QString sDigitExample(int n)
+{
+    QString s;
+    for (int i = 1; i <= n; ++i)
+        s += QChar(u'0' + i % 10);
+    return s;
+}
+
+QString sPadEmployeeId(const QString& id, int fillCount, bool left)
+{
+    const QString fill(qMax(0, fillCount), u'0');
+    return left ? fill + id : id + fill;
+}
+
+QString sRoundExample(int minute, int roundTo)
+{
+    return DateFormat::hhmm24(dRoundTime(DateTime::fromTime(11, minute), roundTo));
+}
+
+QString sWriteRefusedMessage(const QString& what, const WriteResult& r)
+{
+    QString text;
+    switch (r.conflict) {
+    case Conflict::LockedOnSave:
+    case Conflict::LockedOnUpdate:
+        text = what + QStringLiteral(" could not be saved because another user or a punch station "
+                                     "is using it.  Nothing was changed.  Please try again.");
+        break;
+    case Conflict::ChangedByOther:
+        text = what + QStringLiteral(" was changed or deleted by another user.  Nothing was "
+                                     "changed.  Please check it and try again.");
+        break;
+    default:
+        text = what + QStringLiteral(" could not be saved.  Nothing was changed.");
+        if (!r.detail.trimmed().isEmpty())
+            text += QStringLiteral("\n\n") + r.detail.trimmed();
+        break;
+    }
+    return text;
+}
+
+WriteResult changeUserIds(Database& db, int oldDigits, int newDigits, bool left)
+{
+    const QString fill(qMax(0, newDigits - oldDigits), u'0');
+    WriteTransaction tx(db);
+    if (!tx.ok())
+        return refused(db);
+    if (!db.execute(QStringLiteral("UPDATE Config SET UserDigits = ?"), {newDigits}))
+        return refused(db);
+    // Only the fill is a value here; the IDs themselves never leave the database.
+    const QString expr = left ? QStringLiteral("CAST(? AS TEXT) || UserId")
+                              : QStringLiteral("UserId || CAST(? AS TEXT)");
+    for (const char* table :
+         {"UserInfo", "Template", "HoursWorked", "CustomPersonalData", "UserSchedule"}) {
+        const QString sql = QStringLiteral("UPDATE %1 SET UserId = %2 WHERE UserId IS NOT NULL")
+                                .arg(QLatin1String(table), expr);
+        if (!db.execute(sql, {fill}))
+            return refused(db);
+    }
+    if (!tx.commit())
+        return refused(db);
+    return {};
+}
+
+WriteResult deleteEmployee(Database& db, RecordSet& users)
+{
+    const QString id = users.text(QStringLiteral("UserId"));
+    WriteTransaction tx(db);
+    if (!tx.ok())
+        return refused(db);
+    for (const char* table : {"HoursWorked", "CustomPersonalData", "Template"}) {
+        if (!db.execute(QStringLiteral("DELETE FROM %1 WHERE UserId = ?").arg(QLatin1String(table)),
+                        {id}))
+            return refused(db);
+    }
+    if (!users.remove())
+        return refused(users);
+    if (!tx.commit())
+        return refused(db);
+    return {};
+}
+
+WriteResult deletePersonalField(Database& db, RecordSet& fields)
+{
+    const QVariant id = fields.field(QStringLiteral("PersonalInfoId"));
+    WriteTransaction tx(db);
+    if (!tx.ok())
+        return refused(db);
+    if (!db.execute(QStringLiteral("DELETE FROM CustomPersonalData WHERE PersonalInfoId = ?"),
+                    {id}))
+        return refused(db);
+    if (!fields.remove())
+        return refused(fields);
+    if (!tx.commit())
+        return refused(db);
+    return {};
+}
+
+WriteResult savePersonalValues(Database& db, const QString& userId,
+                               const QList<QPair<int, QString>>& values)
+{
+    WriteTransaction tx(db);
+    if (!tx.ok())
+        return refused(db);
+    for (const auto& [fieldId, text] : values) {
+        int affected = 0;
+        if (!db.execute(QStringLiteral("UPDATE CustomPersonalData SET Data = ? "
+                                       "WHERE UserId = ? AND PersonalInfoId = ?"),
+                        {sStored(text), userId, fieldId}, &affected))
+            return refused(db);
+        if (affected == 0 &&
+            !db.execute(QStringLiteral("INSERT INTO CustomPersonalData (UserId, PersonalInfoId, "
+                                       "Data) VALUES (?, ?, ?)"),
+                        {userId, fieldId, sStored(text)}))
+            return refused(db);
+    }
+    if (!tx.commit())
+        return refused(db);
+    return {};
+}

@@ -1,0 +1,22 @@
+#include "AdminStartup.h"
+
+#include "OpenDatabase.h"
+#include "VMessage.h"
+#include "frmMain.h"
+#include "frmPassword.h"
+
+#include <QApplication>
+
+int runAdministration(QApplication& app)
+{
+    QApplication::setApplicationName(QStringLiteral("Zelmadm"));
+    installUiPrompter();
+    std::unique_ptr<Database> db = OpenDatabaseFile(DatabaseProfile::admin());
+    if (!db)
+        return 0; // the reason has been shown
+    if (!bAdminPasswordAccepted(*db))
+        return 0;
+    frmMain main(std::move(db));
+    main.FormLoad();
+    return app.exec();
+}

@@ -1,0 +1,110 @@
+#include "frmDeleteRename.h"
+
+#include "Settings.h"
+#include "VMessage.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+frmDeleteRename::frmDeleteRename(const QString& currentPath, QWidget* parent,
+                                 const QString& masterFolder)
+    : QDialog(parent), m_current(currentPath),
+      m_masterFolder(masterFolder.isEmpty() ? programFolder() : masterFolder)
+{
+    setObjectName(QStringLiteral("frmDeleteRename"));
+    setWindowTitle(QString());
+    txtName = new QLineEdit(this);
+    txtName->setObjectName(QStringLiteral("txtName"));
+    txtName->setMinimumWidth(380);
+    cmdOk = new QPushButton(QStringLiteral("OK"), this);
+    cmdOk->setObjectName(QStringLiteral("cmdOk"));
+    cmdOk->setDefault(true);
+    cmdRenameCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cmdRenameCancel->setObjectName(QStringLiteral("cmdRenameCancel"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdOk);
+    buttons->addWidget(cmdRenameCancel);
+    auto* lay = new QVBoxLayout(this);
+    lay->addWidget(new QLabel(QStringLiteral("Please enter the new name for the database file")));
+    lay->addWidget(txtName);
+    lay->addLayout(buttons);
+
+    txtName->setText(currentPath);
+    txtName->setCursorPosition(int(currentPath.size()));
+    connect(cmdOk, &QPushButton::clicked, this, &frmDeleteRename::cmdOk_Click);
+    connect(cmdRenameCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void frmDeleteRename::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    if (QWidget* owner = parentWidget()) {
+        const QRect g = owner->frameGeometry();
+        move(g.left() + (g.width() - width()) / 2, g.top() + (g.height() - height()) / 2);
+    }
+    txtName->setFocus();
+    txtName->deselect();
+    txtName->setCursorPosition(int(txtName->text().size()));
+}
+
+bool frmDeleteRename::bCopyMaster(const QString& masterFolder, const QString& path)
+{
+    const QString master = QDir(masterFolder).filePath(QStringLiteral("Master.zm_"));
+    if (!QFileInfo::exists(master))
+        return false;
+    // Written beside the target first, so a failed copy never leaves a half file in its place.
+    const QString temp = path + QStringLiteral(".new");
+    QFile::remove(temp);
+    if (!QFile::copy(master, temp))
+        return false;
+    QFile::setPermissions(temp, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                    QFile::WriteGroup);
+    if (QFileInfo::exists(path) && !QFile::remove(path)) {
+        QFile::remove(temp);
+        return false;
+    }
+    if (!QFile::rename(temp, path)) {
+        QFile::remove(temp);
+        return false;
+    }
+    // A database file's journal belongs to the file it was written for.
+    QFile::remove(path + QStringLiteral("-wal"));
+    QFile::remove(path + QStringLiteral("-shm"));
+    return true;
+}
+
+void frmDeleteRename::cmdOk_Click()
+{
+    const QString path = txtName->text().trimmed();
+    const QString failed = QStringLiteral("Could not create a new database file.  Possible errors are:  "
+                                          "duplicate file name, disk locked, source file doesn't exist.");
+    if (path.isEmpty()) {
+        nShowMessage(failed, QStringLiteral("Error!"), 0, this);
+        return;
+    }
+    const QFileInfo info(path);
+    if (info.exists()) {
+        if (nShowMessage(QStringLiteral("File ") + info.fileName() +
+                             QStringLiteral(" already exists!  Replace it?"),
+                         QStringLiteral("Warning!"), 4, this) != 6)
+            return;
+    }
+    // The open database is never replaced by an empty one under the running program.
+    const bool isOpenFile =
+        info.exists() && QFileInfo(m_current).exists() &&
+        info.canonicalFilePath() == QFileInfo(m_current).canonicalFilePath();
+    if (isOpenFile || !bCopyMaster(m_masterFolder, info.absoluteFilePath())) {
+        nShowMessage(failed, QStringLiteral("Error!"), 0, this);
+        return;
+    }
+    sPath = info.absoluteFilePath();
+    bResult = true;
+    accept();
+}
