@@ -1,0 +1,351 @@
+#include "MagswipeDecoder.h"
+#include "MagswipeStore.h"
+#include "RecordsFixture.h"
+#include "RecordsTests.h"
+#include "Settings.h"
+#include "TimeCalc.h"
+#include "VMessage.h"
+#include "frmMagswipe.h"
+
+#include <QCoreApplication>
+#include <QComboBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSqlQuery>
+#include <QTreeWidget>
+
+using namespace fixture;
+
+Q_DECLARE_METATYPE(QList<QByteArray>)
+
+namespace {
+
+QByteArray bytes(std::initializer_list<int> v)
+{
+    QByteArray b;
+    for (int x : v)
+        b += char(x);
+    return b;
+}
+
+// 15 March 1996 08:30:00 to 17:00:00.
+QByteArray march15(quint32 id)
+{
+    QByteArray b = bytes({int(id & 0xFF), int(id >> 8 & 0xFF), int(id >> 16 & 0xFF), int(id >> 24)});
+    return b + bytes({15, 3, 96, 8, 30, 0, 15, 3, 96, 17, 0, 0});
+}
+
+// The simulator on the other end of a pseudo-terminal, and what it reports.
+class Simulator
+{
+public:
+    explicit Simulator(const QStringList& args)
+    {
+        m_proc.setProgram(QCoreApplication::applicationDirPath() + "/zelmora-cardreader");
+        m_proc.setArguments(args);
+        m_proc.start();
+    }
+    ~Simulator()
+    {
+        m_proc.terminate();
+        if (!m_proc.waitForFinished(3000))
+            m_proc.kill();
+        m_proc.waitForFinished(3000);
+    }
+    // Waits for a report line beginning with prefix (counting only those not seen before).
+    bool waitFor(const QString& prefix, int occurrence = 1, int ms = 20000)
+    {
+        return QTest::qWaitFor([&] {
+            pump();
+            return lines().filter(QRegularExpression("^" + QRegularExpression::escape(prefix))).size() >= occurrence;
+        }, ms);
+    }
+    QStringList lines()
+    {
+        pump();
+        return m_lines;
+    }
+    QString device()
+    {
+        if (!waitFor("device: "))
+            return {};
+        return m_lines.filter(QRegularExpression("^device: ")).first().mid(8);
+    }
+
+private:
+    void pump()
+    {
+        m_buf += m_proc.readAllStandardOutput();
+        int nl;
+        while ((nl = m_buf.indexOf('\n')) >= 0) {
+            m_lines << QString::fromLocal8Bit(m_buf.left(nl));
+            m_buf.remove(0, nl + 1);
+        }
+    }
+    QProcess m_proc;
+    QByteArray m_buf;
+    QStringList m_lines;
+};
+
+InstallSettings portsTo(const QString& device)
+{
+    InstallSettings s;
+    s.serialPorts[1] = device;
+    return s;
+}
+
+bool addFailingTrigger(Database& db, int afterRows)
+{
+    QSqlQuery q(db.sql());
+    if (db.engine() == Engine::SQLite)
+        return q.exec(QStringLiteral("CREATE TRIGGER refuse_late BEFORE INSERT ON HoursWorked "
+                                     "WHEN (SELECT COUNT(*) FROM HoursWorked) >= %1 BEGIN "
+                                     "SELECT RAISE(ABORT, 'disk full'); END").arg(afterRows));
+    return q.exec(QStringLiteral("CREATE FUNCTION refuse_late() RETURNS trigger AS $$ BEGIN "
+                                 "IF (SELECT COUNT(*) FROM HoursWorked) >= %1 THEN "
+                                 "RAISE EXCEPTION 'disk full'; END IF; RETURN NEW; END $$ "
+                                 "LANGUAGE plpgsql").arg(afterRows)) &&
+           q.exec(QStringLiteral("CREATE TRIGGER refuse_late BEFORE INSERT ON HoursWorked "
+                                 "FOR EACH ROW EXECUTE FUNCTION refuse_late()"));
+}
+
+} // namespace
+
+class TestMagswipe : public QObject
+{
+    Q_OBJECT
+private slots:
+    void decoder_data()
+    {
+        QTest::addColumn<int>("idLength");
+        QTest::addColumn<QList<QByteArray>>("chunks");
+        QTest::addColumn<int>("outcome"); // MagswipeDecoder::Outcome
+        QTest::addColumn<int>("records");
+        QTest::addColumn<QString>("firstId");
+        using O = MagswipeDecoder::Outcome;
+        const QByteArray r = march15(12345);
+        QTest::newRow("ID 12345, L = 6") << 6 << QList<QByteArray>{"OKSend", r, "Done1"} << int(O::Complete) << 1 << "012345";
+        QTest::newRow("ID 12345, L = 4") << 4 << QList<QByteArray>{"OKSend", r, "Done1"} << int(O::Complete) << 1 << "2345";
+        QTest::newRow("Done3 after three") << 5 << QList<QByteArray>{"OKSend", r, r, r, "Done3"} << int(O::Complete) << 3 << "12345";
+        QTest::newRow("Done4 after three") << 5 << QList<QByteArray>{"OKSend", r, r, r, "Done4"} << int(O::CountMismatch) << 3 << "12345";
+        QTest::newRow("Done cuts a record") << 5 << QList<QByteArray>{"OKSend", r, r.left(9) + "Done2"} << int(O::CountMismatch) << 1 << "12345";
+        QTest::newRow("Done without a count") << 5 << QList<QByteArray>{"OKSend", r, "Done"} << int(O::CountMismatch) << 1 << "12345";
+        QTest::newRow("nothing to send") << 5 << QList<QByteArray>{"OKSend", "Done0"} << int(O::Complete) << 0 << "";
+        QTest::newRow("all in one piece") << 5 << QList<QByteArray>{"OKSend" + r + r + "Done2"} << int(O::Complete) << 2 << "12345";
+        QTest::newRow("count split over reads") << 5 << QList<QByteArray>{"OKSend", r, r, "Don", "e", "0", "2"} << int(O::Complete) << 2 << "12345";
+        QTest::newRow("byte by byte") << 5 << QList<QByteArray>{"O", "KSe", "nd", r.left(1), r.mid(1, 14), r.right(1), "D", "one1"} << int(O::Complete) << 1 << "12345";
+        QTest::newRow("noise before OKSend") << 5 << QList<QByteArray>{"\x01\x02OKSe", "nd", r, "Done1"} << int(O::Complete) << 1 << "12345";
+        QTest::newRow("ID 2^31 - 1") << 10 << QList<QByteArray>{"OKSend", march15(0x7FFFFFFF), "Done1"} << int(O::Complete) << 1 << "2147483647";
+        QTest::newRow("ID 2^31") << 5 << QList<QByteArray>{"OKSend", r, march15(0x80000000u), "Done2"} << int(O::Failed) << 1 << "12345";
+        QTest::newRow("month 13") << 5 << QList<QByteArray>{"OKSend", r.left(5) + char(13) + r.mid(6), "Done1"} << int(O::Failed) << 0 << "";
+        QTest::newRow("hour 24") << 5 << QList<QByteArray>{"OKSend", r.left(13) + char(24) + r.mid(14), "Done1"} << int(O::Failed) << 0 << "";
+        QTest::newRow("31 February") << 5 << QList<QByteArray>{"OKSend", r.left(4) + bytes({31, 2}) + r.mid(6), "Done1"} << int(O::Failed) << 0 << "";
+        QTest::newRow("year byte 100") << 5 << QList<QByteArray>{"OKSend", r.left(6) + char(100) + r.mid(7), "Done1"} << int(O::Failed) << 0 << "";
+        QTest::newRow("out before in") << 5 << QList<QByteArray>{"OKSend", r.left(13) + char(7) + r.mid(14), "Done1"} << int(O::Failed) << 0 << "";
+    }
+    void decoder()
+    {
+        QFETCH(int, idLength);
+        QFETCH(QList<QByteArray>, chunks);
+        QFETCH(int, outcome);
+        QFETCH(int, records);
+        QFETCH(QString, firstId);
+        MagswipeDecoder d(idLength);
+        for (const QByteArray& c : chunks)
+            d.feed(c);
+        QCOMPARE(int(d.finish()), outcome);
+        QCOMPARE(d.recordsReceived(), records);
+        if (records > 0)
+            QCOMPARE(d.records().first().idText, firstId);
+    }
+
+    void recordBytes()
+    {
+        CardRecord r;
+        QString why;
+        QVERIFY(MagswipeDecoder::decode(march15(12345), 5, &r, &why));
+        QCOMPARE(r.id, 12345u);
+        QCOMPARE(r.timeIn, DateTime::fromDate(1996, 3, 15, 8, 30, 0));
+        QCOMPARE(r.timeOut, DateTime::fromDate(1996, 3, 15, 17, 0, 0));
+        QCOMPARE(nWorkedMinutes(r.timeIn, r.timeOut, 0), 510);
+        const QStringList cols = MagswipeDecoder::columns(r);
+        QCOMPARE(cols.at(2), QStringLiteral("08:30:00 am"));
+        QCOMPARE(cols.at(4), QStringLiteral("05:00:00 pm"));
+        // The century pivot: 69 is 2069, 70 is 1970.
+        QByteArray b = march15(1);
+        b[6] = char(69);
+        b[12] = char(69);
+        QVERIFY(MagswipeDecoder::decode(b, 5, &r, &why));
+        QCOMPARE(r.timeIn.year(), 2069);
+        b[6] = char(70);
+        b[12] = char(70);
+        QVERIFY(MagswipeDecoder::decode(b, 5, &r, &why));
+        QCOMPARE(r.timeIn.year(), 1970);
+    }
+
+    void storeAndLunch_data() { addEngineRows(); }
+    void storeAndLunch()
+    {
+        ZEL_SCRATCH(s);
+        auto db = s.open();
+        QVERIFY(addEmployee(*db, "00101", "Ann", false));
+        QVERIFY(addEmployee(*db, "00102", "Bob", true));
+        QVERIFY(setConfig(*db, 5, 0, 6));
+        auto rec = [](const QString& id, int hours) {
+            CardRecord r;
+            r.idText = id;
+            r.timeIn = DateTime::fromDate(1996, 3, 15, 8, 0, 15);
+            r.timeOut = r.timeIn.addSecs(hours * 3600);
+            return r;
+        };
+        // Ann deducts lunch: 7 hours gets the mark, 5 does not; Bob clocks out for lunch;
+        // an ID no employee has is stored without one.
+        const QVector<CardRecord> recs{rec("00101", 7), rec("00101", 5), rec("00102", 7), rec("00999", 7)};
+        int stored = 0;
+        QCOMPARE(MagswipeStore::store(*db, recs, {}, &stored), MagswipeStore::Result::Stored);
+        QCOMPARE(stored, 4);
+        auto rs = db->openSet(QStringLiteral("SELECT * FROM HoursWorked ORDER BY HoursWorkedId"));
+        QCOMPARE(rs->count(), 4);
+        const bool lunch[] = {true, false, false, false};
+        for (int i = 0; i < 4; ++i) {
+            rs->setPosition(i);
+            QCOMPARE(rs->field("Lunch").toBool(), lunch[i]);
+            QCOMPARE(rs->field("Type").toInt(), 0);
+            QVERIFY(rs->field("Completed").toBool());
+            QVERIFY(rs->field("Paid").toBool());
+            QVERIFY(!rs->isNull("Tardy") && !rs->field("Tardy").toBool());
+            QCOMPARE(rs->text("TimeIn"), QStringLiteral("1996-03-15 08:00:15"));
+        }
+        rs->setPosition(0);
+        QCOMPARE(rs->field("TotalTime").toDouble(), 420.0);
+
+        // The same records again are found, and only those.
+        QVector<int> dup;
+        QVERIFY(MagswipeStore::findDuplicates(*db, recs + QVector<CardRecord>{rec("00101", 8)}, &dup));
+        QCOMPARE(dup, (QVector<int>{0, 1, 2, 3}));
+    }
+
+    void portThatCannotOpen()
+    {
+        ScratchDatabase s;
+        QVERIFY2(s.ok(), qPrintable(s.error()));
+        auto db = s.open();
+        const InstallSettings ports = portsTo(QStringLiteral("/dev/zelmora-no-such-port"));
+        Settings::write("Zelmadm", "Config", "CommPort", "2");
+        MessageScript script;
+        frmMagswipe w(*db, nullptr, 5, &ports);
+        QCOMPARE(w.cboPort->currentIndex(), 1);
+        QVERIFY(!w.cmdDownload->isEnabled());
+        QCOMPARE(script.texts(), QStringList{"Could not open the comm port."});
+        QCOMPARE(script.shown.first().title, QStringLiteral("Error!"));
+        // Without a Config row the ID length is 5.
+        QCOMPARE(w.nUserDigits(), 5);
+        frmMagswipe fromConfig(*db, nullptr, -1, &ports);
+        QCOMPARE(fromConfig.nUserDigits(), 5);
+        w.cboPort->setCurrentIndex(3);
+        QCOMPARE(Settings::read("Zelmadm", "Config", "CommPort"), QStringLiteral("4"));
+    }
+
+    void downloadOverPseudoTerminal_data() { addEngineRows(); }
+    void downloadOverPseudoTerminal()
+    {
+        ZEL_SCRATCH(s);
+        auto db = s.open();
+        for (int i = 101; i <= 105; ++i)
+            QVERIFY(addEmployee(*db, QStringLiteral("00%1").arg(i), QStringLiteral("E%1").arg(i), false));
+        QVERIFY(setConfig(*db, 5, 15, 5));
+        Simulator sim({"--generate", "1000", "--hold-ack"});
+        const QString device = sim.device();
+        QVERIFY2(!device.isEmpty(), "the simulator did not start");
+        QVERIFY(frmMagswipe::isPseudoTerminal(device));
+        const InstallSettings ports = portsTo(device);
+        Settings::write("Zelmadm", "Config", "CommPort", "2");
+        MessageScript script;
+        frmMagswipe w(*db, nullptr, -1, &ports);
+        w.nDoneQuietMs = 50;
+        QVERIFY2(w.cmdDownload->isEnabled(), qPrintable(script.texts().join('|')));
+        QSignalSpy ended(&w, &frmMagswipe::transferEnded);
+        w.cmdDownload->click();
+        QVERIFY(ended.wait(30000));
+        QCOMPARE(script.texts(), QStringList{"Download Successful!"});
+        QCOMPARE(script.shown.first().title, QString());
+        QCOMPARE(w.lstRecords->topLevelItemCount(), 1000);
+        QCOMPARE(count(*db), 1000);
+        QCOMPARE(count(*db, "Completed = TRUE AND Paid = TRUE AND Tardy = FALSE AND TotalTime > 450"), 1000);
+        QVERIFY(sim.waitFor("acknowledged: "));
+        QVERIFY(w.cmdDownload->isEnabled());
+
+        // The reader kept its records (the acknowledgement "was lost"): the second download
+        // names every one as already stored; skipping them stores nothing twice.
+        script.clear();
+        script.answer(6);
+        w.cmdDownload->click();
+        QVERIFY(ended.wait(30000));
+        QCOMPARE(script.shown.size(), 2);
+        QCOMPARE(script.shown.at(0).style, 4);
+        QVERIFY(script.shown.at(0).text.startsWith("1000 of the 1000 downloaded records are already stored"));
+        QCOMPARE(script.shown.at(1).text, QStringLiteral("Download Successful!"));
+        QCOMPARE(count(*db), 1000);
+
+        // Answered No, they are stored again as the reader sent them.
+        script.clear();
+        script.answer(7);
+        w.cmdDownload->click();
+        QVERIFY(ended.wait(30000));
+        QCOMPARE(count(*db), 2000);
+    }
+
+    void failedTransferStoresAndSendsNothing_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<bool>("dbFailure");
+        QTest::addColumn<QString>("message");
+        for (const QString& e : ScratchDatabase::engines()) {
+            QTest::newRow(qPrintable(e + "/wrong count")) << e << QStringList{"--generate", "1000", "--count", "1001"} << false
+                                                           << "Some records were lost during transfer!  Please try again.";
+            QTest::newRow(qPrintable(e + "/dropped record")) << e << QStringList{"--generate", "1000", "--drop", "500", "--count", "1000"} << false
+                                                              << "Some records were lost during transfer!  Please try again.";
+            QTest::newRow(qPrintable(e + "/month 13")) << e << QStringList{"--generate", "1000", "--bad-record", "700"} << false
+                                                        << "Error downloading records.  Try again!";
+            QTest::newRow(qPrintable(e + "/database failure")) << e << QStringList{"--generate", "1000"} << true
+                                                                << "Error writing to database!";
+        }
+    }
+    void failedTransferStoresAndSendsNothing()
+    {
+        ZEL_SCRATCH(s);
+        QFETCH(QStringList, args);
+        QFETCH(bool, dbFailure);
+        QFETCH(QString, message);
+        auto db = s.open();
+        QVERIFY(addEmployee(*db, "00101", "Ann", false));
+        if (dbFailure)
+            QVERIFY(addFailingTrigger(*db, 600));
+        Simulator sim(args);
+        const QString device = sim.device();
+        QVERIFY(!device.isEmpty());
+        const InstallSettings ports = portsTo(device);
+        Settings::write("Zelmadm", "Config", "CommPort", "2");
+        MessageScript script;
+        frmMagswipe w(*db, nullptr, 5, &ports);
+        w.nDoneQuietMs = 50;
+        QSignalSpy ended(&w, &frmMagswipe::transferEnded);
+        w.cmdDownload->click();
+        QVERIFY(ended.wait(30000));
+        QCOMPARE(script.texts(), QStringList{message});
+        QCOMPARE(script.shown.first().title, QStringLiteral("Error!"));
+        QCOMPARE(count(*db), 0);
+        QVERIFY(w.cmdDownload->isEnabled());
+        // Nothing was acknowledged: the reader hears the next request and nothing before it.
+        w.cmdDownload->click();
+        QVERIFY(sim.waitFor("request: Send", 2));
+        QCOMPARE(sim.lines().filter("acknowledged").size(), 0);
+        QVERIFY(ended.wait(30000));
+        QCOMPARE(count(*db), 0);
+    }
+};
+
+ZEL_REGISTER_TEST(TestMagswipe);
+#include "tst_magswipe.moc"
