@@ -1,5 +1,7 @@
 #include "CoreTests.h"
 #include "Database.h"
+#include "DemoData.h"
+#include "DemoFingerprints.h"
 #include "FingerMatcher.h"
 #include "FingerprintReader.h"
 #include "ScriptedReader.h"
@@ -16,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -494,6 +497,44 @@ private slots:
         QCOMPARE(verify(finger), int(kVerifyMatch));
         QCOMPARE(verify(VirtualFinger::key(kUser, 3)), int(kVerifyNoMatch));
         QCOMPARE(verify(VirtualFinger::key(QStringLiteral("102"), 2)), int(kVerifyNoMatch));
+    }
+
+    // The demo's fingerprint employees verify with their own virtual primary finger only.
+    void demoFingerprints()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("demo.zmr"));
+        QString error;
+        QVERIFY2(createDemoDatabase(path, &error), qPrintable(error));
+        auto db = Database::open(path, OpenOptions{}, &error);
+        QVERIFY2(db, qPrintable(error));
+        SimulatedReader reader;
+        const QStringList ids = demoFingerprintEmployees();
+        QVERIFY(ids.size() >= 3);
+        for (const QString& id : ids) {
+            QSqlQuery q(db->sql());
+            QVERIFY(db->query(q, QStringLiteral("SELECT u.UseFingerprint, t.FingerId, t.Template, t.BitmapPicture FROM UserInfo u "
+                                                "INNER JOIN Template t ON t.TemplateId = u.TemplateId WHERE u.UserId = ?"),
+                              {id}));
+            QVERIFY2(q.next(), qPrintable(id));
+            QVERIFY(q.value(0).toBool());
+            const int finger = q.value(1).toInt();
+            const QVector<qint16> values = TextToTemplate(q.value(2).toString());
+            QCOMPARE(q.value(3).toByteArray().size(), kFingerImageBytes);
+            q.finish();
+            ReaderTemplate t{};
+            std::copy(values.begin(), values.end(), t.begin());
+            for (const QString& key : {VirtualFinger::key(id, finger), VirtualFinger::key(id, finger == 2 ? 3 : 2)}) {
+                reader.IBE_WIN_SetSysParam({15, 90, 0, 0, 5, 3, 0});
+                reader.IBE_WIN_VerifyStart(t);
+                reader.placeFinger(key);
+                QCOMPARE(reader.IBE_WIN_VerifyPlcFngr(), qint16(kPlaceCaptured));
+                VerifyRecord r;
+                reader.IBE_WIN_VerifyComplete(r);
+                QCOMPARE(int(r.status), key.endsWith(QLatin1Char('/') + QString::number(finger)) ? int(kVerifyMatch)
+                                                                                                 : int(kVerifyNoMatch));
+            }
+        }
     }
 };
 

@@ -1,4 +1,5 @@
 #include "DemoData.h"
+#include "DemoFingerprints.h"
 
 #include "Clock.h"
 #include "Database.h"
@@ -182,7 +183,7 @@ bool fillDemoData(Database& db, QString* error)
     }
     if (!db.commit())
         return fail(QStringLiteral("commit"));
-    return true;
+    return addDemoFingerprints(db, error);
 }
 
 bool createDemoDatabase(const QString& path, QString* error)
