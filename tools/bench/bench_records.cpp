@@ -1,0 +1,320 @@
+// The card reader download and the manual editor against the bare engine:
+//  1. storing a download of 10,000 records (with the duplicate check the window runs first)
+//     against a bare insert of the same 10,000 rows in one transaction;
+//  2. the editor's filtered load of three days from 1,000,000 clock records against the same
+//     load from 10,000.
+// Runs on SQLite, and also on PostgreSQL when ZELMORA_TEST_PG (and its password in
+// ZELMORA_TEST_PG_PASSWORD) names a server where a scratch database may be created.
+#include "Database.h"
+#include "DateTime.h"
+#include "MagswipeStore.h"
+#include "RecordsText.h"
+#include "Schema.h"
+#include "TimeCalc.h"
+#include "frmManual.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QUrl>
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+QTextStream out(stdout);
+
+constexpr int kDownload = 10000;
+constexpr int kEmployees = 100;
+
+QString id(int n)
+{
+    return QStringLiteral("%1").arg(n, 5, 10, QLatin1Char('0'));
+}
+
+double median(QVector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.at(v.size() / 2);
+}
+
+double timeMs(const std::function<bool()>& f, bool* ok)
+{
+    QElapsedTimer t;
+    t.start();
+    *ok = f() && *ok;
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+// A scratch database on the engine: a temporary SQLite file or a new PostgreSQL database.
+class Scratch
+{
+public:
+    explicit Scratch(bool pg)
+    {
+        if (!pg) {
+            m_location = m_dir.filePath(QStringLiteral("bench.zmr"));
+            if (createDatabaseFile(m_location, &m_error))
+                m_db = Database::open(m_location, OpenOptions{}, &m_error);
+            return;
+        }
+        QUrl url(qEnvironmentVariable("ZELMORA_TEST_PG"));
+        m_name = QStringLiteral("zb_records_%1").arg(QCoreApplication::applicationPid());
+        if (!admin(QStringLiteral("CREATE DATABASE %1").arg(m_name)))
+            return;
+        url.setPath(QLatin1Char('/') + m_name);
+        {
+            QSqlDatabase c = connection(m_name, QStringLiteral("bench-schema"));
+            if (c.open()) {
+                QSqlQuery q(c);
+                for (const QString& stmt : splitStatements(schemaScript(Engine::PostgreSQL)))
+                    q.exec(stmt);
+                c.close();
+            }
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("bench-schema"));
+        OpenOptions o;
+        o.password = qEnvironmentVariable("ZELMORA_TEST_PG_PASSWORD");
+        m_db = Database::open(url.toString(), o, &m_error);
+    }
+    ~Scratch()
+    {
+        m_db.reset();
+        if (!m_name.isEmpty())
+            admin(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_name));
+    }
+    Database* db() { return m_db.get(); }
+    QString error() const { return m_error; }
+
+private:
+    static QSqlDatabase connection(const QString& dbName, const QString& name)
+    {
+        const QUrl url(qEnvironmentVariable("ZELMORA_TEST_PG"));
+        QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+        c.setHostName(url.host());
+        c.setPort(url.port(5432));
+        c.setDatabaseName(dbName);
+        c.setUserName(url.userName());
+        c.setPassword(qEnvironmentVariable("ZELMORA_TEST_PG_PASSWORD"));
+        return c;
+    }
+    bool admin(const QString& sql)
+    {
+        bool ok = false;
+        {
+            QSqlDatabase c = connection(QUrl(qEnvironmentVariable("ZELMORA_TEST_PG")).path().mid(1),
+                                        QStringLiteral("bench-admin"));
+            if (c.open()) {
+                QSqlQuery q(c);
+                ok = q.exec(sql);
+                if (!ok)
+                    m_error = q.lastError().text();
+                c.close();
+            } else {
+                m_error = c.lastError().text();
+            }
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("bench-admin"));
+        return ok;
+    }
+    QTemporaryDir m_dir;
+    QString m_location;
+    QString m_name;
+    QString m_error;
+    std::unique_ptr<Database> m_db;
+};
+
+bool addPeople(Database& db)
+{
+    WriteTransaction tx(db);
+    for (int i = 1; i <= kEmployees; ++i)
+        if (!db.execute(QStringLiteral("INSERT INTO UserInfo (UserId, Name, LunchPunchOut) "
+                                       "VALUES (?, ?, ?)"),
+                        {id(i), QStringLiteral("Employee %1").arg(i, 3, 10, QLatin1Char('0')),
+                         i % 2 == 0}))
+            return false;
+    return db.execute(QStringLiteral("INSERT INTO Config (UserDigits, RoundTimesTo, HoursForLunch) "
+                                     "VALUES (5, 15, 5)")) &&
+           tx.commit();
+}
+
+QVector<CardRecord> download()
+{
+    QVector<CardRecord> recs;
+    const DateTime start = DateTime::fromDate(2026, 1, 5, 7, 0, 0);
+    for (int i = 0; i < kDownload; ++i) {
+        CardRecord r;
+        r.id = quint32(1 + i % kEmployees);
+        r.idText = id(int(r.id));
+        r.timeIn = start.addDays(i / kEmployees).addSecs(i % 3600);
+        r.timeOut = r.timeIn.addSecs(8 * 3600 + i % 1800);
+        recs << r;
+    }
+    return recs;
+}
+
+// The same rows as a download stores, inserted with nothing else around them.
+bool bareInsert(Database& db, const QVector<CardRecord>& recs, const QVector<double>& minutes,
+                const QVector<bool>& lunch)
+{
+    WriteTransaction tx(db);
+    QSqlQuery q(db.sql());
+    if (!q.prepare(QStringLiteral("INSERT INTO HoursWorked (UserId, Type, TimeIn, TimeOut, "
+                                  "Completed, TotalTime, Lunch, Tardy, Paid) VALUES "
+                                  "(?, ?, ?, ?, ?, ?, ?, ?, ?)")))
+        return false;
+    for (int i = 0; i < recs.size(); ++i) {
+        q.bindValue(0, recs[i].idText);
+        q.bindValue(1, 0);
+        q.bindValue(2, recs[i].timeIn.toDbString());
+        q.bindValue(3, recs[i].timeOut.toDbString());
+        q.bindValue(4, true);
+        q.bindValue(5, minutes[i]);
+        q.bindValue(6, lunch[i]);
+        q.bindValue(7, false);
+        q.bindValue(8, true);
+        if (!q.exec())
+            return false;
+    }
+    q.finish();
+    return tx.commit();
+}
+
+bool emptyRecords(Database& db)
+{
+    return db.execute(QStringLiteral("DELETE FROM HoursWorked"));
+}
+
+bool benchDownload(Database& db)
+{
+    const QVector<CardRecord> recs = download();
+    QVector<double> minutes;
+    QVector<bool> lunch;
+    for (const CardRecord& r : recs) {
+        minutes << nWorkedMinutes(r.timeIn, r.timeOut, 15);
+        lunch << (r.id % 2 == 0 && minutes.last() >= 300);
+    }
+    QVector<double> bare, store, full;
+    bool ok = true;
+    for (int round = 0; round < 5 && ok; ++round) {
+        ok = emptyRecords(db);
+        bare << timeMs([&] { return bareInsert(db, recs, minutes, lunch); }, &ok);
+        ok = ok && emptyRecords(db);
+        store << timeMs([&] { return MagswipeStore::store(db, recs) == MagswipeStore::Result::Stored; }, &ok);
+        ok = ok && emptyRecords(db);
+        full << timeMs([&] {
+            QVector<int> dup;
+            return MagswipeStore::findDuplicates(db, recs, &dup) &&
+                   MagswipeStore::store(db, recs) == MagswipeStore::Result::Stored;
+        }, &ok);
+    }
+    if (!ok) {
+        out << "  download: failed: " << db.lastErrorText() << '\n';
+        return false;
+    }
+    const double b = median(bare), s = median(store), f = median(full);
+    out << QStringLiteral("  download of %1 records, median of 5:\n").arg(kDownload);
+    out << QStringLiteral("    bare insert in one transaction   %1 ms\n").arg(b, 8, 'f', 1);
+    out << QStringLiteral("    MagswipeStore::store             %1 ms  (%2 x bare)\n").arg(s, 8, 'f', 1).arg(s / b, 0, 'f', 2);
+    out << QStringLiteral("    duplicate check + store          %1 ms  (%2 x bare)\n").arg(f, 8, 'f', 1).arg(f / b, 0, 'f', 2);
+    out.flush();
+    return emptyRecords(db);
+}
+
+// n clock records, 100 a day from 1 January 1960 on; returns the last day.
+bool fillHistory(Database& db, int n, DateTime* lastDay)
+{
+    const int days = n / kEmployees;
+    *lastDay = DateTime::fromDate(1960, 1, 1).addDays(days - 1);
+    WriteTransaction tx(db);
+    QString sql;
+    if (db.engine() == Engine::SQLite)
+        sql = QStringLiteral(
+            "INSERT INTO HoursWorked (UserId, Type, TimeIn, TimeOut, Completed, TotalTime, Paid) "
+            "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+            "SELECT printf('%05d', 1 + i % 100), 0, "
+            "datetime('1960-01-01 07:00:00', '+' || (i / 100) || ' days', '+' || (i % 100) || ' minutes'), "
+            "datetime('1960-01-01 15:30:00', '+' || (i / 100) || ' days', '+' || (i % 100) || ' minutes'), "
+            "1, 510, 1 FROM n").arg(n - 1);
+    else
+        sql = QStringLiteral(
+            "INSERT INTO HoursWorked (UserId, Type, TimeIn, TimeOut, Completed, TotalTime, Paid) "
+            "SELECT lpad((1 + i % 100)::text, 5, '0'), 0, "
+            "timestamp '1960-01-01 07:00:00' + (i / 100) * interval '1 day' + (i % 100) * interval '1 minute', "
+            "timestamp '1960-01-01 15:30:00' + (i / 100) * interval '1 day' + (i % 100) * interval '1 minute', "
+            "TRUE, 510, TRUE FROM generate_series(0, %1) AS i").arg(n - 1);
+    QSqlQuery q(db.sql());
+    if (!q.exec(sql)) {
+        out << "  fill failed: " << q.lastError().text() << '\n';
+        return false;
+    }
+    if (!tx.commit())
+        return false;
+    QSqlQuery a(db.sql());
+    if (db.engine() == Engine::SQLite)
+        return a.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")) && a.exec(QStringLiteral("ANALYZE"));
+    return a.exec(QStringLiteral("ANALYZE HoursWorked"));
+}
+
+double editorLoadMs(Database& db, const DateTime& lastDay, int* rows)
+{
+    frmManual w(db, nullptr);
+    w.txtFromDate->setText(RecordsText::shortDate(lastDay.addDays(-2)));
+    w.txtToDate->setText(RecordsText::shortDate(lastDay));
+    QVector<double> t;
+    bool ok = true;
+    for (int i = 0; i < 21; ++i)
+        t << timeMs([&] {
+            w.LoadEntries();
+            w.ShowEntries();
+            return true;
+        }, &ok);
+    *rows = w.resultCount();
+    return median(t);
+}
+
+bool benchEditor(Database& db, int small, int large)
+{
+    DateTime last;
+    int rowsSmall = 0, rowsLarge = 0;
+    if (!emptyRecords(db) || !fillHistory(db, small, &last))
+        return false;
+    const double a = editorLoadMs(db, last, &rowsSmall);
+    if (!emptyRecords(db) || !fillHistory(db, large, &last))
+        return false;
+    const double b = editorLoadMs(db, last, &rowsLarge);
+    out << QStringLiteral("  editor, three days (%1 and %2 rows), median of 21:\n").arg(rowsSmall).arg(rowsLarge);
+    out << QStringLiteral("    from %1 clock records     %2 ms\n").arg(small, 9).arg(a, 8, 'f', 2);
+    out << QStringLiteral("    from %1 clock records     %2 ms  (%3 x)\n").arg(large, 9).arg(b, 8, 'f', 2).arg(b / a, 0, 'f', 2);
+    out.flush();
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QStringList engines{QStringLiteral("sqlite")};
+    if (!qEnvironmentVariableIsEmpty("ZELMORA_TEST_PG"))
+        engines << QStringLiteral("postgresql");
+    int status = 0;
+    for (const QString& e : engines) {
+        Scratch s(e == QLatin1String("postgresql"));
+        if (!s.db()) {
+            out << e << ": cannot open a scratch database: " << s.error() << '\n';
+            status = 1;
+            continue;
+        }
+        out << e << ":\n";
+        out.flush();
+        if (!addPeople(*s.db()) || !benchDownload(*s.db()) ||
+            !benchEditor(*s.db(), 10000, 1000000))
+            status = 1;
+    }
+    return status;
+}
