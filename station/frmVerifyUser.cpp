@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QImage>
 #include <QPixmap>
 #include <QSqlQuery>
 #include <QTimer>
@@ -27,7 +28,7 @@ QLabel* makePicture(QGroupBox* frame, const QString& name)
     auto* picture = new QLabel(frame);
     picture->setObjectName(name);
     picture->setScaledContents(true); // stretched to fit, as the enrolment dialog shows it
-    picture->setFixedSize(twipsToPixels(2400), twipsToPixels(2700));
+    picture->setFixedSize(twipsToPixels(2700), twipsToPixels(2400)); // the reader's 144 by 128
     picture->setFrameShape(QFrame::Panel);
     picture->setFrameShadow(QFrame::Sunken);
     auto* lay = new QVBoxLayout(frame);
@@ -141,7 +142,9 @@ bool frmVerifyUser::showBitmap(const QByteArray& image, QLabel* picture)
         nShowMessage(QStringLiteral("Binary conversion failed!"), kVerifyError, 0, this, 5000);
         return false;
     }
-    picture->setPixmap(QPixmap(path));
+    // Read through QImage: QPixmap's cache would hand back the previous picture when the file
+    // was rewritten within the same second.
+    picture->setPixmap(QPixmap::fromImage(QImage(path)));
     return true;
 }
 

@@ -211,12 +211,23 @@ frmViewSchedule::frmViewSchedule(QWidget* parent) : QDialog(parent)
     const int listHeight = 7 * m_rowHeight + 2 * lstDays->frameWidth();
     for (QListWidget* l : {lstDate1, lstDays, lstHours1, lstHours2})
         l->setFixedHeight(listHeight);
-    lstDate1->setMinimumWidth(twipsToPixels(1300));
-    lstDays->setMinimumWidth(twipsToPixels(1300));
+    // Each list as wide as its widest text, so the viewer keeps to its designed size.
+    const QFontMetrics fm = lstDays->fontMetrics();
+    const int slack = 2 * lstDays->frameWidth() + 12;
+    lstDate1->setFixedWidth(
+        qMax(twipsToPixels(1200), fm.horizontalAdvance(DateFormat::shortDate(DateTime::fromDate(2026, 12, 28))) + slack));
+    lstDays->setFixedWidth(qMax(twipsToPixels(1200), fm.horizontalAdvance(QStringLiteral("Wednesday")) + slack));
+    const int hoursWidth = qMax(fm.horizontalAdvance(QStringLiteral("08:00 a - 08:00 p")),
+                                fm.horizontalAdvance(QStringLiteral("  00:00 -   00:00"))) + slack;
+    lstHours1->setFixedWidth(hoursWidth);
+    lstHours2->setFixedWidth(hoursWidth);
     lblFirst->setFixedHeight(headingHeight);
     lblSecond->setFixedHeight(headingHeight);
     hourRuler->setFixedHeight(headingHeight);
-    picSchedule->setFixedSize(twipsToPixels(kGridWidthTwips), 7 * m_rowHeight + 1);
+    // 215 twips an hour, or wider where the hour numbers would not fit between the lines.
+    const int hourStep = qMax(twipsToPixels(kGridWidthTwips) / 24,
+                              lblFirst->fontMetrics().horizontalAdvance(QStringLiteral("10")) + 6);
+    picSchedule->setFixedSize(24 * hourStep + 1, 7 * m_rowHeight + 1);
 
     auto* dayLay = new QGridLayout(Frame3);
     dayLay->addItem(new QSpacerItem(0, headingHeight, QSizePolicy::Minimum, QSizePolicy::Fixed), 0, 0);
@@ -230,12 +241,19 @@ frmViewSchedule::frmViewSchedule(QWidget* parent) : QDialog(parent)
     hoursLay->addWidget(lstHours2, 1, 1);
     hoursLay->addWidget(picBack, 0, 0, 2, 2);
     auto* backLay = new QVBoxLayout(picBack);
+    // Room for the half of the first and last hour number that stands beyond the grid.
+    const int half = lblFirst->fontMetrics().horizontalAdvance(QStringLiteral("12")) / 2 + 2;
     backLay->setContentsMargins(0, 0, 0, 0);
     backLay->setSpacing(hoursLay->verticalSpacing() < 0 ? 6 : hoursLay->verticalSpacing());
     backLay->addWidget(hourRuler);
     // The grid's top meets the first list row, below the list's own border.
     backLay->addSpacing(lstDays->frameWidth());
-    backLay->addWidget(picSchedule, 0, Qt::AlignLeft | Qt::AlignTop);
+    auto* gridRow = new QHBoxLayout;
+    gridRow->addSpacing(half);
+    gridRow->addWidget(picSchedule, 0, Qt::AlignLeft | Qt::AlignTop);
+    gridRow->addSpacing(half);
+    gridRow->addStretch();
+    backLay->addLayout(gridRow);
     backLay->addStretch();
     picBack->hide();
 
@@ -257,6 +275,7 @@ frmViewSchedule::frmViewSchedule(QWidget* parent) : QDialog(parent)
     frameLay->addLayout(buttons);
 
     // The frame stays centred in the viewer.
+    Frame1->setMinimumWidth(twipsToPixels(2600));
     auto* lay = new QVBoxLayout(this);
     lay->setContentsMargins(twipsToPixels(45), twipsToPixels(45), twipsToPixels(45), twipsToPixels(45));
     lay->addWidget(fraViewSched, 0, Qt::AlignCenter);

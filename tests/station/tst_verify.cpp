@@ -46,9 +46,9 @@ Fixture fill(Database& db)
     Fixture f;
     auto ok = [&](const QString& sql, const QVariantList& binds = {}) {
         if (!db.execute(sql, binds))
-            qWarning() << db.lastErrorText();
+            QTest::qFail(qPrintable(db.lastErrorText()), __FILE__, __LINE__);
     };
-    ok(QStringLiteral("INSERT INTO FingerType (FingerId, Description) VALUES (1, 'Left Thumb'), (2, 'Right Index')"));
+    // The finger types come with every new database: 2 is "Right Index", 6 "Left Thumb".
     ok(QStringLiteral("INSERT INTO Config (UserDigits, DisplayBitmap) VALUES (3, ?)"), {true});
     ok(QStringLiteral("INSERT INTO UserInfo (UserId, Name, UseFingerprint) VALUES ('101', 'Ann', ?), ('102', 'Bob', ?), ('103', 'Cy', ?), ('104', 'Di', ?)"),
        {true, true, false, true});
@@ -56,10 +56,10 @@ Fixture fill(Database& db)
     const QString add = QStringLiteral("INSERT INTO Template (UserId, FingerId, Template, BitmapPicture) VALUES (?, ?, ?, ?)");
     const QString id = QStringLiteral("SELECT TemplateId FROM Template WHERE UserId = ? AND FingerId = ?");
     ok(add, {QStringLiteral("101"), 2, text, ScriptedReader::gradientImage(7)});
-    ok(add, {QStringLiteral("101"), 1, text, QVariant(QMetaType(QMetaType::QByteArray))});
+    ok(add, {QStringLiteral("101"), 6, text, QVariant(QMetaType(QMetaType::QByteArray))});
     ok(add, {QStringLiteral("104"), 2, text, ScriptedReader::gradientImage(9)});
     f.primary = db.scalar(id, {QStringLiteral("101"), 2}).toInt();
-    f.thumb = db.scalar(id, {QStringLiteral("101"), 1}).toInt();
+    f.thumb = db.scalar(id, {QStringLiteral("101"), 6}).toInt();
     f.others = db.scalar(id, {QStringLiteral("104"), 2}).toInt();
     ok(QStringLiteral("UPDATE UserInfo SET TemplateId = ? WHERE UserId = '101'"), {f.primary});
     return f;
@@ -270,6 +270,8 @@ private slots:
         const Fixture f = fill(*db);
         Station s;
         Station::queue(s.reader.verifyStatuses, QList<int>{1, 2});
+        s.reader.images.enqueue(ScriptedReader::gradientImage(40));
+        s.reader.images.enqueue(ScriptedReader::gradientImage(50));
         frmVerifyUser dlg;
         prepare(dlg, *db, lostPicture ? f.thumb : f.primary, display);
         QFile::remove(fingerBitmapPath());
@@ -280,8 +282,15 @@ private slots:
         QCOMPARE(QFile::exists(fingerBitmapPath()), display);
         QCOMPARE(dlg.imgTemplate->pixmap().isNull(), !display || lostPicture);
         QCOMPARE(dlg.imgVerify->pixmap().isNull(), !display);
-        if (display)
-            QCOMPARE(dlg.imgVerify->pixmap().size(), QSize(kFingerImageWidth, kFingerImageHeight));
+        if (display) {
+            // Each picture is the one converted for it, though they share one scratch file:
+            // the stored image starts at grey 7, the last scan at 50.
+            const QImage live = dlg.imgVerify->pixmap().toImage();
+            QCOMPARE(live.size(), QSize(kFingerImageWidth, kFingerImageHeight));
+            QCOMPARE(qGray(live.pixel(0, 0)), 50);
+            if (!lostPicture)
+                QCOMPARE(qGray(dlg.imgTemplate->pixmap().toImage().pixel(0, 0)), 7);
+        }
     }
 
     void templateDeletedMeanwhile()
