@@ -193,6 +193,11 @@ frmDateTime::frmDateTime(Database& db, QWidget* parent, Mode mode, frmManual* ed
     txtDays->setText(QStringLiteral("0"));
     txtTotalEntries->setText(QStringLiteral("1"));
 
+    const int dateWidth = fontMetrics().horizontalAdvance(QStringLiteral("00 MMM 0000")) + 16;
+    for (QLineEdit* b : {txtDateIn, txtDateOut, txtDate})
+        b->setMinimumWidth(dateWidth);
+    for (QLineEdit* b : {mskTimeIn, mskTimeOut, txtHoursMissed})
+        b->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("00:00 PM")) + 16);
     for (QLineEdit* b : {txtDateIn, txtDateOut, txtDate, txtHoursMissed, mskTimeIn, mskTimeOut})
         b->installEventFilter(this);
 
@@ -320,6 +325,12 @@ void frmDateTime::pickInto(QLineEdit* target)
 void frmDateTime::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
+    if (!m_centred && parentWidget()) {
+        // Centred over the editor that opened it.
+        m_centred = true;
+        const QRect o = parentWidget()->frameGeometry();
+        move(o.left() + (o.width() - width()) / 2, o.top() + (o.height() - height()) / 2);
+    }
     UpdateEnabling();
 }
 

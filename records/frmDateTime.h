@@ -84,4 +84,5 @@ private:
     Database& m_db;
     Mode m_mode;
     frmManual* m_editor;
+    bool m_centred = false;
 };

@@ -172,8 +172,10 @@ frmManual::frmManual(Database& db, QWidget* parent) : QDialog(parent), m_db(db)
     cboType->setCurrentIndex(0);
     m_loading = false;
 
-    for (QLineEdit* box : {txtFromDate, txtToDate})
+    for (QLineEdit* box : {txtFromDate, txtToDate}) {
+        box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("00 MMM 0000")) + 16);
         box->installEventFilter(this);
+    }
 
     connect(cboEmployees, &QComboBox::currentIndexChanged, this, [this] { reloadIfDatesValid(); });
     connect(cboType, &QComboBox::currentIndexChanged, this, [this] { reloadIfDatesValid(); });
@@ -457,8 +459,12 @@ void frmManual::DeleteEntry()
     const QVariant id = m_result->field(QStringLiteral("HoursWorkedId"));
     auto row = m_db.openSet(QStringLiteral("SELECT * FROM HoursWorked WHERE HoursWorkedId = ?"),
                             {id}, QStringLiteral("HoursWorked"), QStringLiteral("HoursWorkedId"));
+    if (!row) {
+        nShowMessage(guardedMessage(Conflict::Other, true), QStringLiteral("Error!"), kInform, this);
+        return;
+    }
     // A row another user deleted meanwhile is already what the administrator asked for.
-    if (row && !row->isEmpty()) {
+    if (!row->isEmpty()) {
         if (!bGuardedDelete(*row, this))
             return;
     }
