@@ -2,6 +2,7 @@
 
 #include "Devices.h"
 #include "ScriptedReader.h"
+#include "SimulatedReader.h"
 #include "TemplateText.h"
 #include "TestSupport.h"
 #include "VMessage.h"
@@ -11,6 +12,7 @@
 #include "frmVerifyUser.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -90,22 +92,30 @@ public:
     }
 };
 
+// Puts a reader and a beeper in place for one test, and takes them away again however it ends.
+struct Installed
+{
+    Installed(FingerprintReader* reader, Beeper* beeper)
+    {
+        FingerprintReader::setInstance(reader);
+        Beeper::setInstance(beeper);
+    }
+    ~Installed()
+    {
+        FingerprintReader::setInstance(nullptr);
+        Beeper::setInstance(nullptr);
+    }
+    Installed(const Installed&) = delete;
+    Installed& operator=(const Installed&) = delete;
+};
+
 // The reader, the beeper and the messages of one test.
 struct Station
 {
     PromptingReader reader;
     RecordingBeeper beeper;
     MessageScript messages;
-    Station()
-    {
-        FingerprintReader::setInstance(&reader);
-        Beeper::setInstance(&beeper);
-    }
-    ~Station()
-    {
-        FingerprintReader::setInstance(nullptr);
-        Beeper::setInstance(nullptr);
-    }
+    Installed installed{&reader, &beeper};
     // "text|title|time-out" of every message shown.
     QStringList shown() const
     {
@@ -458,6 +468,62 @@ private slots:
         QVERIFY(!form.cmdEnroll->isEnabled());
         form.cmdExit->click();
         QVERIFY(!form.isVisible());
+    }
+
+    // Through the real dialogs on the simulated reader: enroll a finger, then verify with it
+    // and with another finger.
+    void enrollThenVerify_data()
+    {
+        addEngineRows();
+    }
+    void enrollThenVerify()
+    {
+        ZEL_SCRATCH(scratch);
+        auto db = scratch.open();
+        QVERIFY(db->execute(QStringLiteral("INSERT INTO Config (UserDigits, DisplayBitmap) VALUES (3, ?)"), {true}));
+        QVERIFY(db->execute(QStringLiteral("INSERT INTO UserInfo (UserId, Name, UseFingerprint, TemplateId) VALUES ('201', 'Eve', ?, 0)"), {true}));
+        MessageScript messages;
+        RecordingBeeper beeper;
+        SimulatedReader reader;
+        Installed installed(&reader, &beeper);
+        const QString rightIndex = QStringLiteral("201/2");
+        const QString leftThumb = QStringLiteral("201/6");
+
+        QWidget station;
+        reader.placeFinger(rightIndex, 4);
+        bool enrolled = false;
+        QTimer::singleShot(0, this, [&] {
+            auto* dlg = qobject_cast<frmEnrollUser*>(QApplication::activeModalWidget());
+            if (!dlg)
+                return;
+            dlg->cboFinger->setCurrentIndex(dlg->cboFinger->findText(QStringLiteral("Right Index")));
+            dlg->cmdEnroll->click();
+            enrolled = messages.contains(QStringLiteral("Enrollment successful!"));
+            dlg->cmdClose->click();
+        });
+        StartEnrollment(*db, QStringLiteral("201"), &station);
+        QVERIFY2(enrolled, qPrintable(messages.texts().join(QLatin1Char('/'))));
+        const int templateId = db->scalar(QStringLiteral("SELECT TemplateId FROM UserInfo WHERE UserId = '201'")).toInt();
+        QVERIFY(templateId > 0);
+        messages.clear();
+
+        // The same finger: verified at the first attempt.
+        reader.placeFinger(rightIndex);
+        QVERIFY(bVerifyFingerprint(*db, QStringLiteral("201"), templateId, &station));
+        QVERIFY(messages.shown.isEmpty());
+        QCOMPARE(beeper.count, 0);
+
+        // Another finger: refused after the three attempts, with three beeps after each.
+        reader.placeFinger(leftThumb, 3);
+        frmVerifyUser dlg(&station);
+        QVERIFY(SetVerifyProperties(dlg, *db, QStringLiteral("201"), templateId, &station));
+        dlg.nNoMatchPauseMs = 0;
+        dlg.nBeepGapMs = 0;
+        dlg.exec();
+        QVERIFY(!dlg.SUCCESS);
+        QCOMPARE(messages.texts(), QStringList{QStringLiteral("Verification Unsuccessful!")});
+        QCOMPARE(beeper.count, 9);
+        QCOMPARE(reader.pendingPlacements(), 0);
     }
 };
 
