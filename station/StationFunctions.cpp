@@ -14,7 +14,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QSqlQuery>
 #include <QTimer>
 #include <QToolButton>
@@ -56,6 +58,34 @@ void centreOverParent(QWidget* w)
                 g.top() + (g.height() - w->frameGeometry().height()) / 2);
     }
 }
+
+// Column widths of the review list, in pixels; the headings use the same ones.
+constexpr int kReviewColumns[] = {52, 118, 96, 96, 60};
+
+// Draws a review line's tab-separated fields under their headings, whatever the font.
+class ReviewLineDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        const QStringList fields = opt.text.split(QLatin1Char('\t'));
+        opt.text.clear();
+        opt.widget->style()->drawControl(QStyle::CE_ItemViewItem, &opt, p, opt.widget);
+        p->save();
+        p->setPen(opt.palette.color(opt.state & QStyle::State_Selected ? QPalette::HighlightedText
+                                                                       : QPalette::Text));
+        int x = opt.rect.left() + 4;
+        for (int i = 0; i < fields.size() && i < 5; ++i) {
+            const QRect cell(x, opt.rect.top(), kReviewColumns[i] - 4, opt.rect.height());
+            p->drawText(cell, Qt::AlignLeft | Qt::AlignVCenter, fields[i].trimmed());
+            x += kReviewColumns[i];
+        }
+        p->restore();
+    }
+};
 
 constexpr Qt::WindowFlags kFixedDialog = Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint |
                                          Qt::CustomizeWindowHint | Qt::WindowTitleHint;
@@ -136,7 +166,8 @@ frmReviewHours::frmReviewHours(QWidget* parent)
     Label3 = label("Label3", QStringLiteral("Hours"));
     lstHours = new QListWidget(this);
     lstHours->setObjectName(QStringLiteral("lstHours"));
-    lstHours->setFont(QFont(QStringLiteral("Liberation Mono"), 10));
+    lstHours->setItemDelegate(new ReviewLineDelegate(lstHours));
+    lstHours->setMinimumWidth(450);
     Label7 = label("Label7", QStringLiteral("From:"));
     lblFrom = borderedLabel(this, "lblFrom");
     Label8 = label("Label8", QStringLiteral("To:"));
@@ -171,8 +202,14 @@ frmReviewHours::frmReviewHours(QWidget* parent)
     nameRow->addWidget(lblName, 1);
     v->addLayout(nameRow);
     auto* heads = new QHBoxLayout;
+    heads->setSpacing(0);
+    heads->setContentsMargins(6, 0, 0, 0);
+    int column = 0;
     for (QLabel* l : {Label4, Label5, Label1, Label2, Label3})
-        heads->addWidget(l, 1);
+        l->setFixedWidth(kReviewColumns[column++]);
+    for (QLabel* l : {Label4, Label5, Label1, Label2, Label3})
+        heads->addWidget(l);
+    heads->addStretch(1);
     v->addLayout(heads);
     v->addWidget(lstHours, 1);
     auto* frame = new QGroupBox(QStringLiteral("Show Hours Worked Between"), this);

@@ -182,6 +182,7 @@ void frmZelpunch::buildControls()
     cmdBackspace->setObjectName(QStringLiteral("cmdBackspace"));
     cmdBackspace->setFocusPolicy(Qt::NoFocus);
     cmdBackspace->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    cmdBackspace->setFont(sansFont(11, true));
     pad->addWidget(cmdBackspace, 3, 2);
     cmdFunction = new QPushButton(style()->standardIcon(QStyle::SP_FileDialogListView),
                                   QStringLiteral("Function"), fraNumPad);
@@ -214,7 +215,9 @@ void frmZelpunch::buildControls()
     v->addLayout(lower, 1);
 
     const QSize least(twipsToPixels(8805), twipsToPixels(5565));
-    fraZelpunch->setFixedSize(least.expandedTo(fraZelpunch->sizeHint()));
+    m_frameBase = least.expandedTo(fraZelpunch->sizeHint());
+    fraZelpunch->setFixedSize(m_frameBase);
+    setMinimumSize(m_frameBase + QSize(8, 40));
 
     tmrDateTime = new QTimer(this);
     tmrDateTime->setObjectName(QStringLiteral("tmrDateTime"));
@@ -373,6 +376,10 @@ void frmZelpunch::changeEvent(QEvent* e)
 void frmZelpunch::resizeEvent(QResizeEvent* e)
 {
     QWidget::resizeEvent(e);
+    // On a larger screen the frame grows (bigger keys for fingers) up to half again its size,
+    // and stays centred beyond that.
+    const QSize room = size() - QSize(24, 48);
+    fraZelpunch->setFixedSize(m_frameBase.expandedTo(room.boundedTo(m_frameBase * 1.5)));
     CenterFrame(fraZelpunch, this);
 }
 

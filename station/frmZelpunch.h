@@ -118,5 +118,6 @@ private:
     bool checkAdminPassword(const QVariant& stored, const QString& errorMessage);
 
     int m_restoredState = 0;
+    QSize m_frameBase;
     bool m_selecting = false;
 };
