@@ -197,6 +197,8 @@ CREATE INDEX ix_criteria_report ON Criteria (ReportId);
 CREATE INDEX ix_groupby_report ON GroupBy (ReportId);
 CREATE INDEX ix_orderby_report ON OrderBy (ReportId);
 CREATE INDEX ix_variables_report ON Variables (ReportId);
+-- Open records of every type, for the list of who is clocked in.
+CREATE INDEX ix_hoursworked_open ON HoursWorked (UserId) WHERE Completed = FALSE;
 CREATE UNIQUE INDEX ux_hoursworked_one_open ON HoursWorked (UserId) WHERE Type = 0 AND Completed = FALSE;
 CREATE UNIQUE INDEX ux_scheduletemplate_name ON ScheduleTemplate (TempName);
 
