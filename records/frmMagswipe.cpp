@@ -69,6 +69,9 @@ frmMagswipe::frmMagswipe(Database& db, QWidget* parent, int userDigits,
         const QVariant v = m_db.scalar(QStringLiteral("SELECT UserDigits FROM Config"));
         userDigits = v.isValid() && !v.isNull() ? v.toInt() : 5;
     }
+    // An ID length of 0 is no length at all (the administration program mends it to 1).
+    if (userDigits < 1)
+        userDigits = 5;
     m_userDigits = userDigits;
     m_decoder.setIdLength(m_userDigits);
 
@@ -152,6 +155,11 @@ bool frmMagswipe::bOpenPort(int port)
 
 void frmMagswipe::BeginDownload()
 {
+    // Whatever an earlier, abandoned transfer left on the line is not part of this one.
+    if (comMagswipe->isOpen()) {
+        comMagswipe->clear(QSerialPort::Input);
+        comMagswipe->readAll();
+    }
     if (!comMagswipe->isOpen() || comMagswipe->write("Send") != 4) {
         nShowMessage(QStringLiteral("Could not request download of records!"), kError, kInform,
                      this);

@@ -239,6 +239,8 @@ private slots:
         QVERIFY(!w.cmdDownload->isEnabled());
         QCOMPARE(script.texts(), QStringList{"Could not open the comm port."});
         QCOMPARE(script.shown.first().title, QStringLiteral("Error!"));
+        w.BeginDownload();
+        QCOMPARE(script.texts().last(), QStringLiteral("Could not request download of records!"));
         // Without a Config row the ID length is 5.
         QCOMPARE(w.nUserDigits(), 5);
         frmMagswipe fromConfig(*db, nullptr, -1, &ports);
@@ -300,29 +302,33 @@ private slots:
     {
         QTest::addColumn<QString>("engine");
         QTest::addColumn<QStringList>("args");
-        QTest::addColumn<bool>("dbFailure");
+        QTest::addColumn<QString>("breakage");
         QTest::addColumn<QString>("message");
         for (const QString& e : ScratchDatabase::engines()) {
-            QTest::newRow(qPrintable(e + "/wrong count")) << e << QStringList{"--generate", "1000", "--count", "1001"} << false
+            QTest::newRow(qPrintable(e + "/wrong count")) << e << QStringList{"--generate", "1000", "--count", "1001"} << QString()
                                                            << "Some records were lost during transfer!  Please try again.";
-            QTest::newRow(qPrintable(e + "/dropped record")) << e << QStringList{"--generate", "1000", "--drop", "500", "--count", "1000"} << false
+            QTest::newRow(qPrintable(e + "/dropped record")) << e << QStringList{"--generate", "1000", "--drop", "500", "--count", "1000"} << QString()
                                                               << "Some records were lost during transfer!  Please try again.";
-            QTest::newRow(qPrintable(e + "/month 13")) << e << QStringList{"--generate", "1000", "--bad-record", "700"} << false
+            QTest::newRow(qPrintable(e + "/month 13")) << e << QStringList{"--generate", "1000", "--bad-record", "700"} << QString()
                                                         << "Error downloading records.  Try again!";
-            QTest::newRow(qPrintable(e + "/database failure")) << e << QStringList{"--generate", "1000"} << true
+            QTest::newRow(qPrintable(e + "/database failure")) << e << QStringList{"--generate", "1000"} << "trigger"
                                                                 << "Error writing to database!";
+            QTest::newRow(qPrintable(e + "/no configuration table")) << e << QStringList{"--generate", "10"} << "noconfig"
+                                                                      << "Error opening tables in the database.";
         }
     }
     void failedTransferStoresAndSendsNothing()
     {
         ZEL_SCRATCH(s);
         QFETCH(QStringList, args);
-        QFETCH(bool, dbFailure);
+        QFETCH(QString, breakage);
         QFETCH(QString, message);
         auto db = s.open();
         QVERIFY(addEmployee(*db, "00101", "Ann", false));
-        if (dbFailure)
+        if (breakage == "trigger")
             QVERIFY(addFailingTrigger(*db, 600));
+        if (breakage == "noconfig")
+            QVERIFY(db->execute(QStringLiteral("DROP TABLE Config")));
         Simulator sim(args);
         const QString device = sim.device();
         QVERIFY(!device.isEmpty());

@@ -6,6 +6,7 @@
 #include "frmDateTime.h"
 #include "frmManual.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -130,6 +131,36 @@ private slots:
         w.cboType->setCurrentIndex(2); // Vacation
         QCOMPARE(w.resultCount(), 1);
         QCOMPARE(cell(w, 0, 4), QStringLiteral("8.00"));
+    }
+
+    void dateBoxes()
+    {
+        ScratchDatabase s;
+        QVERIFY2(s.ok(), qPrintable(s.error()));
+        FixedClock clock;
+        auto db = s.open();
+        QVERIFY(addEmployee(*db, "00101", "Ann"));
+        QVERIFY(addRecord(*db, "00101", 1, at(14, 0, 0), std::nullopt, 60, true));
+        QVERIFY(addRecord(*db, "00101", 1, at(10, 0, 0), std::nullopt, 60, true));
+        frmManual w(*db, nullptr);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QCOMPARE(w.lstHoursWorked->topLevelItemCount(), 1);
+        // Enter in To goes to From; Enter in From goes to the type box.
+        w.txtToDate->setFocus();
+        QTest::keyClick(w.txtToDate, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), w.txtFromDate);
+        // Leaving a box with a date that is none clears the list.
+        w.txtFromDate->setText(QStringLiteral("tomorrow"));
+        QTest::keyClick(w.txtFromDate, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), w.cboType);
+        QCOMPARE(w.lstHoursWorked->topLevelItemCount(), 0);
+        // Leaving it with a real date loads the range.
+        w.txtFromDate->setFocus();
+        w.txtFromDate->setText(RecordsText::shortDate(at(9, 0, 0)));
+        w.cboType->setFocus();
+        QCOMPARE(w.lstHoursWorked->topLevelItemCount(), 2);
+        QCOMPARE(w.lblTotalHours->text(), QStringLiteral("2.00"));
     }
 
     void queryUsesTheClockRecordIndexes()
