@@ -1,0 +1,288 @@
+// The configuration tab and the employee ID rewrite.
+#include "AdminTests.h"
+
+#include "AdminLogic.h"
+#include "DateTime.h"
+#include "TestSupport.h"
+#include "TimeCalc.h"
+#include "VMessage.h"
+#include "frmEmployeeDigits.h"
+#include "frmMain.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QTest>
+
+namespace {
+const QStringList kIdTables = {QStringLiteral("UserInfo"), QStringLiteral("Template"),
+                               QStringLiteral("HoursWorked"), QStringLiteral("CustomPersonalData"),
+                               QStringLiteral("UserSchedule")};
+
+const QString kRaise = QStringLiteral(
+    "You are about to change EVERY Employee's ID number.  Changes made are permenant.  Continue?");
+
+void seedThreeDigitEmployees(Database& db)
+{
+    setUserDigits(db, 3);
+    const int field = addPersonalField(db, QStringLiteral("Badge"));
+    for (const char* id : {"123", "456"}) {
+        addEmployee(db, QLatin1String(id), QStringLiteral("E") + QLatin1String(id));
+        addEmployeeRows(db, QLatin1String(id), field);
+    }
+}
+} // namespace
+
+class TestConfig : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { resetAdminSettings(); }
+
+    void examples_data()
+    {
+        QTest::addColumn<int>("digits");
+        QTest::addColumn<QString>("example");
+        QTest::newRow("1") << 1 << QStringLiteral("1");
+        QTest::newRow("12") << 12 << QStringLiteral("123456789012");
+        QTest::newRow("20") << 20 << QStringLiteral("12345678901234567890");
+    }
+    void examples()
+    {
+        QFETCH(int, digits);
+        QFETCH(QString, example);
+        QCOMPARE(sDigitExample(digits), example);
+    }
+
+    void roundingExample_data() { addEngineRows(); }
+    void roundingExample()
+    {
+        ZEL_SCRATCH(scratch);
+        MessageScript script;
+        auto main = openMain(scratch);
+        main->tabMain->setCurrentIndex(frmMain::kConfigurationTab);
+        QCOMPARE(main->lblRoundEx1->text(), QStringLiteral("11:23"));
+        QCOMPARE(main->vsbRoundTimes->value(), 15);
+        const QString expected = DateFormat::hhmm24(dRoundTime(DateTime::fromTime(11, 23), 15));
+        QCOMPARE(main->lblRoundEx2->text(), expected);
+        QCOMPARE(expected, QStringLiteral("11:30"));
+        main->vsbRoundTimes->setValue(0);
+        QCOMPARE(main->lblRoundEx2->text(), QStringLiteral("11:23"));
+        main->vsbRoundExample->setValue(5);
+        QCOMPARE(main->lblRoundEx1->text(), QStringLiteral("11:05"));
+        QCOMPARE(main->lblEmployeeDigitsEx->text(), QStringLiteral("123"));
+    }
+
+    void defaultButtonMarksWithoutWriting_data() { addEngineRows(); }
+    void defaultButtonMarksWithoutWriting()
+    {
+        ZEL_SCRATCH(scratch);
+        MessageScript script;
+        auto main = openMain(scratch);
+        main->tabMain->setCurrentIndex(frmMain::kConfigurationTab);
+        main->cmdDefault->click();
+        QCOMPARE(main->vsbTardyMinutes->value(), 5);
+        QVERIFY(main->cmdSave->isEnabled());
+        QCOMPARE(main->database().scalar(QStringLiteral("SELECT TardyMinutes FROM Config")).toInt(), 0);
+        main->cmdSave->click();
+        QCOMPARE(main->database().scalar(QStringLiteral("SELECT TardyMinutes FROM Config")).toInt(), 5);
+        // The tardiness survives a restart.
+        main.reset();
+        main = openMain(scratch);
+        main->tabMain->setCurrentIndex(frmMain::kConfigurationTab);
+        QCOMPARE(main->vsbTardyMinutes->value(), 5);
+    }
+
+    void raisingAnsweredNoKeepsLength_data() { addEngineRows(); }
+    void raisingAnsweredNoKeepsLength()
+    {
+        ZEL_SCRATCH(scratch);
+        seedThreeDigitEmployees(*scratch.open());
+        MessageScript script;
+        auto main = openMain(scratch);
+        main->tabMain->setCurrentIndex(frmMain::kConfigurationTab);
+        main->vsbEmployeeDigits->setValue(5);
+        main->hsbTimeout->setValue(22);
+        main->cmdSave->click();
+        QCOMPARE(script.texts(), QStringList{kRaise});
+        QCOMPARE(script.shown[0].title, QStringLiteral("Change Employee Digits"));
+        Database& db = main->database();
+        QCOMPARE(db.scalar(QStringLiteral("SELECT UserDigits FROM Config")).toInt(), 3);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT TimeoutInterval FROM Config")).toInt(), 15);
+        QCOMPARE(main->vsbEmployeeDigits->value(), 3); // the tab was reloaded
+        QCOMPARE(main->hsbTimeout->value(), 15);
+        QCOMPARE(countRows(db, QStringLiteral("UserInfo"), QStringLiteral("123")), 1);
+    }
+
+    void paddingRewritesEveryTable_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<bool>("left");
+        QTest::addColumn<QString>("newId");
+        QTest::addColumn<QString>("example");
+        for (const QString& e : ScratchDatabase::engines()) {
+            QTest::newRow(qPrintable(e + QStringLiteral(":left"))) << e << true << QStringLiteral("00123")
+                                                                   << QStringLiteral("00123");
+            QTest::newRow(qPrintable(e + QStringLiteral(":right"))) << e << false << QStringLiteral("12300")
+                                                                    << QStringLiteral("12300");
+        }
+    }
+    void paddingRewritesEveryTable()
+    {
+        QFETCH(QString, engine);
+        QFETCH(bool, left);
+        QFETCH(QString, newId);
+        QFETCH(QString, example);
+        ScratchDatabase scratch(engine);
+        QVERIFY2(scratch.ok(), qPrintable(scratch.error()));
+        seedThreeDigitEmployees(*scratch.open());
+        MessageScript script;
+        auto main = openMain(scratch);
+        main->tabMain->setCurrentIndex(frmMain::kConfigurationTab);
+        main->vsbEmployeeDigits->setValue(5);
+        main->vsbHoursForLunch->setValue(6);
+        script.answer(6);
+        QString shownExample;
+        onDialog<frmEmployeeDigits>([&](frmEmployeeDigits* d) {
+            QCOMPARE(d->lblEx1->text(), QStringLiteral("123"));
+            (left ? d->optLeft : d->optRight)->click();
+            shownExample = d->lblEx2->text();
+            d->cmdOK->click();
+        });
+        main->cmdSave->click();
+        QCOMPARE(shownExample, example);
+        QCOMPARE(script.texts(), QStringList{kRaise});
+        Database& db = main->database();
+        QCOMPARE(db.scalar(QStringLiteral("SELECT UserDigits FROM Config")).toInt(), 5);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT HoursForLunch FROM Config")).toInt(), 6);
+        for (const QString& table : kIdTables) {
+            QCOMPARE(countRows(db, table, newId), 1);
+            QCOMPARE(countRows(db, table, QStringLiteral("123")), 0);
+        }
+        // The other employee's records still belong to that employee.
+        const QString other = left ? QStringLiteral("00456") : QStringLiteral("45600");
+        for (const QString& table : kIdTables)
+            QCOMPARE(countRows(db, table, other), 1);
+        QCOMPARE(main->vsbEmployeeDigits->value(), 5);
+    }
+
+    void cancelledRewriteChangesNoId_data() { addEngineRows(); }
+    void cancelledRewriteChangesNoId()
+    {
+        ZEL_SCRATCH(scratch);
+        seedThreeDigitEmployees(*scratch.open());
+        MessageScript script;
+        auto main = openMain(scratch);
+        main->tabMain->setCurrentIndex(frmMain::kConfigurationTab);
+        main->vsbEmployeeDigits->setValue(12);
+        script.answer(6);
+        QString oldExample;
+        QString newExample;
+        onDialog<frmEmployeeDigits>([&](frmEmployeeDigits* d) {
+            oldExample = d->lblEx1->text();
+            newExample = d->lblEx2->text();
+            d->cmdCancel->click();
+        });
+        main->cmdSave->click();
+        QCOMPARE(oldExample, QStringLiteral("123"));
+        QCOMPARE(newExample, QStringLiteral("000000000123"));
+        Database& db = main->database();
+        QCOMPARE(db.scalar(QStringLiteral("SELECT UserDigits FROM Config")).toInt(), 3);
+        for (const QString& table : kIdTables)
+            QCOMPARE(countRows(db, table, QStringLiteral("123")), 1);
+    }
+
+    void refusedRewriteRollsBack_data() { addEngineRows(); }
+    void refusedRewriteRollsBack()
+    {
+        ZEL_SCRATCH(scratch);
+        seedThreeDigitEmployees(*scratch.open());
+        auto db = scratch.open(300);
+        // A station holds one clock record while the IDs are rewritten.
+        auto station = scratch.open();
+        QVERIFY(station->beginWrite());
+        QVERIFY(station->execute(QStringLiteral("UPDATE HoursWorked SET Paid = Paid WHERE UserId = '456'")));
+        const WriteResult r = changeUserIds(*db, 3, 5, true);
+        QVERIFY(!r.ok);
+        station->rollback();
+        QCOMPARE(db->scalar(QStringLiteral("SELECT UserDigits FROM Config")).toInt(), 3);
+        for (const QString& table : kIdTables) {
+            QCOMPARE(countRows(*db, table, QStringLiteral("123")), 1);
+            QCOMPARE(countRows(*db, table, QStringLiteral("456")), 1);
+        }
+    }
+
+    void loweringTheLength_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<bool>("employees");
+        for (const QString& e : ScratchDatabase::engines()) {
+            QTest::newRow(qPrintable(e + QStringLiteral(":with employees"))) << e << true;
+            QTest::newRow(qPrintable(e + QStringLiteral(":without"))) << e << false;
+        }
+    }
+    void loweringTheLength()
+    {
+        QFETCH(QString, engine);
+        QFETCH(bool, employees);
+        ScratchDatabase scratch(engine);
+        QVERIFY2(scratch.ok(), qPrintable(scratch.error()));
+        {
+            auto db = scratch.open();
+            setUserDigits(*db, 5);
+            if (employees)
+                addEmployee(*db, QStringLiteral("12345"), QStringLiteral("Abel"));
+        }
+        MessageScript script;
+        auto main = openMain(scratch);
+        main->tabMain->setCurrentIndex(frmMain::kConfigurationTab);
+        main->vsbEmployeeDigits->setValue(2);
+        main->hsbTimeout->setValue(9);
+        main->cmdSave->click();
+        Database& db = main->database();
+        if (employees) {
+            QCOMPARE(script.texts(),
+                     QStringList{QStringLiteral("You cannot decrease the number of Employee Digits.")});
+            QCOMPARE(db.scalar(QStringLiteral("SELECT UserDigits FROM Config")).toInt(), 5);
+            QCOMPARE(main->vsbEmployeeDigits->value(), 5);
+        } else {
+            QVERIFY(script.shown.isEmpty());
+            QCOMPARE(db.scalar(QStringLiteral("SELECT UserDigits FROM Config")).toInt(), 2);
+        }
+        // The rest of the tab is written either way.
+        QCOMPARE(db.scalar(QStringLiteral("SELECT TimeoutInterval FROM Config")).toInt(), 9);
+        QVERIFY(!main->cmdSave->isEnabled());
+    }
+
+    void refusedSaveKeepsMarks_data() { addEngineRows(); }
+    void refusedSaveKeepsMarks()
+    {
+        ZEL_SCRATCH(scratch);
+        MessageScript script;
+        auto main = openMain(scratch);
+        main->tabMain->setCurrentIndex(frmMain::kConfigurationTab);
+        main->hsbTimeout->setValue(11);
+        auto station = scratch.open();
+        QVERIFY(station->beginWrite());
+        QVERIFY(station->execute(QStringLiteral("UPDATE Config SET RoundTimesTo = RoundTimesTo")));
+        main->cmdSave->click();
+        QCOMPARE(script.shown.size(), 1);
+        QCOMPARE(script.shown[0].title, QStringLiteral("Error"));
+        QVERIFY(main->bConfigChanged);
+        QVERIFY(main->cmdSave->isEnabled());
+        station->rollback();
+        main->cmdSave->click();
+        QCOMPARE(script.shown.size(), 1);
+        QVERIFY(!main->bConfigChanged);
+        QCOMPARE(main->database().scalar(QStringLiteral("SELECT TimeoutInterval FROM Config")).toInt(), 11);
+    }
+};
+
+ZEL_REGISTER_TEST(TestConfig);
+#include "tst_config.moc"

@@ -1,0 +1,199 @@
+// File > New and File > Open.
+#include "AdminTests.h"
+
+#include "OpenDatabase.h"
+#include "Passwords.h"
+#include "Settings.h"
+#include "TestSupport.h"
+#include "VMessage.h"
+#include "frmDeleteRename.h"
+#include "frmMain.h"
+#include "frmPassword.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QTest>
+
+namespace {
+QString remembered()
+{
+    return Settings::read(QStringLiteral("Zelmadm"), QStringLiteral("General"), QStringLiteral("FileName"));
+}
+
+std::unique_ptr<frmMain> mainWithOneEmployee(const ScratchDatabase& scratch)
+{
+    {
+        auto db = scratch.open();
+        setUserDigits(*db, 3);
+        addEmployee(*db, QStringLiteral("101"), QStringLiteral("Abel"));
+    }
+    auto main = openMain(scratch);
+    main->tabMain->setCurrentIndex(frmMain::kEmployeesTab);
+    Settings::write(QStringLiteral("Zelmadm"), QStringLiteral("General"), QStringLiteral("FileName"),
+                    scratch.location());
+    return main;
+}
+} // namespace
+
+class TestFiles : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { resetAdminSettings(); }
+
+    void newAnsweredNoOrCancelledChangesNothing()
+    {
+        ScratchDatabase scratch;
+        QVERIFY2(scratch.ok(), qPrintable(scratch.error()));
+        MessageScript script;
+        auto main = mainWithOneEmployee(scratch);
+        main->mnuNew->trigger(); // No
+        QCOMPARE(script.texts(), QStringList{QStringLiteral(
+                                     "The new database will contain no data!  Are you sure you want a new database?")});
+        QCOMPARE(script.shown[0].title, QStringLiteral("Warning!"));
+
+        script.answer(6);
+        bool shown = false;
+        onDialog<frmDeleteRename>([&](frmDeleteRename* d) {
+            shown = true;
+            QCOMPARE(d->txtName->text(), scratch.location());
+            d->txtName->setText(QDir::temp().filePath(QStringLiteral("never-made.zmr")));
+            d->cmdRenameCancel->click();
+        });
+        main->mnuNew->trigger();
+        QVERIFY(shown);
+        QCOMPARE(main->database().location(), scratch.location());
+        QCOMPARE(remembered(), scratch.location());
+        QCOMPARE(main->lstUserNames->count(), 1);
+        QVERIFY(!QFile::exists(QDir::temp().filePath(QStringLiteral("never-made.zmr"))));
+    }
+
+    void newMakesAnEmptyDatabaseThatIsRemembered()
+    {
+        ScratchDatabase scratch;
+        QVERIFY2(scratch.ok(), qPrintable(scratch.error()));
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Second.zmr"));
+        MessageScript script;
+        auto main = mainWithOneEmployee(scratch);
+        script.answer(6);
+        onDialog<frmDeleteRename>([&](frmDeleteRename* d) {
+            d->txtName->setText(path);
+            d->cmdOk->click();
+        });
+        main->mnuNew->trigger();
+        QCOMPARE(script.shown.size(), 1);
+        QCOMPARE(main->database().location(), path);
+        QCOMPARE(remembered(), path);
+        QCOMPARE(main->lstUserNames->count(), 0);
+        QVERIFY(!main->cmdEditUser->isEnabled());
+        // The new file got its configuration row when it was taken into use.
+        QCOMPARE(main->database().scalar(QStringLiteral("SELECT UserDigits FROM Config")).toInt(), 3);
+        main->close();
+        QCOMPARE(remembered(), path);
+    }
+
+    void newDialogRefusesAndReplaces()
+    {
+        QTemporaryDir dir;
+        const QString existing = dir.filePath(QStringLiteral("Old.zmr"));
+        {
+            QFile f(existing);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("old");
+        }
+        MessageScript script;
+        frmDeleteRename dlg(dir.filePath(QStringLiteral("Open.zmr")));
+        dlg.txtName->setText(existing);
+        dlg.cmdOk->click(); // Replace? No
+        QCOMPARE(script.texts(), QStringList{QStringLiteral("File Old.zmr already exists!  Replace it?")});
+        QVERIFY(!dlg.bResult);
+        QCOMPARE(QFileInfo(existing).size(), 3);
+
+        script.answer(6);
+        dlg.cmdOk->click();
+        QVERIFY(dlg.bResult);
+        QVERIFY(QFileInfo(existing).size() > 3);
+
+        // A missing master, or a folder that cannot be written, is the copy failure.
+        script.clear();
+        frmDeleteRename noMaster(QString(), nullptr, dir.filePath(QStringLiteral("nowhere")));
+        noMaster.txtName->setText(dir.filePath(QStringLiteral("New.zmr")));
+        noMaster.cmdOk->click();
+        QCOMPARE(script.texts(),
+                 QStringList{QStringLiteral("Could not create a new database file.  Possible errors are:  "
+                                            "duplicate file name, disk locked, source file doesn't exist.")});
+        QCOMPARE(script.shown[0].title, QStringLiteral("Error!"));
+        QVERIFY(!noMaster.bResult);
+        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("New.zmr"))));
+    }
+
+    void newOnServerExplains()
+    {
+        if (!ScratchDatabase::postgresConfigured())
+            QSKIP("no PostgreSQL server configured");
+        ScratchDatabase scratch(QStringLiteral("postgresql"));
+        QVERIFY2(scratch.ok(), qPrintable(scratch.error()));
+        MessageScript script;
+        auto main = mainWithOneEmployee(scratch);
+        main->mnuNew->trigger();
+        QCOMPARE(script.shown.size(), 1);
+        QVERIFY(script.shown[0].text.contains(QStringLiteral("PostgreSQL")));
+        QVERIFY(script.shown[0].text.contains(QStringLiteral("postgresql.sql")));
+        QCOMPARE(main->database().location(), scratch.location());
+        QCOMPARE(main->lstUserNames->count(), 1);
+    }
+
+    void openAsksForTheOtherPassword()
+    {
+        ScratchDatabase scratch;
+        ScratchDatabase other;
+        QVERIFY2(scratch.ok() && other.ok(), qPrintable(scratch.error() + other.error()));
+        {
+            auto db = other.open();
+            QVERIFY(db->execute(QStringLiteral("INSERT INTO Config (UserDigits, UseAdminPassword, "
+                                               "AdminPassword) VALUES (3, ?, ?)"),
+                                {true, Passwords::hashAdmin(QStringLiteral("Other"))}));
+            addEmployee(*db, QStringLiteral("201"), QStringLiteral("Xena"));
+            addEmployee(*db, QStringLiteral("202"), QStringLiteral("Yves"));
+        }
+        MessageScript script;
+        auto main = mainWithOneEmployee(scratch);
+
+        FileDialog::setNextFileName(QString()); // cancelled
+        main->mnuOpen->trigger();
+        QCOMPARE(main->database().location(), scratch.location());
+
+        FileDialog::setNextFileName(other.location());
+        onDialog<frmPassword>([](frmPassword* d) { d->cmdCancel->click(); });
+        main->mnuOpen->trigger();
+        QCOMPARE(main->database().location(), scratch.location());
+        QCOMPARE(main->lstUserNames->count(), 1);
+        QCOMPARE(main->lstUserNames->item(0)->text(), QStringLiteral("Abel"));
+        QVERIFY(main->database().execute(QStringLiteral("SELECT 1")));
+
+        FileDialog::setNextFileName(other.location());
+        onDialog<frmPassword>([](frmPassword* d) {
+            d->txtPassword->setText(QStringLiteral("Other"));
+            d->cmdOK->click();
+        });
+        main->mnuOpen->trigger();
+        QCOMPARE(main->database().location(), other.location());
+        QCOMPARE(remembered(), other.location());
+        QCOMPARE(main->lstUserNames->count(), 2);
+        QVERIFY(script.shown.isEmpty());
+    }
+};
+
+ZEL_REGISTER_TEST(TestFiles);
+#include "tst_files.moc"

@@ -1,0 +1,258 @@
+// Start-up: the administrator password, the first Config row, the tab switch and what is
+// remembered between runs.
+#include "AdminTests.h"
+
+#include "AdminLogic.h"
+#include "Passwords.h"
+#include "Settings.h"
+#include "TestSupport.h"
+#include "VMessage.h"
+#include "frmMain.h"
+#include "frmPassword.h"
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QTest>
+
+class TestStartup : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { resetAdminSettings(); }
+
+    void passwordIsCaseSensitive_data() { addEngineRows(); }
+    void passwordIsCaseSensitive()
+    {
+        ZEL_SCRATCH(scratch);
+        auto db = scratch.open();
+        QVERIFY(db->execute(QStringLiteral("INSERT INTO Config (UserDigits, UseAdminPassword, "
+                                           "AdminPassword) VALUES (3, ?, ?)"),
+                            {true, Passwords::hashAdmin(QStringLiteral("Secret"))}));
+        MessageScript script;
+        frmPassword dlg(*db);
+        dlg.txtPassword->setText(QStringLiteral("SECRET"));
+        dlg.cmdOK->click();
+        QVERIFY(!dlg.bPasswordAccepted);
+        QCOMPARE(script.shown.size(), 1);
+        QCOMPARE(script.shown[0].text, QStringLiteral("You have entered and incorrect password."));
+        QCOMPARE(script.shown[0].title, QStringLiteral("Error"));
+        QVERIFY(dlg.txtPassword->text().isEmpty());
+
+        dlg.txtPassword->setText(QStringLiteral("Secret"));
+        dlg.cmdOK->click();
+        QVERIFY(dlg.bPasswordAccepted);
+        QCOMPARE(script.shown.size(), 1);
+    }
+
+    void cancelEndsStartup_data() { addEngineRows(); }
+    void cancelEndsStartup()
+    {
+        ZEL_SCRATCH(scratch);
+        auto db = scratch.open();
+        QVERIFY(db->execute(QStringLiteral("INSERT INTO Config (UserDigits, UseAdminPassword, "
+                                           "AdminPassword) VALUES (3, ?, ?)"),
+                            {true, Passwords::hashAdmin(QStringLiteral("Secret"))}));
+        bool shown = false;
+        onDialog<frmPassword>([&](frmPassword* d) {
+            shown = true;
+            d->cmdCancel->click();
+        });
+        QVERIFY(!bAdminPasswordAccepted(*db));
+        QVERIFY(shown);
+
+        // Without UseAdminPassword no dialog is shown at all.
+        QVERIFY(db->execute(QStringLiteral("UPDATE Config SET UseAdminPassword = ?"), {false}));
+        QVERIFY(bAdminPasswordAccepted(*db));
+    }
+
+    void firstRunCreatesConfig_data() { addEngineRows(); }
+    void firstRunCreatesConfig()
+    {
+        ZEL_SCRATCH(scratch);
+        MessageScript script;
+        auto main = openMain(scratch);
+        Database& db = main->database();
+        QSqlQuery q;
+        QVERIFY(db.query(q, QStringLiteral(
+                                "SELECT DisplayBitmap, UserDigits, VerificationThreshold, "
+                                "FalseFingerThreshold, HighSecurityThreshold, TimeoutInterval, "
+                                "ValidationAttempts, RoundTimesTo, HoursForLunch, UseAdminPassword, "
+                                "EnrollmentScans, TardyMinutes, COUNT(*) OVER () FROM Config")));
+        QVERIFY(q.next());
+        const QList<int> expected = {0, 3, 90, 0, 0, 15, 3, 15, 5, 0, 4, 0, 1};
+        for (int i = 0; i < expected.size(); ++i)
+            QCOMPARE(q.value(i).toInt(), expected[i]);
+        q.finish();
+        QVERIFY(script.shown.isEmpty());
+        main->tabMain->setCurrentIndex(frmMain::kConfigurationTab);
+        QCOMPARE(main->vsbEmployeeDigits->value(), 3);
+        QVERIFY(!main->cmdSave->isEnabled());
+
+        // A stored length of 0 is lifted to 1 on the next start.
+        QVERIFY(db.execute(QStringLiteral("UPDATE Config SET UserDigits = 0")));
+        main.reset();
+        main = openMain(scratch);
+        QCOMPARE(main->database().scalar(QStringLiteral("SELECT UserDigits FROM Config")).toInt(), 1);
+    }
+
+    void emptyAdminPasswordIsRequired_data() { addEngineRows(); }
+    void emptyAdminPasswordIsRequired()
+    {
+        ZEL_SCRATCH(scratch);
+        MessageScript script;
+        auto main = openMain(scratch);
+        main->tabMain->setCurrentIndex(frmMain::kConfigurationTab);
+        main->optPassword->click();
+        QVERIFY(main->cmdSave->isEnabled());
+        main->cmdSave->click();
+        QVERIFY(script.shown.isEmpty());
+        QVERIFY(!main->bConfigChanged);
+
+        Database& db = main->database();
+        QCOMPARE(db.scalar(QStringLiteral("SELECT UseAdminPassword FROM Config")).toBool(), true);
+        frmPassword dlg(db);
+        dlg.txtPassword->setText(QStringLiteral("x"));
+        dlg.cmdOK->click();
+        QVERIFY(!dlg.bPasswordAccepted);
+        dlg.txtPassword->clear();
+        dlg.cmdOK->click();
+        QVERIFY(dlg.bPasswordAccepted);
+
+        // Saving other settings later keeps that password and asks for no confirmation.
+        const QVariant stored = db.scalar(QStringLiteral("SELECT AdminPassword FROM Config"));
+        main->hsbTimeout->setValue(20);
+        main->cmdSave->click();
+        QCOMPARE(script.shown.size(), 1); // the wrong-password message above only
+        QCOMPARE(db.scalar(QStringLiteral("SELECT AdminPassword FROM Config")), stored);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT TimeoutInterval FROM Config")).toInt(), 20);
+    }
+
+    void mismatchedConfirmationWritesNothing_data() { addEngineRows(); }
+    void mismatchedConfirmationWritesNothing()
+    {
+        ZEL_SCRATCH(scratch);
+        MessageScript script;
+        auto main = openMain(scratch);
+        main->tabMain->setCurrentIndex(frmMain::kConfigurationTab);
+        main->optPassword->click();
+        QTest::keyClicks(main->txtPassword, QStringLiteral("Boss"));
+        QTest::keyClicks(main->txtConfirm, QStringLiteral("boss"));
+        main->hsbTimeout->setValue(25);
+        main->cmdSave->click();
+        QCOMPARE(script.texts(), QStringList{QStringLiteral("Password confirmation was not correct.")});
+        Database& db = main->database();
+        QCOMPARE(db.scalar(QStringLiteral("SELECT UseAdminPassword FROM Config")).toBool(), false);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT TimeoutInterval FROM Config")).toInt(), 15);
+        QVERIFY(main->bConfigChanged);
+    }
+
+    void tabSwitchAsksOnceAndDiscards_data() { addEngineRows(); }
+    void tabSwitchAsksOnceAndDiscards()
+    {
+        ZEL_SCRATCH(scratch);
+        MessageScript script;
+        auto main = openMain(scratch);
+        main->tabMain->setCurrentIndex(frmMain::kConfigurationTab);
+        QVERIFY(!main->cmdSave->isEnabled());
+        main->hsbTimeout->setValue(7);
+        main->vsbTardyMinutes->setValue(9);
+        QVERIFY(main->cmdSave->isEnabled());
+        main->tabMain->setCurrentIndex(frmMain::kEmployeesTab); // answered No
+        QCOMPARE(script.texts(),
+                 QStringList{QStringLiteral("Do you want to save the changes made to the Configuration Tab?")});
+        QCOMPARE(script.shown[0].title, QStringLiteral("Save Changes"));
+        QCOMPARE(script.shown[0].style, 4);
+        QCOMPARE(main->database().scalar(QStringLiteral("SELECT TimeoutInterval FROM Config")).toInt(), 15);
+        main->tabMain->setCurrentIndex(frmMain::kConfigurationTab);
+        QCOMPARE(main->hsbTimeout->value(), 15);
+        QCOMPARE(main->vsbTardyMinutes->value(), 0);
+        QCOMPARE(script.shown.size(), 1);
+
+        // Yes saves.
+        main->hsbTimeout->setValue(8);
+        script.answer(6);
+        main->tabMain->setCurrentIndex(frmMain::kReportsTab);
+        QCOMPARE(main->database().scalar(QStringLiteral("SELECT TimeoutInterval FROM Config")).toInt(), 8);
+    }
+
+    void defaultsTabNeverAsksAboutItself_data() { addEngineRows(); }
+    void defaultsTabNeverAsksAboutItself()
+    {
+        ZEL_SCRATCH(scratch);
+        MessageScript script;
+        auto main = openMain(scratch);
+        main->bDefaultsChanged = true;
+        main->tabMain->setCurrentIndex(frmMain::kDefaultsTab);
+        QVERIFY(script.shown.isEmpty());
+
+        // Leaving it with a change asks about it once.
+        main->chkRestrict->click();
+        main->tabMain->setCurrentIndex(frmMain::kEmployeesTab);
+        QCOMPARE(script.texts(),
+                 QStringList{QStringLiteral("Do you want to save the changes made to the Defaults Tab?")});
+    }
+
+    void storedTabAndPlaceAreRemembered_data() { addEngineRows(); }
+    void storedTabAndPlaceAreRemembered()
+    {
+        ZEL_SCRATCH(scratch);
+        MessageScript script;
+        const QString app = QStringLiteral("Zelmadm");
+        Settings::write(app, QStringLiteral("TAB SELECTED"), QStringLiteral("Tab"), QStringLiteral("3"));
+        auto main = openMain(scratch);
+        QCOMPARE(main->tabMain->currentIndex(), frmMain::kDefaultsTab);
+        QVERIFY(script.shown.isEmpty());
+        QVERIFY(!main->cmdDefaultSave->isEnabled());
+
+        main->tabMain->setCurrentIndex(frmMain::kConfigurationTab);
+        main->close();
+        QCOMPARE(Settings::read(app, QStringLiteral("TAB SELECTED"), QStringLiteral("Tab")),
+                 QStringLiteral("2"));
+        QCOMPARE(Settings::read(app, QStringLiteral("General"), QStringLiteral("FileName")),
+                 scratch.location());
+        QCOMPARE(Settings::read(app, QStringLiteral("Window Position"), QStringLiteral("State")),
+                 QStringLiteral("0"));
+        QVERIFY(!Settings::read(app, QStringLiteral("Window Position"), QStringLiteral("Width")).isEmpty());
+    }
+
+    void popUpHelpFollowsTheSetting_data() { addEngineRows(); }
+    void popUpHelpFollowsTheSetting()
+    {
+        ZEL_SCRATCH(scratch);
+        MessageScript script;
+        Settings::write(QStringLiteral("Zelmadm"), QStringLiteral("Config"), QStringLiteral("Show Help"),
+                        QStringLiteral("0"));
+        auto main = openMain(scratch);
+        QVERIFY(!main->chkHelp->isChecked());
+        QCursor::setPos(main->mapToGlobal(main->rect().center()));
+        main->ShowPopUpHelp(QStringLiteral("Add New Employee"), QStringLiteral("BOTTOMLEFT"));
+        QCOMPARE(main->tmrPopUp->interval(), 300);
+        QTest::qWait(400);
+        QVERIFY(main->txtPopUp->isHidden());
+
+        // Turned on and saved, it shows from then on and in later runs.
+        main->tabMain->setCurrentIndex(frmMain::kConfigurationTab);
+        main->chkHelp->click();
+        main->cmdSave->click();
+        main->ShowPopUpHelp(QStringLiteral("Add New Employee"), QStringLiteral("BOTTOMLEFT"));
+        QTRY_VERIFY_WITH_TIMEOUT(main->txtPopUp->isVisible(), 2000);
+        QCOMPARE(main->txtPopUp->text(), QStringLiteral(" Add New Employee "));
+        main->ShowPopUpHelp(QString());
+        QVERIFY(main->txtPopUp->isHidden());
+        QVERIFY(!main->tmrPopUp->isActive());
+        main.reset();
+        main = openMain(scratch);
+        QVERIFY(main->chkHelp->isChecked());
+    }
+};
+
+ZEL_REGISTER_TEST(TestStartup);
+#include "tst_startup.moc"
