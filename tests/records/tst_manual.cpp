@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSqlQuery>
+#include <QTimer>
 #include <QTreeWidget>
 
 using namespace fixture;
@@ -327,6 +328,46 @@ private slots:
             QCOMPARE(dlg.mskTimeIn->inputMask(), QStringLiteral("99:99"));
             QCOMPARE(dlg.txtDateOut->text(), QString());
         }
+    }
+
+    void addAndEditOpenTheTimeEntryDialog()
+    {
+        ScratchDatabase s;
+        QVERIFY2(s.ok(), qPrintable(s.error()));
+        FixedClock clock;
+        auto db = s.open();
+        QVERIFY(addEmployee(*db, "00101", "Ann"));
+        QVERIFY(addRecord(*db, "00101", 0, at(14, 8, 0), at(14, 16, 0), 480, true));
+        frmManual w(*db, nullptr);
+        QVERIFY(!w.cmdEditEntry->isEnabled());
+        w.lstHoursWorked->setCurrentItem(w.lstHoursWorked->topLevelItem(0));
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            frmDateTime* d = nullptr;
+            QTRY_VERIFY((d = qobject_cast<frmDateTime*>(QApplication::activeModalWidget())));
+            QCOMPARE(d->mode(), frmDateTime::Mode::Edit);
+            QCOMPARE(d->mskTimeOut->text(), QStringLiteral("04:00 PM"));
+            d->mskTimeOut->setText(QStringLiteral("05:00 PM"));
+            seen = true;
+            d->cmdOK->click();
+        });
+        w.cmdEditEntry->click();
+        QVERIFY(seen);
+        QCOMPARE(count(*db, "TotalTime = 540"), 1);
+        QCOMPARE(cell(w, 0, 4), QStringLiteral("9.00"));
+
+        seen = false;
+        QTimer::singleShot(0, [&] {
+            frmDateTime* d = nullptr;
+            QTRY_VERIFY((d = qobject_cast<frmDateTime*>(QApplication::activeModalWidget())));
+            QCOMPARE(d->mode(), frmDateTime::Mode::Add);
+            QCOMPARE(d->lstName->count(), 1);
+            seen = true;
+            d->cmdCancel->click();
+        });
+        w.cmdAddEntry->click();
+        QVERIFY(seen);
+        QCOMPARE(count(*db), 1);
     }
 
     void calendarButtons()
