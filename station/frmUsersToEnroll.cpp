@@ -5,7 +5,6 @@
 #include "VMessage.h"
 #include "frmEnrollUser.h"
 
-
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>

@@ -2,6 +2,7 @@
 
 #include "Database.h"
 #include "Devices.h"
+#include "ListHelpers.h"
 #include "TemplateText.h"
 #include "VMessage.h"
 
@@ -10,15 +11,13 @@
 #include <QEventLoop>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QImage>
 #include <QPixmap>
 #include <QSqlQuery>
 #include <QTimer>
 #include <QVBoxLayout>
-
-#include "ListHelpers.h"
 
 namespace {
 const QString kVerifyError = QStringLiteral("Verify Error");
@@ -157,17 +156,19 @@ void frmVerifyUser::runVerification()
     bool found = false;
     if (MainDatabase) {
         QSqlQuery q;
-        if (MainDatabase->query(q,
-                                QStringLiteral("SELECT FingerId, Template, BitmapPicture FROM Template "
-                                               "WHERE UserId = ? AND TemplateId = ?"),
-                                {Userid, Templateid})
-            && q.next()) {
+        if (MainDatabase->query(
+                q,
+                QStringLiteral("SELECT FingerId, Template, BitmapPicture FROM Template "
+                               "WHERE UserId = ? AND TemplateId = ?"),
+                {Userid, Templateid}) &&
+            q.next()) {
             found = true;
             const QVariant fingerId = q.value(0);
             templateText = q.value(1).toString();
             bitmap = q.value(2).toByteArray();
             finger = MainDatabase
-                         ->scalar(QStringLiteral("SELECT Description FROM FingerType WHERE FingerId = ?"),
+                         ->scalar(QStringLiteral(
+                                      "SELECT Description FROM FingerType WHERE FingerId = ?"),
                                   {fingerId})
                          .toString();
         }
@@ -202,7 +203,8 @@ void frmVerifyUser::runVerification()
             if (bDoVerify(data, finger))
                 SUCCESS = true;
             else
-                nShowMessage(QStringLiteral("Verification Unsuccessful!"), QString(), 0, this, 3000);
+                nShowMessage(QStringLiteral("Verification Unsuccessful!"), QString(), 0, this,
+                             3000);
             lblMessage->hide();
         }
     }

@@ -96,9 +96,11 @@ void SchedulePicture::paintEvent(QPaintEvent*)
         }
     p.setPen(QPen(Qt::black, 0));
     for (int x = 1; x <= 24; ++x)
-        p.drawLine(toPixels(QRectF(x, 0, 0, 7)).topLeft(), toPixels(QRectF(x, 0, 0, 7)).bottomLeft());
+        p.drawLine(toPixels(QRectF(x, 0, 0, 7)).topLeft(),
+                   toPixels(QRectF(x, 0, 0, 7)).bottomLeft());
     for (int y = 0; y <= 7; ++y)
-        p.drawLine(toPixels(QRectF(0, y, 24, 0)).topLeft(), toPixels(QRectF(0, y, 24, 0)).topRight());
+        p.drawLine(toPixels(QRectF(0, y, 24, 0)).topLeft(),
+                   toPixels(QRectF(0, y, 24, 0)).topRight());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -214,11 +216,14 @@ frmViewSchedule::frmViewSchedule(QWidget* parent) : QDialog(parent)
     // Each list as wide as its widest text, so the viewer keeps to its designed size.
     const QFontMetrics fm = lstDays->fontMetrics();
     const int slack = 2 * lstDays->frameWidth() + 12;
-    lstDate1->setFixedWidth(
-        qMax(twipsToPixels(1200), fm.horizontalAdvance(DateFormat::shortDate(DateTime::fromDate(2026, 12, 28))) + slack));
-    lstDays->setFixedWidth(qMax(twipsToPixels(1200), fm.horizontalAdvance(QStringLiteral("Wednesday")) + slack));
+    lstDate1->setFixedWidth(qMax(
+        twipsToPixels(1200),
+        fm.horizontalAdvance(DateFormat::shortDate(DateTime::fromDate(2026, 12, 28))) + slack));
+    lstDays->setFixedWidth(
+        qMax(twipsToPixels(1200), fm.horizontalAdvance(QStringLiteral("Wednesday")) + slack));
     const int hoursWidth = qMax(fm.horizontalAdvance(QStringLiteral("08:00 a - 08:00 p")),
-                                fm.horizontalAdvance(QStringLiteral("  00:00 -   00:00"))) + slack;
+                                fm.horizontalAdvance(QStringLiteral("  00:00 -   00:00"))) +
+                           slack;
     lstHours1->setFixedWidth(hoursWidth);
     lstHours2->setFixedWidth(hoursWidth);
     lblFirst->setFixedHeight(headingHeight);
@@ -230,7 +235,8 @@ frmViewSchedule::frmViewSchedule(QWidget* parent) : QDialog(parent)
     picSchedule->setFixedSize(24 * hourStep + 1, 7 * m_rowHeight + 1);
 
     auto* dayLay = new QGridLayout(Frame3);
-    dayLay->addItem(new QSpacerItem(0, headingHeight, QSizePolicy::Minimum, QSizePolicy::Fixed), 0, 0);
+    dayLay->addItem(new QSpacerItem(0, headingHeight, QSizePolicy::Minimum, QSizePolicy::Fixed), 0,
+                    0);
     dayLay->addWidget(lstDate1, 1, 0);
     dayLay->addWidget(lstDays, 1, 1);
 
@@ -277,7 +283,8 @@ frmViewSchedule::frmViewSchedule(QWidget* parent) : QDialog(parent)
     // The frame stays centred in the viewer.
     Frame1->setMinimumWidth(twipsToPixels(2600));
     auto* lay = new QVBoxLayout(this);
-    lay->setContentsMargins(twipsToPixels(45), twipsToPixels(45), twipsToPixels(45), twipsToPixels(45));
+    lay->setContentsMargins(twipsToPixels(45), twipsToPixels(45), twipsToPixels(45),
+                            twipsToPixels(45));
     lay->addWidget(fraViewSched, 0, Qt::AlignCenter);
     lay->setSizeConstraint(QLayout::SetFixedSize);
 
@@ -355,7 +362,8 @@ void frmViewSchedule::applyView()
     fraViewSched->setMinimumWidth(twipsToPixels(w.frame));
     fraSchedule->setMinimumWidth(twipsToPixels(w.schedule));
     fraHours->setMinimumWidth(twipsToPixels(w.hours));
-    for (QWidget* t : std::initializer_list<QWidget*>{lstHours1, lstHours2, lblFirst, lblSecond, chkHour})
+    for (QWidget* t :
+         std::initializer_list<QWidget*>{lstHours1, lstHours2, lblFirst, lblSecond, chkHour})
         t->setVisible(!graph);
     picBack->setVisible(graph);
     for (QLabel* l : lblHour)

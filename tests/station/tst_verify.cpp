@@ -17,8 +17,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QTimer>
 #include <QTest>
+#include <QTimer>
 #include <functional>
 
 namespace {
@@ -52,11 +52,14 @@ Fixture fill(Database& db)
     };
     // The finger types come with every new database: 2 is "Right Index", 6 "Left Thumb".
     ok(QStringLiteral("INSERT INTO Config (UserDigits, DisplayBitmap) VALUES (3, ?)"), {true});
-    ok(QStringLiteral("INSERT INTO UserInfo (UserId, Name, UseFingerprint) VALUES ('101', 'Ann', ?), ('102', 'Bob', ?), ('103', 'Cy', ?), ('104', 'Di', ?)"),
+    ok(QStringLiteral("INSERT INTO UserInfo (UserId, Name, UseFingerprint) VALUES ('101', 'Ann', "
+                      "?), ('102', 'Bob', ?), ('103', 'Cy', ?), ('104', 'Di', ?)"),
        {true, true, false, true});
     const QString text = TemplateToText(storedValues());
-    const QString add = QStringLiteral("INSERT INTO Template (UserId, FingerId, Template, BitmapPicture) VALUES (?, ?, ?, ?)");
-    const QString id = QStringLiteral("SELECT TemplateId FROM Template WHERE UserId = ? AND FingerId = ?");
+    const QString add = QStringLiteral(
+        "INSERT INTO Template (UserId, FingerId, Template, BitmapPicture) VALUES (?, ?, ?, ?)");
+    const QString id =
+        QStringLiteral("SELECT TemplateId FROM Template WHERE UserId = ? AND FingerId = ?");
     ok(add, {QStringLiteral("101"), 2, text, ScriptedReader::gradientImage(7)});
     ok(add, {QStringLiteral("101"), 6, text, QVariant(QMetaType(QMetaType::QByteArray))});
     ok(add, {QStringLiteral("104"), 2, text, ScriptedReader::gradientImage(9)});
@@ -160,24 +163,37 @@ private slots:
         QTest::addColumn<int>("placed");
         using L = QList<int>;
         QTest::newRow("match at once") << 3 << L{} << L{2} << true << QStringList{} << 0 << 1;
-        QTest::newRow("match at the second") << 3 << L{} << L{1, 2} << true << QStringList{} << 3 << 2;
-        QTest::newRow("three misses") << 3 << L{} << L{1, 1, 1} << false << QStringList{kUnsuccessful} << 9 << 3;
+        QTest::newRow("match at the second")
+            << 3 << L{} << L{1, 2} << true << QStringList{} << 3 << 2;
+        QTest::newRow("three misses")
+            << 3 << L{} << L{1, 1, 1} << false << QStringList{kUnsuccessful} << 9 << 3;
         QTest::newRow("failure") << 3 << L{} << L{0} << false
-                                 << QStringList{"Verification failure!|Verify Error|3000", kUnsuccessful} << 0 << 1;
-        QTest::newRow("status time-out") << 3 << L{} << L{1, -1} << false
-                                         << QStringList{"Finger placement timeout!|Verify Error|5000", kUnsuccessful} << 3 << 2;
+                                 << QStringList{"Verification failure!|Verify Error|3000",
+                                                kUnsuccessful}
+                                 << 0 << 1;
+        QTest::newRow("status time-out")
+            << 3 << L{} << L{1, -1} << false
+            << QStringList{"Finger placement timeout!|Verify Error|5000", kUnsuccessful} << 3 << 2;
         QTest::newRow("checksum") << 3 << L{} << L{-2} << false
-                                  << QStringList{"Template checksum problem!|Verify Error|5000", kUnsuccessful} << 0 << 1;
-        QTest::newRow("video failure") << 3 << L{} << L{-3} << false
-                                       << QStringList{"Video failure!|Verify Error|5000", kUnsuccessful} << 0 << 1;
-        QTest::newRow("unknown statuses") << 3 << L{} << L{5, 5, 5} << false << QStringList{kUnsuccessful} << 0 << 3;
-        QTest::newRow("unknown, then match") << 3 << L{} << L{5, 2} << true << QStringList{} << 0 << 2;
-        QTest::newRow("placement time-out first") << 3 << L{-1} << L{} << false
-                                                  << QStringList{"Finger placement timeout!|Verify Error|5000", kUnsuccessful} << 0 << 1;
-        QTest::newRow("video error at the second") << 3 << L{1, 0} << L{1} << false
-                                                   << QStringList{"Video Error!|Verify Error|5000", kUnsuccessful} << 3 << 2;
-        QTest::newRow("reader not ready") << 0 << L{} << L{2} << false
-                                          << QStringList{"Initialization Failed!|Verify Error|5000"} << 0 << 0;
+                                  << QStringList{"Template checksum problem!|Verify Error|5000",
+                                                 kUnsuccessful}
+                                  << 0 << 1;
+        QTest::newRow("video failure")
+            << 3 << L{} << L{-3} << false
+            << QStringList{"Video failure!|Verify Error|5000", kUnsuccessful} << 0 << 1;
+        QTest::newRow("unknown statuses")
+            << 3 << L{} << L{5, 5, 5} << false << QStringList{kUnsuccessful} << 0 << 3;
+        QTest::newRow("unknown, then match")
+            << 3 << L{} << L{5, 2} << true << QStringList{} << 0 << 2;
+        QTest::newRow("placement time-out first")
+            << 3 << L{-1} << L{} << false
+            << QStringList{"Finger placement timeout!|Verify Error|5000", kUnsuccessful} << 0 << 1;
+        QTest::newRow("video error at the second")
+            << 3 << L{1, 0} << L{1} << false
+            << QStringList{"Video Error!|Verify Error|5000", kUnsuccessful} << 3 << 2;
+        QTest::newRow("reader not ready")
+            << 0 << L{} << L{2} << false << QStringList{"Initialization Failed!|Verify Error|5000"}
+            << 0 << 0;
     }
     void outcomes()
     {
@@ -204,7 +220,8 @@ private slots:
         QCOMPARE(s.beeper.count, beeps);
         QCOMPARE(s.reader.count(QStringLiteral("VerifyPlcFngr")), placed);
         // A placement that failed is not followed by the removal and the outcome.
-        QCOMPARE(s.reader.count(QStringLiteral("VerifyComplete")), placed - (placements.contains(0) || placements.contains(-1) ? 1 : 0));
+        QCOMPARE(s.reader.count(QStringLiteral("VerifyComplete")),
+                 placed - (placements.contains(0) || placements.contains(-1) ? 1 : 0));
         QVERIFY(!dlg.isVisible());
         QVERIFY(!dlg.lblMessage->isVisible());
     }
@@ -220,17 +237,15 @@ private slots:
         s.reader.label = [&] { return dlg.lblMessage; };
         prepare(dlg, *db, f.primary, false);
         dlg.exec();
-        QCOMPARE(s.reader.placePrompts, (QStringList{"Place Right Index", "Place your Right Index again.",
-                                                     "Place your Right Index again."}));
+        QCOMPARE(s.reader.placePrompts,
+                 (QStringList{"Place Right Index", "Place your Right Index again.",
+                              "Place your Right Index again."}));
         QCOMPARE(s.reader.removePrompts, QStringList(3, QStringLiteral("Remove Right Index")));
         QCOMPARE(s.reader.placeColours.first(), QColor(Qt::green));
         QCOMPARE(s.reader.removeColours.first(), QColor(Qt::yellow));
     }
 
-    void readerGetsTheStoredTemplate_data()
-    {
-        addEngineRows();
-    }
+    void readerGetsTheStoredTemplate_data() { addEngineRows(); }
     void readerGetsTheStoredTemplate()
     {
         ZEL_SCRATCH(scratch);
@@ -256,7 +271,8 @@ private slots:
         const ReaderTemplate& given = s.reader.verifyTemplates[0];
         QVERIFY(std::equal(stored.begin(), stored.end(), given.begin()));
         QCOMPARE(given[600], qint16(0));
-        QCOMPARE(s.reader.calls.mid(0, 4), (QStringList{"Initialization", "SetSysParam", "GetSysParam", "VerifyStart"}));
+        QCOMPARE(s.reader.calls.mid(0, 4),
+                 (QStringList{"Initialization", "SetSysParam", "GetSysParam", "VerifyStart"}));
     }
 
     void pictures_data()
@@ -267,8 +283,8 @@ private slots:
         QTest::newRow("off") << false << false << QStringList{};
         QTest::newRow("on") << true << false << QStringList{};
         // A stored picture that cannot be converted does not stop the check.
-        QTest::newRow("stored picture lost") << true << true
-                                             << QStringList{"Binary conversion failed!|Verify Error|5000"};
+        QTest::newRow("stored picture lost")
+            << true << true << QStringList{"Binary conversion failed!|Verify Error|5000"};
     }
     void pictures()
     {
@@ -308,7 +324,8 @@ private slots:
         ScratchDatabase scratch;
         auto db = scratch.open();
         const Fixture f = fill(*db);
-        QVERIFY(db->execute(QStringLiteral("DELETE FROM Template WHERE TemplateId = ?"), {f.primary}));
+        QVERIFY(
+            db->execute(QStringLiteral("DELETE FROM Template WHERE TemplateId = ?"), {f.primary}));
         Station s;
         frmVerifyUser dlg;
         prepare(dlg, *db, f.primary, true);
@@ -348,18 +365,26 @@ private slots:
         QTest::addColumn<bool>("ready");
         QTest::addColumn<QStringList>("messages");
         QTest::addColumn<bool>("reset");
-        const QString noFinger = QStringLiteral("Please select a finger to use for verification.|Error|0");
+        const QString noFinger =
+            QStringLiteral("Please select a finger to use for verification.|Error|0");
         for (const QString& e : ScratchDatabase::engines()) {
             auto row = [&](const char* name) {
                 return &QTest::newRow(qPrintable(e + QLatin1Char(' ') + QLatin1String(name)));
             };
-            *row("ready") << e << "101" << "primary" << true << true << QStringList{} << false;
-            *row("no finger chosen") << e << "101" << "none" << true << false << QStringList{noFinger} << true;
-            *row("another's finger") << e << "101" << "others" << true << false << QStringList{noFinger} << true;
-            *row("none enrolled") << e << "102" << "none" << true << false
-                                  << QStringList{"Employee does not have any fingers enrolled.|Error|0"} << true;
-            *row("no configuration") << e << "101" << "primary" << false << false << QStringList{} << false;
-            *row("password employee") << e << "103" << "none" << true << true << QStringList{} << false;
+            *row("ready") << e << "101"
+                          << "primary" << true << true << QStringList{} << false;
+            *row("no finger chosen") << e << "101"
+                                     << "none" << true << false << QStringList{noFinger} << true;
+            *row("another's finger") << e << "101"
+                                     << "others" << true << false << QStringList{noFinger} << true;
+            *row("none enrolled")
+                << e << "102"
+                << "none" << true << false
+                << QStringList{"Employee does not have any fingers enrolled.|Error|0"} << true;
+            *row("no configuration") << e << "101"
+                                     << "primary" << false << false << QStringList{} << false;
+            *row("password employee") << e << "103"
+                                      << "none" << true << true << QStringList{} << false;
         }
     }
     void setVerifyProperties()
@@ -375,8 +400,8 @@ private slots:
         const Fixture f = fill(*db);
         if (!config)
             QVERIFY(db->execute(QStringLiteral("DELETE FROM Config")));
-        const int templateId = finger == QLatin1String("primary") ? f.primary
-                             : finger == QLatin1String("others")  ? f.others
+        const int templateId = finger == QLatin1String("primary")  ? f.primary
+                               : finger == QLatin1String("others") ? f.others
                                                                    : 0;
         Station s;
         frmVerifyUser dlg;
@@ -418,17 +443,15 @@ private slots:
         QVERIFY(s.reader.calls.isEmpty());
     }
 
-    void enrollList_data()
-    {
-        addEngineRows();
-    }
+    void enrollList_data() { addEngineRows(); }
     void enrollList()
     {
         ZEL_SCRATCH(scratch);
         auto db = scratch.open();
         fill(*db);
         // A second "Ann": the list position, not the name, decides who is enrolled.
-        QVERIFY(db->execute(QStringLiteral("INSERT INTO UserInfo (UserId, Name) VALUES ('105', 'Ann')")));
+        QVERIFY(db->execute(
+            QStringLiteral("INSERT INTO UserInfo (UserId, Name) VALUES ('105', 'Ann')")));
         Station s;
         QWidget station;
         station.resize(800, 600);
@@ -440,7 +463,8 @@ private slots:
         QVERIFY(!form.cmdEnroll->isEnabled());
         const RecordSet& set = *form.employees();
         for (int i = 0; i < 5; ++i)
-            QCOMPARE(form.lstEmployees->item(i)->text(), set.value(i, QStringLiteral("Name")).toString());
+            QCOMPARE(form.lstEmployees->item(i)->text(),
+                     set.value(i, QStringLiteral("Name")).toString());
         int second = -1;
         for (int i = 0; i < 5; ++i)
             if (set.value(i, QStringLiteral("UserId")).toString() == QLatin1String("105"))
@@ -462,7 +486,9 @@ private slots:
         // Without a configuration the enrollment refuses to start, and says so.
         QVERIFY(db->execute(QStringLiteral("DELETE FROM Config")));
         form.cmdEnroll->click();
-        QCOMPARE(s.shown().value(0), QStringLiteral("Configuration files do not exist.  Can not start enrollment.|Error|0"));
+        QCOMPARE(
+            s.shown().value(0),
+            QStringLiteral("Configuration files do not exist.  Can not start enrollment.|Error|0"));
 
         form.lstEmployees->clearSelection();
         QVERIFY(!form.cmdEnroll->isEnabled());
@@ -472,16 +498,17 @@ private slots:
 
     // Through the real dialogs on the simulated reader: enroll a finger, then verify with it
     // and with another finger.
-    void enrollThenVerify_data()
-    {
-        addEngineRows();
-    }
+    void enrollThenVerify_data() { addEngineRows(); }
     void enrollThenVerify()
     {
         ZEL_SCRATCH(scratch);
         auto db = scratch.open();
-        QVERIFY(db->execute(QStringLiteral("INSERT INTO Config (UserDigits, DisplayBitmap) VALUES (3, ?)"), {true}));
-        QVERIFY(db->execute(QStringLiteral("INSERT INTO UserInfo (UserId, Name, UseFingerprint, TemplateId) VALUES ('201', 'Eve', ?, 0)"), {true}));
+        QVERIFY(db->execute(
+            QStringLiteral("INSERT INTO Config (UserDigits, DisplayBitmap) VALUES (3, ?)"),
+            {true}));
+        QVERIFY(db->execute(QStringLiteral("INSERT INTO UserInfo (UserId, Name, UseFingerprint, "
+                                           "TemplateId) VALUES ('201', 'Eve', ?, 0)"),
+                            {true}));
         MessageScript messages;
         RecordingBeeper beeper;
         SimulatedReader reader;
@@ -496,14 +523,17 @@ private slots:
             auto* dlg = qobject_cast<frmEnrollUser*>(QApplication::activeModalWidget());
             if (!dlg)
                 return;
-            dlg->cboFinger->setCurrentIndex(dlg->cboFinger->findText(QStringLiteral("Right Index")));
+            dlg->cboFinger->setCurrentIndex(
+                dlg->cboFinger->findText(QStringLiteral("Right Index")));
             dlg->cmdEnroll->click();
             enrolled = messages.contains(QStringLiteral("Enrollment successful!"));
             dlg->cmdClose->click();
         });
         StartEnrollment(*db, QStringLiteral("201"), &station);
         QVERIFY2(enrolled, qPrintable(messages.texts().join(QLatin1Char('/'))));
-        const int templateId = db->scalar(QStringLiteral("SELECT TemplateId FROM UserInfo WHERE UserId = '201'")).toInt();
+        const int templateId =
+            db->scalar(QStringLiteral("SELECT TemplateId FROM UserInfo WHERE UserId = '201'"))
+                .toInt();
         QVERIFY(templateId > 0);
         messages.clear();
 

@@ -2,8 +2,8 @@
 
 #include "Clock.h"
 #include "ScheduleView.h"
-#include "TimeCalc.h"
 #include "TestSupport.h"
+#include "TimeCalc.h"
 #include "frmViewSchedule.h"
 
 #include <QCheckBox>
@@ -25,12 +25,19 @@ QString t(int h, int m)
 // 4 Jan 2026 with only Tuesday 09:30-13:00. Employee 102 has no schedule at all.
 void fixture(Database& db)
 {
-    QVERIFY(db.execute(QStringLiteral("INSERT INTO ScheduleTemplate (SchedTempId, TempName, MonIn1, MonOut1, TueIn1, TueOut1) VALUES (1, 'Days', ?, ?, ?, ?)"),
-                       {t(8, 0), t(16, 0), t(8, 0), t(16, 0)}));
-    QVERIFY(db.execute(QStringLiteral("INSERT INTO ScheduleTemplate (SchedTempId, TempName, MonIn1, MonOut1, MonIn2, MonOut2) VALUES (2, 'Evenings', ?, ?, ?, ?)"),
-                       {t(16, 0), t(0, 0), t(6, 0), t(7, 0)}));
-    QVERIFY(db.execute(QStringLiteral("INSERT INTO UserInfo (UserId, Name, SchTempIdWeek1, SchTempIdWeek2) VALUES ('101', 'Ann Smith', 1, 2), ('102', 'Bob Jones', NULL, NULL)")));
-    QVERIFY(db.execute(QStringLiteral("INSERT INTO UserSchedule (UserId, StartDate, TueIn1, TueOut1) VALUES ('101', ?, ?, ?)"),
+    QVERIFY(
+        db.execute(QStringLiteral("INSERT INTO ScheduleTemplate (SchedTempId, TempName, MonIn1, "
+                                  "MonOut1, TueIn1, TueOut1) VALUES (1, 'Days', ?, ?, ?, ?)"),
+                   {t(8, 0), t(16, 0), t(8, 0), t(16, 0)}));
+    QVERIFY(
+        db.execute(QStringLiteral("INSERT INTO ScheduleTemplate (SchedTempId, TempName, MonIn1, "
+                                  "MonOut1, MonIn2, MonOut2) VALUES (2, 'Evenings', ?, ?, ?, ?)"),
+                   {t(16, 0), t(0, 0), t(6, 0), t(7, 0)}));
+    QVERIFY(db.execute(
+        QStringLiteral("INSERT INTO UserInfo (UserId, Name, SchTempIdWeek1, SchTempIdWeek2) VALUES "
+                       "('101', 'Ann Smith', 1, 2), ('102', 'Bob Jones', NULL, NULL)")));
+    QVERIFY(db.execute(QStringLiteral("INSERT INTO UserSchedule (UserId, StartDate, TueIn1, "
+                                      "TueOut1) VALUES ('101', ?, ?, ?)"),
                        {DateTime::fromDate(2026, 1, 4).toDbString(), t(9, 30), t(13, 0)}));
 }
 
@@ -85,14 +92,16 @@ private slots:
             *row("own week") << e << "101" << DateTime::fromDate(2026, 1, 7, 10, 0) << 0
                              << week(QString(), "09:30 a - 01:00 p") << week(QString());
             // The week after has no schedule of its own: week 3 is odd, so template 1.
-            *row("next week by parity") << e << "101" << DateTime::fromDate(2026, 1, 7, 10, 0) << 1
-                                        << week("08:00 a - 04:00 p", "08:00 a - 04:00 p") << week(QString());
+            *row("next week by parity")
+                << e << "101" << DateTime::fromDate(2026, 1, 7, 10, 0) << 1
+                << week("08:00 a - 04:00 p", "08:00 a - 04:00 p") << week(QString());
             // Two weeks on (week 4, even): template 2, with its shift ending at midnight.
             *row("even week") << e << "101" << DateTime::fromDate(2026, 1, 7, 10, 0) << 2
                               << week("04:00 p - 12:00 a") << week("06:00 a - 07:00 a");
             // Back from the own week: its Sunday, 28 Dec 2025, is in week 53 (odd).
             *row("previous week") << e << "101" << DateTime::fromDate(2026, 1, 7) << -1
-                                  << week("08:00 a - 04:00 p", "08:00 a - 04:00 p") << week(QString());
+                                  << week("08:00 a - 04:00 p", "08:00 a - 04:00 p")
+                                  << week(QString());
             // The week of Sunday 31 Dec 2000 is week 54 of 2000 (even) although its Monday is in
             // week 1 of 2001 (odd): the Sunday decides for all seven days.
             *row("parity by the Sunday") << e << "101" << DateTime::fromDate(2001, 1, 3) << 0
@@ -174,7 +183,8 @@ private slots:
         QVERIFY(v.form.lblHour[0]->isVisible());
         QVERIFY(v.form.picSchedule->isDrawn());
         // Still the week the text view showed.
-        QCOMPARE(v.form.lstDate1->item(0)->text(), DateFormat::shortDate(DateTime::fromDate(2026, 1, 18)));
+        QCOMPARE(v.form.lstDate1->item(0)->text(),
+                 DateFormat::shortDate(DateTime::fromDate(2026, 1, 18)));
         const auto& m = v.form.picSchedule->matrix();
         QCOMPARE(ScheduleView::barRect(m, 1, 1), QRectF(QPointF(16, 1), QPointF(24, 2)));
         // The bar to midnight reaches the grid's right edge.
@@ -200,7 +210,8 @@ private slots:
         QVERIFY(!v.form.isVisible());
         v.form.show();
         QVERIFY(v.form.optText->isChecked());
-        QCOMPARE(v.form.lstDate1->item(0)->text(), DateFormat::shortDate(DateTime::fromDate(2026, 1, 4)));
+        QCOMPARE(v.form.lstDate1->item(0)->text(),
+                 DateFormat::shortDate(DateTime::fromDate(2026, 1, 4)));
         QCOMPARE(v.form.lstHours1->item(2)->text(), QStringLiteral("09:30 a - 01:00 p"));
     }
 
@@ -221,8 +232,9 @@ private slots:
         QStringList captions;
         for (QLabel* l : form.lblHour)
             captions << l->text();
-        QCOMPARE(captions, (QStringList{"12", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12",
-                                        "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12"}));
+        QCOMPARE(captions,
+                 (QStringList{"12", "1", "2", "3", "4", "5", "6", "7", "8", "9",  "10", "11", "12",
+                              "1",  "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12"}));
         QCOMPARE(form.windowTitle(), QStringLiteral("View Schedule"));
     }
 
@@ -233,7 +245,8 @@ private slots:
         fixture(*db);
         Viewer v(*db, QStringLiteral("101"), DateTime::fromDate(2026, 1, 14));
         QVERIFY(QTest::qWaitForWindowExposed(&v.form));
-        QListWidget* lists[] = {v.form.lstDays, v.form.lstDate1, v.form.lstHours1, v.form.lstHours2};
+        QListWidget* lists[] = {v.form.lstDays, v.form.lstDate1, v.form.lstHours1,
+                                v.form.lstHours2};
         auto selectedRows = [&] {
             QList<int> r;
             for (QListWidget* l : lists)

@@ -76,7 +76,8 @@ int main(int argc, char** argv)
     Beeper::setInstance(&beeper);
 
     const QString id = QStringLiteral("104");
-    const QString name = db->scalar(QStringLiteral("SELECT Name FROM UserInfo WHERE UserId = ?"), {id}).toString();
+    const QString name =
+        db->scalar(QStringLiteral("SELECT Name FROM UserInfo WHERE UserId = ?"), {id}).toString();
 
     // The schedule viewer: this week as text, and the evening week as bars.
     {
@@ -102,9 +103,14 @@ int main(int argc, char** argv)
             scans << VirtualFinger::scan(rightIndex, n);
         const ReaderTemplate t = FingerMatch::makeTemplate(scans);
         const QVector<qint16> values(t.begin(), t.begin() + kTemplateValues);
-        db->execute(QStringLiteral("INSERT INTO Template (UserId, FingerId, Template, BitmapPicture) VALUES (?, 2, ?, ?)"),
+        db->execute(QStringLiteral("INSERT INTO Template (UserId, FingerId, Template, "
+                                   "BitmapPicture) VALUES (?, 2, ?, ?)"),
                     {id, TemplateToText(values), scans.last()});
-        const int templateId = db->scalar(QStringLiteral("SELECT TemplateId FROM Template WHERE UserId = ? AND FingerId = 2"), {id}).toInt();
+        const int templateId =
+            db->scalar(QStringLiteral(
+                           "SELECT TemplateId FROM Template WHERE UserId = ? AND FingerId = 2"),
+                       {id})
+                .toInt();
 
         ShotReader reader;
         FingerprintReader::setInstance(&reader);
