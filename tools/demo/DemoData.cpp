@@ -1,4 +1,5 @@
 #include "DemoData.h"
+#include "DemoAdmin.h"
 #include "DemoFingerprints.h"
 
 #include "Clock.h"
@@ -183,7 +184,7 @@ bool fillDemoData(Database& db, QString* error)
     }
     if (!db.commit())
         return fail(QStringLiteral("commit"));
-    return addDemoFingerprints(db, error);
+    return addDemoFingerprints(db, error) && addDemoAdmin(db, error);
 }
 
 bool createDemoDatabase(const QString& path, QString* error)
