@@ -105,7 +105,7 @@ void SchedulePicture::paintEvent(QPaintEvent*)
 
 // ---------------------------------------------------------------------------------------------
 
-HourRuler::HourRuler(std::array<QLabel*, 25>& labels, QWidget* grid, QWidget* parent)
+HourRuler::HourRuler(const std::array<QLabel*, 25>& labels, QWidget* grid, QWidget* parent)
     : QWidget(parent), m_labels(labels), m_grid(grid)
 {
     m_grid->installEventFilter(this);

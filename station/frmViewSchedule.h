@@ -43,7 +43,7 @@ class HourRuler : public QWidget
 {
     Q_OBJECT
 public:
-    HourRuler(std::array<QLabel*, 25>& labels, QWidget* grid, QWidget* parent);
+    HourRuler(const std::array<QLabel*, 25>& labels, QWidget* grid, QWidget* parent);
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
@@ -51,7 +51,7 @@ protected:
 
 private:
     void place();
-    std::array<QLabel*, 25>& m_labels;
+    std::array<QLabel*, 25> m_labels;
     QWidget* m_grid;
 };
 
