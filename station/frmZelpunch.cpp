@@ -470,20 +470,26 @@ bool frmZelpunch::eventFilter(QObject* watched, QEvent* e)
         return QWidget::eventFilter(watched, e);
     auto* ke = static_cast<QKeyEvent*>(e);
     int key = ke->key();
-    // The numeric keypad's decimal key gives Delete while Num Lock is off; it means the same.
-    if (key == Qt::Key_Comma && (ke->modifiers() & Qt::KeypadModifier))
+    // The numeric keypad's decimal key: a comma in some layouts, Delete while Num Lock is off.
+    if ((key == Qt::Key_Comma || key == Qt::Key_Delete) && (ke->modifiers() & Qt::KeypadModifier))
         key = Qt::Key_Period;
     if (key != Qt::Key_Period && key != Qt::Key_Plus && key != Qt::Key_Return &&
         key != Qt::Key_Enter)
         return QWidget::eventFilter(watched, e);
 
+    if (key == Qt::Key_Period && watched == txtPassword) {
+        // In the password box the keypad's "." steps back as the BackSp button does: the
+        // password's last character, then the ID's last digit. Dropping only the name list's
+        // selection here would leave a complete ID with no employee behind it, and no way back
+        // on the keypad.
+        cmdBackspace_Click();
+        return true;
+    }
     const int passed = OnKeyPress(key);
     if (passed == Qt::Key_Backspace) {
         if (watched == txtUserId) {
             txtUserId->end(false);
             txtUserId->backspace();
-        } else if (watched == txtPassword) {
-            txtPassword->backspace();
         } else if (watched == lstName || watched == cboUseFinger) {
             txtUserId->clear();
             UpdateForm();
@@ -764,6 +770,9 @@ void frmZelpunch::ClockInOut()
     }
     bActivateEnabled = true;
     UpdateForm();
+    // The next employee types straight away on the keypad.
+    if (!isEmployeeSelected())
+        txtUserId->setFocus();
 }
 
 // ---- Station functions -------------------------------------------------------------------

@@ -381,6 +381,71 @@ private slots:
         QCOMPARE(f.cmdBackspace->text(), QStringLiteral("BackSp"));
     }
 
+    // The numeric keypad alone: digits, Enter, digits again; the focus follows by itself.
+    void numericKeypadAlone()
+    {
+        ScratchDatabase scratch;
+        Station s(scratch);
+        fill(*s.db);
+        Recorders rec;
+        MessageScript script;
+        ClockScope clock(monday(9, 0));
+        QVERIFY(s.load());
+        frmZelpunch& f = *s.form;
+        f.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        auto press = [](const QString& keys) {
+            for (QChar c : keys) {
+                QWidget* target = QApplication::focusWidget();
+                QVERIFY(target);
+                if (c == QLatin1Char('\n'))
+                    QTest::keyClick(target, Qt::Key_Enter, Qt::KeypadModifier);
+                else
+                    QTest::keyClick(target, c.toLatin1(), Qt::KeypadModifier);
+            }
+        };
+        press(QStringLiteral("1055\n"));
+        QCOMPARE(script.texts(), QStringList{"Clocked IN Successfully!"});
+        QCOMPARE(openRecords(*s.db, QStringLiteral("105")), 1);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.txtUserId));
+        press(QStringLiteral("1024\n")); // 102 with a wrong password
+        QCOMPARE(script.texts().last(), QStringLiteral("Password Verification Failed! Try Again!"));
+        press(QStringLiteral("."));       // the password is empty: the ID's last digit goes
+        QCOMPARE(f.txtUserId->text(), QStringLiteral("10"));
+        QVERIFY(!f.isEmployeeSelected());
+        press(QStringLiteral("2"));       // 102 again, a password typed, then a step back
+        QCOMPARE(f.cmdClockInOut->text(), QStringLiteral("Clock In"));
+        press(QStringLiteral("98."));
+        QCOMPARE(f.txtPassword->text(), QStringLiteral("9"));
+        QVERIFY(f.isEmployeeSelected());
+        press(QStringLiteral(".."));
+        QCOMPARE(f.txtUserId->text(), QStringLiteral("10"));
+        press(QStringLiteral("55\n"));
+        QCOMPARE(script.texts().last(), QStringLiteral("Clocked OUT Successfully!\rYou worked 0 hours"));
+        QCOMPARE(openRecords(*s.db, QStringLiteral("105")), 0);
+    }
+
+    // A fingerprint employee who chose no finger is told, and the selection ends.
+    void fingerprintWithoutAFingerChosen()
+    {
+        ScratchDatabase scratch;
+        Station s(scratch);
+        fill(*s.db);
+        MessageScript script;
+        QVERIFY(s.load());
+        frmZelpunch& f = *s.form;
+        QTest::keyClicks(f.txtUserId, QStringLiteral("107"));
+        QCOMPARE(f.cmdClockInOut->text(), QStringLiteral("Clock In"));
+        f.cboUseFinger->setCurrentIndex(-1);
+        QTest::mouseClick(f.cmdClockInOut, Qt::LeftButton);
+        QCOMPARE(script.texts(), QStringList{"Please select a finger to use for verification."});
+        QCOMPARE(script.shown[0].title, QStringLiteral("Error"));
+        QCOMPARE(f.txtUserId->text(), QString());
+        QVERIFY(!f.isEmployeeSelected());
+        QCOMPARE(s.db->scalar(QStringLiteral("SELECT COUNT(*) FROM HoursWorked")).toInt(), 0);
+        QVERIFY(f.bActivateEnabled);
+    }
+
     // Every third tick refreshes the list, but never under an employee half-way through.
     void refreshWaitsForTheEmployee()
     {
