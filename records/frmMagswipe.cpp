@@ -64,6 +64,9 @@ frmMagswipe::frmMagswipe(Database& db, QWidget* parent, int userDigits,
     tmrDone = new QTimer(this);
     tmrDone->setObjectName(QStringLiteral("tmrDone"));
     tmrDone->setSingleShot(true);
+    tmrStall = new QTimer(this);
+    tmrStall->setObjectName(QStringLiteral("tmrStall"));
+    tmrStall->setSingleShot(true);
 
     if (userDigits < 0) {
         const QVariant v = m_db.scalar(QStringLiteral("SELECT UserDigits FROM Config"));
@@ -77,6 +80,15 @@ frmMagswipe::frmMagswipe(Database& db, QWidget* parent, int userDigits,
 
     connect(comMagswipe, &QSerialPort::readyRead, this, [this] { received(); });
     connect(tmrDone, &QTimer::timeout, this, [this] { endTransfer(); });
+    connect(tmrStall, &QTimer::timeout, this, [this] {
+        if (!m_decoder.receiving())
+            return;
+        m_decoder.reset();
+        nShowMessage(QStringLiteral("Some records were lost during transfer!  Please try again."),
+                     kError, kInform, this);
+        cmdDownload->setEnabled(comMagswipe->isOpen());
+        emit transferEnded();
+    });
     connect(cmdDownload, &QPushButton::clicked, this, [this] { BeginDownload(); });
     connect(cmdExit, &QPushButton::clicked, this, &QDialog::accept);
 
@@ -167,6 +179,7 @@ void frmMagswipe::BeginDownload()
     }
     comMagswipe->flush();
     tmrDone->stop();
+    tmrStall->stop();
     m_decoder.reset();
     lstRecords->clear();
 }
@@ -186,8 +199,12 @@ void frmMagswipe::received()
         m_decoder.feed(text);
         for (int i = first; i < m_decoder.recordsReceived(); ++i)
             addRow(m_decoder.records().at(i));
-        if (m_decoder.receiving())
+        if (m_decoder.receiving()) {
             cmdDownload->setEnabled(false);
+            tmrStall->start(nStallMs);
+        } else {
+            tmrStall->stop();
+        }
         if (m_decoder.state() == MagswipeDecoder::State::Failed) {
             if (before != MagswipeDecoder::State::Failed) {
                 tmrDone->stop();

@@ -35,6 +35,10 @@ public:
     const MagswipeDecoder& decoder() const { return m_decoder; }
     // How long the line must stay quiet after "Done" before its count is taken as complete.
     int nDoneQuietMs = 250;
+    // A reader that falls silent in the middle of a transfer (unplugged, switched off) ends it
+    // as incomplete after this long, so the download can be started again.
+    int nStallMs = 15000;
+    QTimer* tmrStall;
 
     bool bOpenPort(int port);
     void BeginDownload();

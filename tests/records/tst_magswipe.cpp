@@ -14,6 +14,8 @@
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTreeWidget>
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace fixture;
 
@@ -247,6 +249,35 @@ private slots:
         QCOMPARE(fromConfig.nUserDigits(), 5);
         w.cboPort->setCurrentIndex(3);
         QCOMPARE(Settings::read("Zelmadm", "Config", "CommPort"), QStringLiteral("4"));
+    }
+
+    void readerFallingSilentEndsTheTransfer()
+    {
+        ScratchDatabase s;
+        QVERIFY2(s.ok(), qPrintable(s.error()));
+        auto db = s.open();
+        // A reader of our own that stops half way through its second record.
+        const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+        QVERIFY(master >= 0 && ::grantpt(master) == 0 && ::unlockpt(master) == 0);
+        const QString device = QString::fromLocal8Bit(::ptsname(master));
+        const InstallSettings ports = portsTo(device);
+        Settings::write("Zelmadm", "Config", "CommPort", "2");
+        MessageScript script;
+        frmMagswipe w(*db, nullptr, 5, &ports);
+        QVERIFY(w.cmdDownload->isEnabled());
+        w.nStallMs = 200;
+        QSignalSpy ended(&w, &frmMagswipe::transferEnded);
+        w.cmdDownload->click();
+        char request[8] = {};
+        QVERIFY(QTest::qWaitFor([&] { return ::read(master, request, 4) == 4; }, 5000));
+        QCOMPARE(QByteArray(request, 4), QByteArray("Send"));
+        const QByteArray partial = "OKSend" + march15(101) + march15(102).left(7);
+        QCOMPARE(::write(master, partial.constData(), size_t(partial.size())), ssize_t(partial.size()));
+        QVERIFY(ended.wait(5000));
+        QCOMPARE(script.texts(), QStringList{"Some records were lost during transfer!  Please try again."});
+        QVERIFY(w.cmdDownload->isEnabled());
+        QCOMPARE(count(*db), 0);
+        ::close(master);
     }
 
     void downloadOverPseudoTerminal_data() { addEngineRows(); }
