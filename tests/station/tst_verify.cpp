@@ -342,9 +342,15 @@ private slots:
         const Fixture f = fill(*db);
         Station s;
         Station::queue(s.reader.verifyStatuses, QList<int>{2});
-        frmVerifyUser dlg;
+        QWidget station;
+        station.setGeometry(100, 80, 900, 700);
+        station.show();
+        frmVerifyUser dlg(&station);
         prepare(dlg, *db, f.primary, false);
         dlg.show();
+        // Centred over the station window.
+        QVERIFY(qAbs(dlg.frameGeometry().center().x() - station.frameGeometry().center().x()) <= 1);
+        QVERIFY(qAbs(dlg.frameGeometry().center().y() - station.frameGeometry().center().y()) <= 1);
         dlg.close(); // before the check has run: refused
         QVERIFY(dlg.isVisible());
         QTRY_VERIFY(!dlg.isVisible());
