@@ -9,9 +9,12 @@
 #include "TemplateText.h"
 #include "TestSupport.h"
 #include "VMessage.h"
+#include "ReaderPanel.h"
 #include "frmEnrollUser.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
@@ -535,6 +538,86 @@ private slots:
                                                                                                  : int(kVerifyNoMatch));
             }
         }
+    }
+
+    // Trying the system by hand: the panel appears over the enrollment dialog while the reader
+    // waits, offers the employee's finger being enrolled, and keeping it on the glass gives
+    // every scan.
+    void panelDrivesEnrollment()
+    {
+        ScratchDatabase scratch;
+        QVERIFY2(scratch.ok(), qPrintable(scratch.error()));
+        auto db = scratch.open();
+        QVERIFY(prepare(*db));
+        SimulatedReader reader;
+        UseReader use(reader);
+        MessageScript script;
+        bool overDialog = false;
+        QString offered;
+        QTimer hand;
+        hand.setInterval(10);
+        connect(&hand, &QTimer::timeout, this, [&] {
+            ReaderPanel* panel = ReaderPanel::current();
+            if (!panel || !reader.isWaiting() || panel->chkHold->isChecked())
+                return;
+            overDialog = qobject_cast<frmEnrollUser*>(panel->parentWidget()) != nullptr;
+            offered = panel->selectedKey();
+            panel->chkHold->setChecked(true);
+        });
+        hand.start();
+        QTimer::singleShot(0, [&] {
+            if (auto* dlg = qobject_cast<frmEnrollUser*>(QApplication::activeModalWidget())) {
+                dlg->cmdEnroll->click();
+                dlg->cmdClose->click();
+            }
+        });
+        StartEnrollment(*db, kUser, nullptr);
+        hand.stop();
+        QVERIFY(overDialog);
+        QCOMPARE(offered, VirtualFinger::key(kUser, 2));
+        QCOMPARE(script.texts(), QStringList{"Enrollment successful!"});
+        QCOMPARE(templateRows(*db), 1);
+        QVERIFY(!ReaderPanel::current()); // went with the dialog
+        reader.releaseFinger();
+        SimulatedReader::setWaitHook({});
+    }
+
+    // The panel's failure buttons end a waiting placement at once with their result.
+    void panelFailures_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("result");
+        QTest::newRow("time-out") << QStringLiteral("cmdTimeout") << int(kPlaceTimeout);
+        QTest::newRow("video error") << QStringLiteral("cmdVideo") << int(kPlaceVideoError);
+        QTest::newRow("place") << QStringLiteral("cmdPlace") << int(kPlaceCaptured);
+    }
+    void panelFailures()
+    {
+        QFETCH(QString, button);
+        QFETCH(int, result);
+        ScratchDatabase scratch;
+        QVERIFY2(scratch.ok(), qPrintable(scratch.error()));
+        auto db = scratch.open();
+        QVERIFY(prepare(*db));
+        ReaderPanel::install();
+        ReaderPanel::setDatabase(db.get());
+        SimulatedReader reader;
+        reader.IBE_WIN_SetSysParam({30, 90, 0, 0, 4, 3, 0});
+        QTimer::singleShot(20, [&] {
+            if (ReaderPanel* panel = ReaderPanel::current()) {
+                panel->txtKey->setText(QStringLiteral("a finger of nobody"));
+                panel->findChild<QPushButton*>(button)->click();
+            }
+        });
+        QElapsedTimer t;
+        t.start();
+        QCOMPARE(int(reader.IBE_WIN_VerifyPlcFngr()), result);
+        QVERIFY(t.elapsed() < 10000); // well before the 30 s time-out
+        QVERIFY(ReaderPanel::current() && ReaderPanel::current()->isVisible());
+        QCOMPARE(reader.lastCapturedKey(), result == kPlaceCaptured ? QStringLiteral("a finger of nobody") : QString());
+        ReaderPanel::current()->close();
+        ReaderPanel::setDatabase(nullptr);
+        SimulatedReader::setWaitHook({});
     }
 };
 
