@@ -517,9 +517,6 @@ QWidget* frmMain::buildConfigurationTab()
                            hsbValidationAttempts, hsbEnrollmentScans, vsbEmployeeDigits,
                            vsbRoundTimes, vsbHoursForLunch, vsbTardyMinutes})
         connect(sb, &QScrollBar::valueChanged, this, [this, sb] { configScrollChanged(sb); });
-    // Dragging a thumb shows the value at once, even where the value itself waits for the release.
-    connect(hsbEnrollmentScans, &QScrollBar::sliderMoved, this,
-            [this](int v) { txtEnrollmentScans->setText(QString::number(v)); });
     connect(vsbRoundExample, &QScrollBar::valueChanged, this, [this](int m) {
         lblRoundEx1->setText(QStringLiteral("11:") + QStringLiteral("%1").arg(m, 2, 10, QLatin1Char('0')));
         lblRoundEx2->setText(sRoundExample(m, vsbRoundTimes->value()));
@@ -539,6 +536,9 @@ QWidget* frmMain::buildConfigurationTab()
             return;
         lblPassword->setEnabled(true);
         txtPassword->setEnabled(true);
+        MarkConfigChanged();
+    });
+    connect(optPassword, &QRadioButton::clicked, this, [this] {
         // Choosing the option by hand starts a new password (the empty text included).
         bAdminPasswordChanged = true;
         lblConfirm->setEnabled(true);
