@@ -66,6 +66,24 @@ QFont sansFont(double points, bool bold = false)
     return f;
 }
 
+// The digit of a numeric keypad key read with Num Lock off, or -1.
+int keypadDigit(int key)
+{
+    switch (key) {
+    case Qt::Key_Insert: return 0;
+    case Qt::Key_End: return 1;
+    case Qt::Key_Down: return 2;
+    case Qt::Key_PageDown: return 3;
+    case Qt::Key_Left: return 4;
+    case Qt::Key_Clear: return 5;
+    case Qt::Key_Right: return 6;
+    case Qt::Key_Home: return 7;
+    case Qt::Key_Up: return 8;
+    case Qt::Key_PageUp: return 9;
+    default: return -1;
+    }
+}
+
 } // namespace
 
 frmZelpunch::frmZelpunch(Database& database, QWidget* parent)
@@ -399,7 +417,9 @@ void frmZelpunch::tmrDateTime_Timer()
         ++nRefreshTicks;
         return;
     }
-    if (!isEmployeeSelected()) {
+    // A half-typed ID counts as someone at the station, like a selected employee: the refresh
+    // would wipe it.
+    if (!isEmployeeSelected() && txtUserId->text().isEmpty()) {
         bActivateEnabled = false;
         txtUserId->clear();
         loadEmployees();
@@ -470,9 +490,18 @@ bool frmZelpunch::eventFilter(QObject* watched, QEvent* e)
         return QWidget::eventFilter(watched, e);
     auto* ke = static_cast<QKeyEvent*>(e);
     int key = ke->key();
+    const bool keypad = ke->modifiers() & Qt::KeypadModifier;
     // The numeric keypad's decimal key: a comma in some layouts, Delete while Num Lock is off.
-    if ((key == Qt::Key_Comma || key == Qt::Key_Delete) && (ke->modifiers() & Qt::KeypadModifier))
+    if ((key == Qt::Key_Comma || key == Qt::Key_Delete) && keypad)
         key = Qt::Key_Period;
+    // Num Lock stays off after some functions; the keypad's digits still type digits then.
+    if (const int digit = keypad ? keypadDigit(key) : -1; digit >= 0) {
+        if (auto* box = qobject_cast<QLineEdit*>(watched)) {
+            box->end(false);
+            box->insert(QString::number(digit));
+        }
+        return true;
+    }
     if (key != Qt::Key_Period && key != Qt::Key_Plus && key != Qt::Key_Return &&
         key != Qt::Key_Enter)
         return QWidget::eventFilter(watched, e);

@@ -423,6 +423,17 @@ private slots:
         press(QStringLiteral("55\n"));
         QCOMPARE(script.texts().last(), QStringLiteral("Clocked OUT Successfully!\rYou worked 0 hours"));
         QCOMPARE(openRecords(*s.db, QStringLiteral("105")), 0);
+
+        // With Num Lock off (the menu closed without a choice, say) the keypad still types digits.
+        press(QStringLiteral("+"));
+        f.mnuFunction->hide();
+        QCOMPARE(rec.keyboard.numLock(), false);
+        for (Qt::Key k : {Qt::Key_End, Qt::Key_Insert, Qt::Key_Clear})
+            QTest::keyClick(f.txtUserId, k, Qt::KeypadModifier);
+        QCOMPARE(f.txtUserId->text(), QStringLiteral("105"));
+        QVERIFY(f.isEmployeeSelected());
+        QTest::keyClick(f.txtPassword, Qt::Key_Clear, Qt::KeypadModifier);
+        QCOMPARE(f.txtPassword->text(), QStringLiteral("5"));
     }
 
     // A fingerprint employee who chose no finger is told, and the selection ends.
@@ -463,6 +474,13 @@ private slots:
         QCOMPARE(f.nRefreshTicks, 0);
         QVERIFY(f.isEmployeeSelected());
         QCOMPARE(f.txtUserId->text(), QStringLiteral("101"));
+
+        // Nor under one half-way through typing an ID.
+        f.txtUserId->setText(QStringLiteral("10"));
+        for (int i = 0; i < 3; ++i)
+            f.tmrDateTime_Timer();
+        QCOMPARE(f.lstName->count(), 7);
+        QCOMPARE(f.txtUserId->text(), QStringLiteral("10"));
 
         f.txtUserId->clear();
         f.tmrDateTime_Timer();
