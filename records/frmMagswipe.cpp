@@ -223,6 +223,16 @@ void frmMagswipe::received()
 
 void frmMagswipe::endTransfer()
 {
+    // The line may hold more of the count that the timer went off before: take it in first,
+    // and wait on if any came.
+    if (comMagswipe->isOpen()) {
+        if (comMagswipe->bytesAvailable() > 0)
+            received();
+        comMagswipe->waitForReadyRead(0);
+        comMagswipe->clearError(); // an empty line reports a time-out, which is no fault here
+        if (tmrDone->isActive())
+            return;
+    }
     const MagswipeDecoder::Outcome outcome = m_decoder.finish();
     if (outcome == MagswipeDecoder::Outcome::Pending || outcome == MagswipeDecoder::Outcome::Failed)
         return;
