@@ -6,6 +6,8 @@
 #include "StationTests.h"
 #include "TestSupport.h"
 #include "VMessage.h"
+#include "frmUsersToEnroll.h"
+#include "frmViewSchedule.h"
 #include "frmZelpunch.h"
 
 #include <QAction>
@@ -249,6 +251,54 @@ private slots:
         QCOMPARE(station.bExited, exits);
         QCOMPARE(script.texts(), messages);
         QCOMPARE(rec.keyboard.changes.value(0), QStringLiteral("on"));
+        QVERIFY(station.bActivateEnabled);
+    }
+
+    void viewScheduleGetsTheEmployee()
+    {
+        ScratchDatabase scratch;
+        auto db = scratch.open();
+        fill(*db);
+        MessageScript script;
+        frmZelpunch station(*db);
+        QVERIFY(station.FormLoad());
+        station.ViewSchedule();
+        QCOMPARE(script.texts(), QStringList{"You must first select a valid employee"});
+        QTest::keyClicks(station.txtUserId, QStringLiteral("104"));
+        QString name, id;
+        whenModal<frmViewSchedule>([&](frmViewSchedule* v) {
+            name = v->lblViewEmpName->text();
+            id = v->lblViewEmpId->text();
+            QVERIFY(!station.bActivateEnabled);
+            v->reject();
+        });
+        station.mnuViewSchedule->trigger();
+        QCOMPARE(name, QStringLiteral("Cole, Cy"));
+        QCOMPARE(id, QStringLiteral("104"));
+        QCOMPARE(station.txtUserId->text(), QString());
+        QVERIFY(station.bActivateEnabled);
+    }
+
+    void enrollOpensTheListAfterThePassword()
+    {
+        ScratchDatabase scratch;
+        auto db = scratch.open();
+        fill(*db);
+        MessageScript script;
+        frmZelpunch station(*db);
+        QVERIFY(station.FormLoad());
+        int listed = -1;
+        whenModal<frmKeyboard>([&](frmKeyboard* k) {
+            whenModal<frmUsersToEnroll>([&](frmUsersToEnroll* e) {
+                listed = e->lstEmployees->count();
+                e->reject();
+            });
+            typeOnKeyboard(k, QStringLiteral("boss1"));
+            QTest::mouseClick(k->cmdKey[37], Qt::LeftButton);
+        });
+        station.mnuEnrollFinger->trigger();
+        QCOMPARE(listed, 7);
+        QVERIFY(script.shown.isEmpty());
         QVERIFY(station.bActivateEnabled);
     }
 
