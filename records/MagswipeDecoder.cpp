@@ -53,7 +53,8 @@ bool MagswipeDecoder::decode(const QByteArray& bytes, int idLength, CardRecord* 
         return false;
     }
     const auto* b = reinterpret_cast<const uchar*>(bytes.constData());
-    const quint32 id = quint32(b[0]) | quint32(b[1]) << 8 | quint32(b[2]) << 16 | quint32(b[3]) << 24;
+    const quint32 id =
+        quint32(b[0]) | quint32(b[1]) << 8 | quint32(b[2]) << 16 | quint32(b[3]) << 24;
     if (id >= 0x80000000u) {
         *why = QStringLiteral("employee ID %1 is out of range").arg(id);
         return false;
@@ -62,11 +63,13 @@ bool MagswipeDecoder::decode(const QByteArray& bytes, int idLength, CardRecord* 
     r.id = id;
     r.idText = idText(id, idLength);
     if (!dateTimeFrom(b + 4, &r.timeIn)) {
-        *why = QStringLiteral("clock-in bytes %1 are no date and time").arg(QString::fromLatin1(bytes.mid(4, 6).toHex(' ')));
+        *why = QStringLiteral("clock-in bytes %1 are no date and time")
+                   .arg(QString::fromLatin1(bytes.mid(4, 6).toHex(' ')));
         return false;
     }
     if (!dateTimeFrom(b + 10, &r.timeOut)) {
-        *why = QStringLiteral("clock-out bytes %1 are no date and time").arg(QString::fromLatin1(bytes.mid(10, 6).toHex(' ')));
+        *why = QStringLiteral("clock-out bytes %1 are no date and time")
+                   .arg(QString::fromLatin1(bytes.mid(10, 6).toHex(' ')));
         return false;
     }
     if (r.timeOut < r.timeIn) {
@@ -108,8 +111,8 @@ int MagswipeDecoder::feed(const QByteArray& text)
         case State::Ending: {
             // The count: its leading digits; anything after them is not ours.
             int i = 0;
-            while (i < m_buffer.size() && m_count.size() < 10 &&
-                   m_buffer.at(i) >= '0' && m_buffer.at(i) <= '9')
+            while (i < m_buffer.size() && m_count.size() < 10 && m_buffer.at(i) >= '0' &&
+                   m_buffer.at(i) <= '9')
                 m_count += m_buffer.at(i++);
             m_buffer.clear();
             return added;

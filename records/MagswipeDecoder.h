@@ -29,8 +29,20 @@ struct CardRecord
 class MagswipeDecoder
 {
 public:
-    enum class State { Idle, Receiving, Ending, Failed };
-    enum class Outcome { Pending, Complete, CountMismatch, Failed };
+    enum class State
+    {
+        Idle,
+        Receiving,
+        Ending,
+        Failed
+    };
+    enum class Outcome
+    {
+        Pending,
+        Complete,
+        CountMismatch,
+        Failed
+    };
 
     explicit MagswipeDecoder(int idLength = 5) : m_idLength(idLength) {}
 

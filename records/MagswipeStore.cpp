@@ -53,8 +53,8 @@ bool findDuplicates(Database& db, const QVector<CardRecord>& records, QVector<in
     return true;
 }
 
-Result store(Database& db, const QVector<CardRecord>& records, const QSet<int>& skip,
-             int* stored, QString* error)
+Result store(Database& db, const QVector<CardRecord>& records, const QSet<int>& skip, int* stored,
+             QString* error)
 {
     if (stored)
         *stored = 0;

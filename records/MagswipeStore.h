@@ -16,7 +16,12 @@ namespace MagswipeStore {
 bool findDuplicates(Database& db, const QVector<CardRecord>& records, QVector<int>* out,
                     QString* error = nullptr);
 
-enum class Result { Stored, OpenFailed, WriteFailed };
+enum class Result
+{
+    Stored,
+    OpenFailed,
+    WriteFailed
+};
 
 // Adds one completed, paid work record per downloaded record (except those in skip), all in
 // one transaction: either every row is stored or none is.

@@ -8,8 +8,8 @@ namespace RecordsText {
 
 QStringList entryTypes()
 {
-    return {QStringLiteral("Work"),     QStringLiteral("Vacation"), QStringLiteral("Holiday"),
-            QStringLiteral("Sick"),     QStringLiteral("Personal"), QStringLiteral("Other")};
+    return {QStringLiteral("Work"), QStringLiteral("Vacation"), QStringLiteral("Holiday"),
+            QStringLiteral("Sick"), QStringLiteral("Personal"), QStringLiteral("Other")};
 }
 
 QString entryType(int type)

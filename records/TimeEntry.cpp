@@ -37,8 +37,7 @@ Check validate(const Input& in)
     if (!parseShortDate(in.date))
         return fail(QStringLiteral("You have entered an invalid Date"), Field::Date);
     if (!parseNumber(in.hoursMissed))
-        return fail(QStringLiteral("You have entered an invalid Hours Missed"),
-                    Field::HoursMissed);
+        return fail(QStringLiteral("You have entered an invalid Hours Missed"), Field::HoursMissed);
     return {};
 }
 
@@ -48,10 +47,12 @@ Entry entryFrom(const Input& in)
     Entry e;
     e.type = in.type;
     if (in.type == 0) {
-        e.timeIn = parseShortDate(in.dateIn).value_or(DateTime())
+        e.timeIn = parseShortDate(in.dateIn)
+                       .value_or(DateTime())
                        .addSecs(parseTimeOfDay(in.timeIn).value_or(DateTime()).seconds());
         if (!in.dateOut.trimmed().isEmpty())
-            e.timeOut = parseShortDate(in.dateOut).value_or(DateTime())
+            e.timeOut = parseShortDate(in.dateOut)
+                            .value_or(DateTime())
                             .addSecs(parseTimeOfDay(in.timeOut).value_or(DateTime()).seconds());
         e.paid = true;
     } else {

@@ -10,7 +10,16 @@
 // that one OK writes, and how far the editor's date range must widen to show them.
 namespace TimeEntry {
 
-enum class Field { None, DateIn, TimeIn, DateOut, TimeOut, Date, HoursMissed };
+enum class Field
+{
+    None,
+    DateIn,
+    TimeIn,
+    DateOut,
+    TimeOut,
+    Date,
+    HoursMissed
+};
 
 struct Input
 {

@@ -253,7 +253,8 @@ QString sPickDate(const DateTime& initial, QWidget* owner)
     dlg.adjustSize();
     if (owner) {
         const QRect o = owner->frameGeometry();
-        dlg.move(o.left() + (o.width() - dlg.width()) / 2, o.top() + (o.height() - dlg.height()) / 2);
+        dlg.move(o.left() + (o.width() - dlg.width()) / 2,
+                 o.top() + (o.height() - dlg.height()) / 2);
     }
     if (dlg.exec() != QDialog::Accepted)
         return QString();

@@ -118,7 +118,8 @@ frmDateTime::frmDateTime(Database& db, QWidget* parent, Mode mode, frmManual* ed
     ag->addWidget(new QLabel(QStringLiteral("Date:"), absence), 0, 0);
     txtDate = box(absence, QStringLiteral("txtDate"));
     ag->addWidget(txtDate, 0, 1);
-    cmdDateCalendar = button(absence, QStringLiteral("Calendar>>"), QStringLiteral("cmdDateCalendar"));
+    cmdDateCalendar =
+        button(absence, QStringLiteral("Calendar>>"), QStringLiteral("cmdDateCalendar"));
     ag->addWidget(cmdDateCalendar, 0, 2);
     ag->addWidget(new QLabel(QStringLiteral("Hours Missed:"), absence), 1, 0);
     txtHoursMissed = box(absence, QStringLiteral("txtHoursMissed"));
@@ -180,8 +181,9 @@ frmDateTime::frmDateTime(Database& db, QWidget* parent, Mode mode, frmManual* ed
         mskTimeOut->setText(t);
         if (auto users = m_db.openSet(QStringLiteral("SELECT UserId, Name FROM UserInfo"))) {
             for (int i = 0; i < users->count(); ++i)
-                lstName->addItem(employeeItem(users->value(i, QStringLiteral("Name")).toString(),
-                                              users->value(i, QStringLiteral("UserId")).toString()));
+                lstName->addItem(
+                    employeeItem(users->value(i, QStringLiteral("Name")).toString(),
+                                 users->value(i, QStringLiteral("UserId")).toString()));
         }
     } else {
         setTimeMasks(h24);
@@ -201,7 +203,8 @@ frmDateTime::frmDateTime(Database& db, QWidget* parent, Mode mode, frmManual* ed
     for (QLineEdit* b : {txtDateIn, txtDateOut, txtDate, txtHoursMissed, mskTimeIn, mskTimeOut})
         b->installEventFilter(this);
 
-    connect(cmdAddOne, &QPushButton::clicked, this, [this] { moveSelected(lstName, lstNameAdded); });
+    connect(cmdAddOne, &QPushButton::clicked, this,
+            [this] { moveSelected(lstName, lstNameAdded); });
     connect(lstName, &QListWidget::itemDoubleClicked, this,
             [this] { moveSelected(lstName, lstNameAdded); });
     connect(cmdRemoveOne, &QPushButton::clicked, this,
@@ -274,7 +277,8 @@ void frmDateTime::UpdateEnabling()
     for (QWidget* w : std::initializer_list<QWidget*>{txtDateIn, mskTimeIn, txtDateOut, mskTimeOut,
                                                       cmdInCalendar, cmdOutCalendar})
         w->setEnabled(any && work);
-    for (QWidget* w : std::initializer_list<QWidget*>{txtDate, txtHoursMissed, chkPaid, cmdDateCalendar})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{txtDate, txtHoursMissed, chkPaid, cmdDateCalendar})
         w->setEnabled(any && !work);
 }
 

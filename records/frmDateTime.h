@@ -20,7 +20,11 @@ class frmDateTime : public QDialog
 {
     Q_OBJECT
 public:
-    enum class Mode { Add, Edit };
+    enum class Mode
+    {
+        Add,
+        Edit
+    };
 
     frmDateTime(Database& db, QWidget* parent, Mode mode = Mode::Add, frmManual* editor = nullptr);
 

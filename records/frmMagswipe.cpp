@@ -49,8 +49,8 @@ frmMagswipe::frmMagswipe(Database& db, QWidget* parent, int userDigits,
     row->addWidget(new QLabel(QStringLiteral("Comm Port:"), this));
     cboPort = new QComboBox(this);
     cboPort->setObjectName(QStringLiteral("cboPort"));
-    cboPort->addItems({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
-                       QStringLiteral("4")});
+    cboPort->addItems(
+        {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")});
     row->addWidget(cboPort);
     row->addStretch();
     cmdExit = new QPushButton(QStringLiteral("&Exit"), this);
@@ -117,7 +117,9 @@ frmMagswipe::~frmMagswipe()
 
 bool frmMagswipe::isPseudoTerminal(const QString& device)
 {
-    struct stat st {};
+    struct stat st
+    {
+    };
     if (::stat(device.toLocal8Bit().constData(), &st) != 0 || !S_ISCHR(st.st_mode))
         return false;
     // Unix98 pseudo-terminal slaves have majors 136 to 143.
@@ -128,8 +130,8 @@ bool frmMagswipe::isPseudoTerminal(const QString& device)
 void frmMagswipe::portChosen(int index)
 {
     m_port = index + 1;
-    Settings::write(QStringLiteral("Zelmadm"), QStringLiteral("Config"),
-                    QStringLiteral("CommPort"), QString::number(m_port));
+    Settings::write(QStringLiteral("Zelmadm"), QStringLiteral("Config"), QStringLiteral("CommPort"),
+                    QString::number(m_port));
     if (bOpenPort(m_port)) {
         cmdDownload->setEnabled(true);
     } else {

@@ -1,12 +1,12 @@
 #include "frmManual.h"
 
+#include "Clock.h"
 #include "Database.h"
 #include "GuardedWrites.h"
 #include "RecordsText.h"
 #include "VMessage.h"
 #include "frmCalendar.h"
 #include "frmDateTime.h"
-#include "Clock.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -58,10 +58,9 @@ frmManual::frmManual(Database& db, QWidget* parent) : QDialog(parent), m_db(db)
     lstHoursWorked = new QTreeWidget(this);
     lstHoursWorked->setObjectName(QStringLiteral("lstHoursWorked"));
     lstHoursWorked->setColumnCount(6);
-    lstHoursWorked->setHeaderLabels({QStringLiteral("Employee Name"), QStringLiteral("Type"),
-                                     QStringLiteral("Date / Time In"),
-                                     QStringLiteral("Date / Time Out"), QStringLiteral("Hours"),
-                                     QStringLiteral("Paid")});
+    lstHoursWorked->setHeaderLabels(
+        {QStringLiteral("Employee Name"), QStringLiteral("Type"), QStringLiteral("Date / Time In"),
+         QStringLiteral("Date / Time Out"), QStringLiteral("Hours"), QStringLiteral("Paid")});
     lstHoursWorked->setRootIsDecorated(false);
     lstHoursWorked->setUniformRowHeights(true);
     lstHoursWorked->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -173,7 +172,8 @@ frmManual::frmManual(Database& db, QWidget* parent) : QDialog(parent), m_db(db)
     m_loading = false;
 
     for (QLineEdit* box : {txtFromDate, txtToDate}) {
-        box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("00 MMM 0000")) + 16);
+        box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("00 MMM 0000")) +
+                             16);
         box->installEventFilter(this);
     }
 
@@ -300,9 +300,9 @@ void frmManual::ShowEntries()
         const auto timeIn = DateTime::fromVariant(v("TimeIn"));
         const QVariant total = v("TotalTime");
         const QVariant paid = v("Paid");
-        const QString paidText = paid.isNull() ? QString()
-                                               : (paid.toBool() ? QStringLiteral("Yes")
-                                                                : QStringLiteral("No"));
+        const QString paidText =
+            paid.isNull() ? QString()
+                          : (paid.toBool() ? QStringLiteral("Yes") : QStringLiteral("No"));
         if (type == 0) {
             if (timeIn)
                 cols[2] = dateTimeText(*this, *timeIn);
@@ -431,8 +431,8 @@ void frmManual::preloadEditor(frmDateTime& dlg)
     } else {
         dlg.txtDate->setText(timeIn ? RecordsText::shortDate(*timeIn) : QString());
         const QVariant total = r.field(QStringLiteral("TotalTime"));
-        dlg.txtHoursMissed->setText(total.isNull() ? QString()
-                                                   : DateFormat::plainNumber(total.toDouble() / 60.0));
+        dlg.txtHoursMissed->setText(
+            total.isNull() ? QString() : DateFormat::plainNumber(total.toDouble() / 60.0));
         dlg.chkPaid->setChecked(r.field(QStringLiteral("Paid")).toBool());
     }
     dlg.UpdateEnabling();
@@ -460,7 +460,8 @@ void frmManual::DeleteEntry()
     auto row = m_db.openSet(QStringLiteral("SELECT * FROM HoursWorked WHERE HoursWorkedId = ?"),
                             {id}, QStringLiteral("HoursWorked"), QStringLiteral("HoursWorkedId"));
     if (!row) {
-        nShowMessage(guardedMessage(Conflict::Other, true), QStringLiteral("Error!"), kInform, this);
+        nShowMessage(guardedMessage(Conflict::Other, true), QStringLiteral("Error!"), kInform,
+                     this);
         return;
     }
     // A row another user deleted meanwhile is already what the administrator asked for.

@@ -89,7 +89,7 @@ private:
     Database& m_db;
     std::unique_ptr<RecordSet> m_result;
     QVector<QPair<QString, QString>> m_employees; // UserId, Name in name order
-    float m_paidTotal = 0; // a single-precision sum, as the total always was
+    float m_paidTotal = 0;                        // a single-precision sum, as the total always was
     int m_currentRow = -1;
     bool m_loading = false;
 };

@@ -46,9 +46,10 @@ inline bool addRecord(Database& db, const QString& id, int type, const DateTime&
 
 inline int count(Database& db, const QString& where = QString(), const QVariantList& binds = {})
 {
-    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM HoursWorked") +
-                         (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where),
-                     binds)
+    return db
+        .scalar(QStringLiteral("SELECT COUNT(*) FROM HoursWorked") +
+                    (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where),
+                binds)
         .toInt();
 }
 

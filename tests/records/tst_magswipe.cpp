@@ -7,8 +7,8 @@
 #include "VMessage.h"
 #include "frmMagswipe.h"
 
-#include <QCoreApplication>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -34,7 +34,8 @@ QByteArray bytes(std::initializer_list<int> v)
 // 15 March 1996 08:30:00 to 17:00:00.
 QByteArray march15(quint32 id)
 {
-    QByteArray b = bytes({int(id & 0xFF), int(id >> 8 & 0xFF), int(id >> 16 & 0xFF), int(id >> 24)});
+    QByteArray b =
+        bytes({int(id & 0xFF), int(id >> 8 & 0xFF), int(id >> 16 & 0xFF), int(id >> 24)});
     return b + bytes({15, 3, 96, 8, 30, 0, 15, 3, 96, 17, 0, 0});
 }
 
@@ -58,10 +59,14 @@ public:
     // Waits for a report line beginning with prefix (counting only those not seen before).
     bool waitFor(const QString& prefix, int occurrence = 1, int ms = 20000)
     {
-        return QTest::qWaitFor([&] {
-            pump();
-            return lines().filter(QRegularExpression("^" + QRegularExpression::escape(prefix))).size() >= occurrence;
-        }, ms);
+        return QTest::qWaitFor(
+            [&] {
+                pump();
+                return lines()
+                           .filter(QRegularExpression("^" + QRegularExpression::escape(prefix)))
+                           .size() >= occurrence;
+            },
+            ms);
     }
     QStringList lines()
     {
@@ -103,11 +108,13 @@ bool addFailingTrigger(Database& db, int afterRows)
     if (db.engine() == Engine::SQLite)
         return q.exec(QStringLiteral("CREATE TRIGGER refuse_late BEFORE INSERT ON HoursWorked "
                                      "WHEN (SELECT COUNT(*) FROM HoursWorked) >= %1 BEGIN "
-                                     "SELECT RAISE(ABORT, 'disk full'); END").arg(afterRows));
+                                     "SELECT RAISE(ABORT, 'disk full'); END")
+                          .arg(afterRows));
     return q.exec(QStringLiteral("CREATE FUNCTION refuse_late() RETURNS trigger AS $$ BEGIN "
                                  "IF (SELECT COUNT(*) FROM HoursWorked) >= %1 THEN "
                                  "RAISE EXCEPTION 'disk full'; END IF; RETURN NEW; END $$ "
-                                 "LANGUAGE plpgsql").arg(afterRows)) &&
+                                 "LANGUAGE plpgsql")
+                      .arg(afterRows)) &&
            q.exec(QStringLiteral("CREATE TRIGGER refuse_late BEFORE INSERT ON HoursWorked "
                                  "FOR EACH ROW EXECUTE FUNCTION refuse_late()"));
 }
@@ -127,24 +134,56 @@ private slots:
         QTest::addColumn<QString>("firstId");
         using O = MagswipeDecoder::Outcome;
         const QByteArray r = march15(12345);
-        QTest::newRow("ID 12345, L = 6") << 6 << QList<QByteArray>{"OKSend", r, "Done1"} << int(O::Complete) << 1 << "012345";
-        QTest::newRow("ID 12345, L = 4") << 4 << QList<QByteArray>{"OKSend", r, "Done1"} << int(O::Complete) << 1 << "2345";
-        QTest::newRow("Done3 after three") << 5 << QList<QByteArray>{"OKSend", r, r, r, "Done3"} << int(O::Complete) << 3 << "12345";
-        QTest::newRow("Done4 after three") << 5 << QList<QByteArray>{"OKSend", r, r, r, "Done4"} << int(O::CountMismatch) << 3 << "12345";
-        QTest::newRow("Done cuts a record") << 5 << QList<QByteArray>{"OKSend", r, r.left(9) + "Done2"} << int(O::CountMismatch) << 1 << "12345";
-        QTest::newRow("Done without a count") << 5 << QList<QByteArray>{"OKSend", r, "Done"} << int(O::CountMismatch) << 1 << "12345";
-        QTest::newRow("nothing to send") << 5 << QList<QByteArray>{"OKSend", "Done0"} << int(O::Complete) << 0 << "";
-        QTest::newRow("all in one piece") << 5 << QList<QByteArray>{"OKSend" + r + r + "Done2"} << int(O::Complete) << 2 << "12345";
-        QTest::newRow("count split over reads") << 5 << QList<QByteArray>{"OKSend", r, r, "Don", "e", "0", "2"} << int(O::Complete) << 2 << "12345";
-        QTest::newRow("byte by byte") << 5 << QList<QByteArray>{"O", "KSe", "nd", r.left(1), r.mid(1, 14), r.right(1), "D", "one1"} << int(O::Complete) << 1 << "12345";
-        QTest::newRow("noise before OKSend") << 5 << QList<QByteArray>{"\x01\x02OKSe", "nd", r, "Done1"} << int(O::Complete) << 1 << "12345";
-        QTest::newRow("ID 2^31 - 1") << 10 << QList<QByteArray>{"OKSend", march15(0x7FFFFFFF), "Done1"} << int(O::Complete) << 1 << "2147483647";
-        QTest::newRow("ID 2^31") << 5 << QList<QByteArray>{"OKSend", r, march15(0x80000000u), "Done2"} << int(O::Failed) << 1 << "12345";
-        QTest::newRow("month 13") << 5 << QList<QByteArray>{"OKSend", r.left(5) + char(13) + r.mid(6), "Done1"} << int(O::Failed) << 0 << "";
-        QTest::newRow("hour 24") << 5 << QList<QByteArray>{"OKSend", r.left(13) + char(24) + r.mid(14), "Done1"} << int(O::Failed) << 0 << "";
-        QTest::newRow("31 February") << 5 << QList<QByteArray>{"OKSend", r.left(4) + bytes({31, 2}) + r.mid(6), "Done1"} << int(O::Failed) << 0 << "";
-        QTest::newRow("year byte 100") << 5 << QList<QByteArray>{"OKSend", r.left(6) + char(100) + r.mid(7), "Done1"} << int(O::Failed) << 0 << "";
-        QTest::newRow("out before in") << 5 << QList<QByteArray>{"OKSend", r.left(13) + char(7) + r.mid(14), "Done1"} << int(O::Failed) << 0 << "";
+        QTest::newRow("ID 12345, L = 6")
+            << 6 << QList<QByteArray>{"OKSend", r, "Done1"} << int(O::Complete) << 1 << "012345";
+        QTest::newRow("ID 12345, L = 4")
+            << 4 << QList<QByteArray>{"OKSend", r, "Done1"} << int(O::Complete) << 1 << "2345";
+        QTest::newRow("Done3 after three") << 5 << QList<QByteArray>{"OKSend", r, r, r, "Done3"}
+                                           << int(O::Complete) << 3 << "12345";
+        QTest::newRow("Done4 after three") << 5 << QList<QByteArray>{"OKSend", r, r, r, "Done4"}
+                                           << int(O::CountMismatch) << 3 << "12345";
+        QTest::newRow("Done cuts a record")
+            << 5 << QList<QByteArray>{"OKSend", r, r.left(9) + "Done2"} << int(O::CountMismatch)
+            << 1 << "12345";
+        QTest::newRow("Done without a count")
+            << 5 << QList<QByteArray>{"OKSend", r, "Done"} << int(O::CountMismatch) << 1 << "12345";
+        QTest::newRow("nothing to send")
+            << 5 << QList<QByteArray>{"OKSend", "Done0"} << int(O::Complete) << 0 << "";
+        QTest::newRow("all in one piece") << 5 << QList<QByteArray>{"OKSend" + r + r + "Done2"}
+                                          << int(O::Complete) << 2 << "12345";
+        QTest::newRow("count split over reads")
+            << 5 << QList<QByteArray>{"OKSend", r, r, "Don", "e", "0", "2"} << int(O::Complete) << 2
+            << "12345";
+        QTest::newRow("byte by byte")
+            << 5
+            << QList<QByteArray>{"O", "KSe", "nd", r.left(1), r.mid(1, 14), r.right(1), "D", "one1"}
+            << int(O::Complete) << 1 << "12345";
+        QTest::newRow("noise before OKSend")
+            << 5 << QList<QByteArray>{"\x01\x02OKSe", "nd", r, "Done1"} << int(O::Complete) << 1
+            << "12345";
+        QTest::newRow("ID 2^31 - 1")
+            << 10 << QList<QByteArray>{"OKSend", march15(0x7FFFFFFF), "Done1"} << int(O::Complete)
+            << 1 << "2147483647";
+        QTest::newRow("ID 2^31") << 5
+                                 << QList<QByteArray>{"OKSend", r, march15(0x80000000u), "Done2"}
+                                 << int(O::Failed) << 1 << "12345";
+        QTest::newRow("month 13") << 5
+                                  << QList<QByteArray>{"OKSend", r.left(5) + char(13) + r.mid(6),
+                                                       "Done1"}
+                                  << int(O::Failed) << 0 << "";
+        QTest::newRow("hour 24") << 5
+                                 << QList<QByteArray>{"OKSend", r.left(13) + char(24) + r.mid(14),
+                                                      "Done1"}
+                                 << int(O::Failed) << 0 << "";
+        QTest::newRow("31 February")
+            << 5 << QList<QByteArray>{"OKSend", r.left(4) + bytes({31, 2}) + r.mid(6), "Done1"}
+            << int(O::Failed) << 0 << "";
+        QTest::newRow("year byte 100")
+            << 5 << QList<QByteArray>{"OKSend", r.left(6) + char(100) + r.mid(7), "Done1"}
+            << int(O::Failed) << 0 << "";
+        QTest::newRow("out before in")
+            << 5 << QList<QByteArray>{"OKSend", r.left(13) + char(7) + r.mid(14), "Done1"}
+            << int(O::Failed) << 0 << "";
     }
     void decoder()
     {
@@ -203,7 +242,8 @@ private slots:
         };
         // Ann deducts lunch: 7 hours gets the mark, 5 does not; Bob clocks out for lunch;
         // an ID no employee has is stored without one.
-        const QVector<CardRecord> recs{rec("00101", 7), rec("00101", 5), rec("00102", 7), rec("00999", 7)};
+        const QVector<CardRecord> recs{rec("00101", 7), rec("00101", 5), rec("00102", 7),
+                                       rec("00999", 7)};
         int stored = 0;
         QCOMPARE(MagswipeStore::store(*db, recs, {}, &stored), MagswipeStore::Result::Stored);
         QCOMPARE(stored, 4);
@@ -224,7 +264,8 @@ private slots:
 
         // The same records again are found, and only those.
         QVector<int> dup;
-        QVERIFY(MagswipeStore::findDuplicates(*db, recs + QVector<CardRecord>{rec("00101", 8)}, &dup));
+        QVERIFY(
+            MagswipeStore::findDuplicates(*db, recs + QVector<CardRecord>{rec("00101", 8)}, &dup));
         QCOMPARE(dup, (QVector<int>{0, 1, 2, 3}));
     }
 
@@ -272,9 +313,11 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return ::read(master, request, 4) == 4; }, 5000));
         QCOMPARE(QByteArray(request, 4), QByteArray("Send"));
         const QByteArray partial = "OKSend" + march15(101) + march15(102).left(7);
-        QCOMPARE(::write(master, partial.constData(), size_t(partial.size())), ssize_t(partial.size()));
+        QCOMPARE(::write(master, partial.constData(), size_t(partial.size())),
+                 ssize_t(partial.size()));
         QVERIFY(ended.wait(5000));
-        QCOMPARE(script.texts(), QStringList{"Some records were lost during transfer!  Please try again."});
+        QCOMPARE(script.texts(),
+                 QStringList{"Some records were lost during transfer!  Please try again."});
         QVERIFY(w.cmdDownload->isEnabled());
         QCOMPARE(count(*db), 0);
         ::close(master);
@@ -286,7 +329,8 @@ private slots:
         ZEL_SCRATCH(s);
         auto db = s.open();
         for (int i = 101; i <= 105; ++i)
-            QVERIFY(addEmployee(*db, QStringLiteral("00%1").arg(i), QStringLiteral("E%1").arg(i), false));
+            QVERIFY(addEmployee(*db, QStringLiteral("00%1").arg(i), QStringLiteral("E%1").arg(i),
+                                false));
         QVERIFY(setConfig(*db, 5, 15, 5));
         Simulator sim({"--generate", "1000", "--hold-ack"});
         const QString device = sim.device();
@@ -305,7 +349,9 @@ private slots:
         QCOMPARE(script.shown.first().title, QString());
         QCOMPARE(w.lstRecords->topLevelItemCount(), 1000);
         QCOMPARE(count(*db), 1000);
-        QCOMPARE(count(*db, "Completed = TRUE AND Paid = TRUE AND Tardy = FALSE AND TotalTime > 450"), 1000);
+        QCOMPARE(
+            count(*db, "Completed = TRUE AND Paid = TRUE AND Tardy = FALSE AND TotalTime > 450"),
+            1000);
         QVERIFY(sim.waitFor("acknowledged: "));
         QVERIFY(w.cmdDownload->isEnabled());
 
@@ -317,7 +363,8 @@ private slots:
         QVERIFY(ended.wait(30000));
         QCOMPARE(script.shown.size(), 2);
         QCOMPARE(script.shown.at(0).style, 4);
-        QVERIFY(script.shown.at(0).text.startsWith("1000 of the 1000 downloaded records are already stored"));
+        QVERIFY(script.shown.at(0).text.startsWith(
+            "1000 of the 1000 downloaded records are already stored"));
         QCOMPARE(script.shown.at(1).text, QStringLiteral("Download Successful!"));
         QCOMPARE(count(*db), 1000);
 
@@ -336,16 +383,21 @@ private slots:
         QTest::addColumn<QString>("breakage");
         QTest::addColumn<QString>("message");
         for (const QString& e : ScratchDatabase::engines()) {
-            QTest::newRow(qPrintable(e + "/wrong count")) << e << QStringList{"--generate", "1000", "--count", "1001"} << QString()
-                                                           << "Some records were lost during transfer!  Please try again.";
-            QTest::newRow(qPrintable(e + "/dropped record")) << e << QStringList{"--generate", "1000", "--drop", "500", "--count", "1000"} << QString()
-                                                              << "Some records were lost during transfer!  Please try again.";
-            QTest::newRow(qPrintable(e + "/month 13")) << e << QStringList{"--generate", "1000", "--bad-record", "700"} << QString()
-                                                        << "Error downloading records.  Try again!";
-            QTest::newRow(qPrintable(e + "/database failure")) << e << QStringList{"--generate", "1000"} << "trigger"
-                                                                << "Error writing to database!";
-            QTest::newRow(qPrintable(e + "/no configuration table")) << e << QStringList{"--generate", "10"} << "noconfig"
-                                                                      << "Error opening tables in the database.";
+            QTest::newRow(qPrintable(e + "/wrong count"))
+                << e << QStringList{"--generate", "1000", "--count", "1001"} << QString()
+                << "Some records were lost during transfer!  Please try again.";
+            QTest::newRow(qPrintable(e + "/dropped record"))
+                << e << QStringList{"--generate", "1000", "--drop", "500", "--count", "1000"}
+                << QString() << "Some records were lost during transfer!  Please try again.";
+            QTest::newRow(qPrintable(e + "/month 13"))
+                << e << QStringList{"--generate", "1000", "--bad-record", "700"} << QString()
+                << "Error downloading records.  Try again!";
+            QTest::newRow(qPrintable(e + "/database failure"))
+                << e << QStringList{"--generate", "1000"} << "trigger"
+                << "Error writing to database!";
+            QTest::newRow(qPrintable(e + "/no configuration table"))
+                << e << QStringList{"--generate", "10"} << "noconfig"
+                << "Error opening tables in the database.";
         }
     }
     void failedTransferStoresAndSendsNothing()

@@ -62,9 +62,12 @@ QList<Stored> stored(Database& db)
     QList<Stored> out;
     auto rs = db.openSet(QStringLiteral("SELECT * FROM HoursWorked ORDER BY HoursWorkedId"));
     for (int i = 0; rs && i < rs->count(); ++i)
-        out << Stored{rs->value(i, "UserId").toString(), rs->value(i, "Type").toInt(),
-                      rs->value(i, "TimeIn").toString(), rs->value(i, "TimeOut"),
-                      rs->value(i, "Completed").toBool(), rs->value(i, "TotalTime"),
+        out << Stored{rs->value(i, "UserId").toString(),
+                      rs->value(i, "Type").toInt(),
+                      rs->value(i, "TimeIn").toString(),
+                      rs->value(i, "TimeOut"),
+                      rs->value(i, "Completed").toBool(),
+                      rs->value(i, "TotalTime"),
                       rs->value(i, "Paid")};
     return out;
 }
@@ -77,7 +80,8 @@ private slots:
     void validationMessages_data()
     {
         QTest::addColumn<int>("type");
-        QTest::addColumn<QStringList>("fields"); // date in, time in, date out, time out / date, hours
+        QTest::addColumn<QStringList>(
+            "fields"); // date in, time in, date out, time out / date, hours
         QTest::addColumn<QString>("message");
         QTest::addColumn<int>("field");
         using F = TimeEntry::Field;
@@ -87,26 +91,31 @@ private slots:
                                      << "You have entered an invalid 'Time In'" << int(F::TimeIn);
         QTest::newRow("13 PM") << 0 << QStringList{date(15), "13:00 PM", date(15), "16:00"}
                                << "You have entered an invalid 'Time In'" << int(F::TimeIn);
-        QTest::newRow("bad time out") << 0 << QStringList{date(15), "08:00", date(15), "16:60"}
-                                      << "You have entered an invalid 'Time Out'" << int(F::TimeOut);
-        QTest::newRow("bad date out") << 0 << QStringList{date(15), "08:00", "soon", "16:00"}
-                                      << "You have entered an invalid 'Date Out'" << int(F::DateOut);
+        QTest::newRow("bad time out")
+            << 0 << QStringList{date(15), "08:00", date(15), "16:60"}
+            << "You have entered an invalid 'Time Out'" << int(F::TimeOut);
+        QTest::newRow("bad date out")
+            << 0 << QStringList{date(15), "08:00", "soon", "16:00"}
+            << "You have entered an invalid 'Date Out'" << int(F::DateOut);
         QTest::newRow("out before in") << 0 << QStringList{date(15), "08:00", date(14), "16:00"}
                                        << "'Date In' must be before 'Date Out'." << int(F::DateIn);
-        QTest::newRow("out a minute early") << 0 << QStringList{date(15), "08:00 PM", date(15), "07:59 PM"}
-                                            << "'Date In' must be before 'Date Out'." << int(F::DateIn);
-        QTest::newRow("equal is fine") << 0 << QStringList{date(15), "08:00", date(15), "08:00"}
-                                       << "" << int(F::None);
-        QTest::newRow("open: time out ignored") << 0 << QStringList{date(15), "08:00", "", "  :  "}
-                                                << "" << int(F::None);
+        QTest::newRow("out a minute early")
+            << 0 << QStringList{date(15), "08:00 PM", date(15), "07:59 PM"}
+            << "'Date In' must be before 'Date Out'." << int(F::DateIn);
+        QTest::newRow("equal is fine")
+            << 0 << QStringList{date(15), "08:00", date(15), "08:00"} << "" << int(F::None);
+        QTest::newRow("open: time out ignored")
+            << 0 << QStringList{date(15), "08:00", "", "  :  "} << "" << int(F::None);
         QTest::newRow("bad absence date") << 1 << QStringList{"", "", "", "", "0 Mar 1996", "8"}
                                           << "You have entered an invalid Date" << int(F::Date);
-        QTest::newRow("hours not numeric") << 2 << QStringList{"", "", "", "", date(15), "eight"}
-                                           << "You have entered an invalid Hours Missed" << int(F::HoursMissed);
-        QTest::newRow("hours empty") << 3 << QStringList{"", "", "", "", date(15), ""}
-                                     << "You have entered an invalid Hours Missed" << int(F::HoursMissed);
-        QTest::newRow("absence fine") << 4 << QStringList{"", "", "", "", date(15), "7.5"}
-                                      << "" << int(F::None);
+        QTest::newRow("hours not numeric")
+            << 2 << QStringList{"", "", "", "", date(15), "eight"}
+            << "You have entered an invalid Hours Missed" << int(F::HoursMissed);
+        QTest::newRow("hours empty")
+            << 3 << QStringList{"", "", "", "", date(15), ""}
+            << "You have entered an invalid Hours Missed" << int(F::HoursMissed);
+        QTest::newRow("absence fine")
+            << 4 << QStringList{"", "", "", "", date(15), "7.5"} << "" << int(F::None);
     }
     void validationMessages()
     {
@@ -141,7 +150,8 @@ private slots:
         MessageScript script;
         dlg.cmdOK->click();
         QCOMPARE(script.shown.size(), 1);
-        QCOMPARE(script.shown.first().text, QStringLiteral("You have entered an invalid 'Date Out'"));
+        QCOMPARE(script.shown.first().text,
+                 QStringLiteral("You have entered an invalid 'Date Out'"));
         QCOMPARE(script.shown.first().title, QStringLiteral("Error"));
         QCOMPARE(script.shown.first().style, 0);
         QCOMPARE(dlg.focusWidget(), dlg.txtDateOut);
@@ -159,8 +169,10 @@ private slots:
         frmDateTime dlg(*db, nullptr);
         QCOMPARE(dlg.lstName->count(), 3);
         QCOMPARE(dlg.lstName->item(0)->text(), QStringLiteral("Ann\t\t\t\t00101"));
-        QVERIFY(!dlg.cboType->isEnabled() && !dlg.txtDateIn->isEnabled() && !dlg.txtDate->isEnabled());
-        QVERIFY(!dlg.vsbNoOfDays->isEnabled() && !dlg.cmdAddOne->isEnabled() && !dlg.cmdRemoveAll->isEnabled());
+        QVERIFY(!dlg.cboType->isEnabled() && !dlg.txtDateIn->isEnabled() &&
+                !dlg.txtDate->isEnabled());
+        QVERIFY(!dlg.vsbNoOfDays->isEnabled() && !dlg.cmdAddOne->isEnabled() &&
+                !dlg.cmdRemoveAll->isEnabled());
         QVERIFY(dlg.cmdAddAll->isEnabled());
         QCOMPARE(dlg.txtDateIn->text(), date(15));
         QCOMPARE(dlg.mskTimeIn->text(), QStringLiteral("12:00 PM"));
@@ -169,11 +181,14 @@ private slots:
         QVERIFY(dlg.cmdAddOne->isEnabled());
         dlg.cmdAddOne->click();
         QCOMPARE(dlg.lstNameAdded->count(), 1);
-        QCOMPARE(frmDateTime::employeeId(dlg.lstNameAdded->item(0)->text()), QStringLiteral("00102"));
-        QVERIFY(dlg.cboType->isEnabled() && dlg.txtDateIn->isEnabled() && dlg.mskTimeOut->isEnabled());
+        QCOMPARE(frmDateTime::employeeId(dlg.lstNameAdded->item(0)->text()),
+                 QStringLiteral("00102"));
+        QVERIFY(dlg.cboType->isEnabled() && dlg.txtDateIn->isEnabled() &&
+                dlg.mskTimeOut->isEnabled());
         QVERIFY(!dlg.txtHoursMissed->isEnabled() && !dlg.chkPaid->isEnabled());
         dlg.cboType->setCurrentIndex(3);
-        QVERIFY(!dlg.txtDateIn->isEnabled() && dlg.txtHoursMissed->isEnabled() && dlg.cmdDateCalendar->isEnabled());
+        QVERIFY(!dlg.txtDateIn->isEnabled() && dlg.txtHoursMissed->isEnabled() &&
+                dlg.cmdDateCalendar->isEnabled());
 
         dlg.vsbNoOfDays->setValue(4);
         QCOMPARE(dlg.txtDays->text(), QStringLiteral("4"));
@@ -215,7 +230,8 @@ private slots:
         for (int i = 0; i < 15; ++i) {
             QCOMPARE(rows[i].userId, ids[i / 5]);
             QCOMPARE(rows[i].timeIn, day(15 + i % 5, 8, 0).toDbString());
-            QCOMPARE(DateTime::fromVariant(rows[i].timeOut)->toDbString(), day(15 + i % 5, 16, 30).toDbString());
+            QCOMPARE(DateTime::fromVariant(rows[i].timeOut)->toDbString(),
+                     day(15 + i % 5, 16, 30).toDbString());
             QVERIFY(rows[i].completed);
             QCOMPARE(rows[i].total.toDouble(), 510.0);
             QVERIFY(rows[i].paid.toBool());
@@ -234,11 +250,16 @@ private slots:
         QTest::addColumn<QStringList>("fields");
         QTest::addColumn<double>("total");
         for (const QString& e : ScratchDatabase::engines()) {
-            QTest::newRow(qPrintable(e + "/08:00-16:30 no rounding")) << e << 0 << 0 << QStringList{"08:00 AM", "04:30 PM"} << 510.0;
-            QTest::newRow(qPrintable(e + "/equal in and out")) << e << 0 << 0 << QStringList{"09:15 AM", "09:15 AM"} << 0.0;
-            QTest::newRow(qPrintable(e + "/07:53-16:07 by 15")) << e << 0 << 15 << QStringList{"07:53 AM", "04:07 PM"} << 480.0;
-            QTest::newRow(qPrintable(e + "/vacation 7.5 h")) << e << 1 << 15 << QStringList{"7.5"} << 450.0;
-            QTest::newRow(qPrintable(e + "/other 0.25 h")) << e << 5 << 0 << QStringList{"0.25"} << 15.0;
+            QTest::newRow(qPrintable(e + "/08:00-16:30 no rounding"))
+                << e << 0 << 0 << QStringList{"08:00 AM", "04:30 PM"} << 510.0;
+            QTest::newRow(qPrintable(e + "/equal in and out"))
+                << e << 0 << 0 << QStringList{"09:15 AM", "09:15 AM"} << 0.0;
+            QTest::newRow(qPrintable(e + "/07:53-16:07 by 15"))
+                << e << 0 << 15 << QStringList{"07:53 AM", "04:07 PM"} << 480.0;
+            QTest::newRow(qPrintable(e + "/vacation 7.5 h"))
+                << e << 1 << 15 << QStringList{"7.5"} << 450.0;
+            QTest::newRow(qPrintable(e + "/other 0.25 h"))
+                << e << 5 << 0 << QStringList{"0.25"} << 15.0;
         }
     }
     void totals()
@@ -321,7 +342,8 @@ private slots:
         QFETCH(int, days);
         QFETCH(int, from);
         QFETCH(int, to);
-        const TimeEntry::Range r = TimeEntry::widened({day(13), day(15)}, day(first, 8, 0), days, work);
+        const TimeEntry::Range r =
+            TimeEntry::widened({day(13), day(15)}, day(first, 8, 0), days, work);
         QCOMPARE(r.from, day(from));
         QCOMPARE(r.to, day(to));
     }

@@ -131,10 +131,10 @@ bool addPeople(Database& db)
 {
     WriteTransaction tx(db);
     for (int i = 1; i <= kEmployees; ++i)
-        if (!db.execute(QStringLiteral("INSERT INTO UserInfo (UserId, Name, LunchPunchOut) "
-                                       "VALUES (?, ?, ?)"),
-                        {id(i), QStringLiteral("Employee %1").arg(i, 3, 10, QLatin1Char('0')),
-                         i % 2 == 0}))
+        if (!db.execute(
+                QStringLiteral("INSERT INTO UserInfo (UserId, Name, LunchPunchOut) "
+                               "VALUES (?, ?, ?)"),
+                {id(i), QStringLiteral("Employee %1").arg(i, 3, 10, QLatin1Char('0')), i % 2 == 0}))
             return false;
     return db.execute(QStringLiteral("INSERT INTO Config (UserDigits, RoundTimesTo, HoursForLunch) "
                                      "VALUES (5, 15, 5)")) &&
@@ -203,13 +203,16 @@ bool benchDownload(Database& db)
         ok = emptyRecords(db);
         bare << timeMs([&] { return bareInsert(db, recs, minutes, lunch); }, &ok);
         ok = ok && emptyRecords(db);
-        store << timeMs([&] { return MagswipeStore::store(db, recs) == MagswipeStore::Result::Stored; }, &ok);
+        store << timeMs(
+            [&] { return MagswipeStore::store(db, recs) == MagswipeStore::Result::Stored; }, &ok);
         ok = ok && emptyRecords(db);
-        full << timeMs([&] {
-            QVector<int> dup;
-            return MagswipeStore::findDuplicates(db, recs, &dup) &&
-                   MagswipeStore::store(db, recs) == MagswipeStore::Result::Stored;
-        }, &ok);
+        full << timeMs(
+            [&] {
+                QVector<int> dup;
+                return MagswipeStore::findDuplicates(db, recs, &dup) &&
+                       MagswipeStore::store(db, recs) == MagswipeStore::Result::Stored;
+            },
+            &ok);
     }
     if (!ok) {
         out << "  download: failed: " << db.lastErrorText() << '\n';
@@ -218,8 +221,12 @@ bool benchDownload(Database& db)
     const double b = median(bare), s = median(store), f = median(full);
     out << QStringLiteral("  download of %1 records, median of 5:\n").arg(kDownload);
     out << QStringLiteral("    bare insert in one transaction   %1 ms\n").arg(b, 8, 'f', 1);
-    out << QStringLiteral("    MagswipeStore::store             %1 ms  (%2 x bare)\n").arg(s, 8, 'f', 1).arg(s / b, 0, 'f', 2);
-    out << QStringLiteral("    duplicate check + store          %1 ms  (%2 x bare)\n").arg(f, 8, 'f', 1).arg(f / b, 0, 'f', 2);
+    out << QStringLiteral("    MagswipeStore::store             %1 ms  (%2 x bare)\n")
+               .arg(s, 8, 'f', 1)
+               .arg(s / b, 0, 'f', 2);
+    out << QStringLiteral("    duplicate check + store          %1 ms  (%2 x bare)\n")
+               .arg(f, 8, 'f', 1)
+               .arg(f / b, 0, 'f', 2);
     out.flush();
     return emptyRecords(db);
 }
@@ -233,19 +240,26 @@ bool fillHistory(Database& db, int n, DateTime* lastDay)
     QString sql;
     if (db.engine() == Engine::SQLite)
         sql = QStringLiteral(
-            "INSERT INTO HoursWorked (UserId, Type, TimeIn, TimeOut, Completed, TotalTime, Paid) "
-            "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-            "SELECT printf('%05d', 1 + i % 100), 0, "
-            "datetime('1960-01-01 07:00:00', '+' || (i / 100) || ' days', '+' || (i % 100) || ' minutes'), "
-            "datetime('1960-01-01 15:30:00', '+' || (i / 100) || ' days', '+' || (i % 100) || ' minutes'), "
-            "1, 510, 1 FROM n").arg(n - 1);
+                  "INSERT INTO HoursWorked (UserId, Type, TimeIn, TimeOut, Completed, TotalTime, "
+                  "Paid) "
+                  "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                  "SELECT printf('%05d', 1 + i % 100), 0, "
+                  "datetime('1960-01-01 07:00:00', '+' || (i / 100) || ' days', '+' || (i % 100) "
+                  "|| ' minutes'), "
+                  "datetime('1960-01-01 15:30:00', '+' || (i / 100) || ' days', '+' || (i % 100) "
+                  "|| ' minutes'), "
+                  "1, 510, 1 FROM n")
+                  .arg(n - 1);
     else
-        sql = QStringLiteral(
-            "INSERT INTO HoursWorked (UserId, Type, TimeIn, TimeOut, Completed, TotalTime, Paid) "
-            "SELECT lpad((1 + i % 100)::text, 5, '0'), 0, "
-            "timestamp '1960-01-01 07:00:00' + (i / 100) * interval '1 day' + (i % 100) * interval '1 minute', "
-            "timestamp '1960-01-01 15:30:00' + (i / 100) * interval '1 day' + (i % 100) * interval '1 minute', "
-            "TRUE, 510, TRUE FROM generate_series(0, %1) AS i").arg(n - 1);
+        sql = QStringLiteral("INSERT INTO HoursWorked (UserId, Type, TimeIn, TimeOut, Completed, "
+                             "TotalTime, Paid) "
+                             "SELECT lpad((1 + i % 100)::text, 5, '0'), 0, "
+                             "timestamp '1960-01-01 07:00:00' + (i / 100) * interval '1 day' + (i "
+                             "% 100) * interval '1 minute', "
+                             "timestamp '1960-01-01 15:30:00' + (i / 100) * interval '1 day' + (i "
+                             "% 100) * interval '1 minute', "
+                             "TRUE, 510, TRUE FROM generate_series(0, %1) AS i")
+                  .arg(n - 1);
     QSqlQuery q(db.sql());
     if (!q.exec(sql)) {
         out << "  fill failed: " << q.lastError().text() << '\n';
@@ -255,7 +269,8 @@ bool fillHistory(Database& db, int n, DateTime* lastDay)
         return false;
     QSqlQuery a(db.sql());
     if (db.engine() == Engine::SQLite)
-        return a.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")) && a.exec(QStringLiteral("ANALYZE"));
+        return a.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")) &&
+               a.exec(QStringLiteral("ANALYZE"));
     return a.exec(QStringLiteral("ANALYZE HoursWorked"));
 }
 
@@ -267,11 +282,13 @@ double editorLoadMs(Database& db, const DateTime& lastDay, int* rows)
     QVector<double> t;
     bool ok = true;
     for (int i = 0; i < 21; ++i)
-        t << timeMs([&] {
-            w.LoadEntries();
-            w.ShowEntries();
-            return true;
-        }, &ok);
+        t << timeMs(
+            [&] {
+                w.LoadEntries();
+                w.ShowEntries();
+                return true;
+            },
+            &ok);
     *rows = w.resultCount();
     return median(t);
 }
@@ -286,9 +303,14 @@ bool benchEditor(Database& db, int small, int large)
     if (!emptyRecords(db) || !fillHistory(db, large, &last))
         return false;
     const double b = editorLoadMs(db, last, &rowsLarge);
-    out << QStringLiteral("  editor, three days (%1 and %2 rows), median of 21:\n").arg(rowsSmall).arg(rowsLarge);
+    out << QStringLiteral("  editor, three days (%1 and %2 rows), median of 21:\n")
+               .arg(rowsSmall)
+               .arg(rowsLarge);
     out << QStringLiteral("    from %1 clock records     %2 ms\n").arg(small, 9).arg(a, 8, 'f', 2);
-    out << QStringLiteral("    from %1 clock records     %2 ms  (%3 x)\n").arg(large, 9).arg(b, 8, 'f', 2).arg(b / a, 0, 'f', 2);
+    out << QStringLiteral("    from %1 clock records     %2 ms  (%3 x)\n")
+               .arg(large, 9)
+               .arg(b, 8, 'f', 2)
+               .arg(b / a, 0, 'f', 2);
     out.flush();
     return true;
 }
@@ -312,8 +334,7 @@ int main(int argc, char** argv)
         }
         out << e << ":\n";
         out.flush();
-        if (!addPeople(*s.db()) || !benchDownload(*s.db()) ||
-            !benchEditor(*s.db(), 10000, 1000000))
+        if (!addPeople(*s.db()) || !benchDownload(*s.db()) || !benchEditor(*s.db(), 10000, 1000000))
             status = 1;
     }
     return status;

@@ -103,7 +103,8 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("zelmora-cardreader"));
     QCommandLineParser p;
-    p.setApplicationDescription(QStringLiteral("Simulated Magswipe card reader on a pseudo-terminal."));
+    p.setApplicationDescription(
+        QStringLiteral("Simulated Magswipe card reader on a pseudo-terminal."));
     p.addHelpOption();
     const QCommandLineOption fileOpt(QStringLiteral("file"),
                                      QStringLiteral("Send the 16-byte records of this file."),
@@ -114,14 +115,16 @@ int main(int argc, char** argv)
     const QCommandLineOption idsOpt(QStringLiteral("ids"),
                                     QStringLiteral("Employee IDs of generated records."),
                                     QStringLiteral("list"), QStringLiteral("101,102,103,104,105"));
-    const QCommandLineOption dropOpt(QStringLiteral("drop"),
-                                     QStringLiteral("Leave record K (1 = first) out of the transfer."),
-                                     QStringLiteral("K"));
-    const QCommandLineOption countOpt(QStringLiteral("count"),
-                                      QStringLiteral("Announce N records after \"Done\" instead of the true count."),
-                                      QStringLiteral("N"));
-    const QCommandLineOption holdOpt(QStringLiteral("hold-ack"),
-                                     QStringLiteral("Keep the records after the acknowledgement, as if it was lost."));
+    const QCommandLineOption dropOpt(
+        QStringLiteral("drop"), QStringLiteral("Leave record K (1 = first) out of the transfer."),
+        QStringLiteral("K"));
+    const QCommandLineOption countOpt(
+        QStringLiteral("count"),
+        QStringLiteral("Announce N records after \"Done\" instead of the true count."),
+        QStringLiteral("N"));
+    const QCommandLineOption holdOpt(
+        QStringLiteral("hold-ack"),
+        QStringLiteral("Keep the records after the acknowledgement, as if it was lost."));
     const QCommandLineOption badOpt(QStringLiteral("bad-record"),
                                     QStringLiteral("Give record K a clock-in month of 13."),
                                     QStringLiteral("K"));

@@ -55,7 +55,8 @@ int main(int argc, char** argv)
         qWarning("open: %s", qPrintable(error));
         return 1;
     }
-    qputenv("XDG_CONFIG_HOME", tmp.path().toLocal8Bit()); // keep the port choice out of the user's settings
+    qputenv("XDG_CONFIG_HOME",
+            tmp.path().toLocal8Bit()); // keep the port choice out of the user's settings
     MessageScript quiet;
 
     frmManual manual(*db, nullptr);
@@ -85,7 +86,8 @@ int main(int argc, char** argv)
     {
         frmCalendar cal;
         cal.showMonthOf(currentTime());
-        const int w = DateTime::fromDate(currentTime().year(), currentTime().month(), 1).dayOfWeek();
+        const int w =
+            DateTime::fromDate(currentTime().year(), currentTime().month(), 1).dayOfWeek();
         cal.Command1[w + currentTime().day() - 1]->click();
         save(cal, dir, QStringLiteral("frmCalendar"));
     }
