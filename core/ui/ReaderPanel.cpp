@@ -21,7 +21,16 @@ Database* g_database = nullptr;
 QPointer<ReaderPanel> g_panel;
 QString g_suggestedUser;
 int g_suggestedFinger = 0;
+
+// Every program that can enroll links this panel; with it on hand from the start, the station's
+// verification shows it too without asking each window to install it.
+void installAtStart()
+{
+    ReaderPanel::install();
+}
 } // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(installAtStart)
 
 ReaderPanel::ReaderPanel(SimulatedReader& reader, QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint), m_reader(reader)
