@@ -55,8 +55,7 @@ std::optional<OpenRecord> PunchLogic::openRecord(const QString& userId)
 
 int PunchLogic::restrictMinutes()
 {
-    const QVariant v =
-        m_db.scalar(QStringLiteral("SELECT RestrictMinutes FROM \"Default\""));
+    const QVariant v = m_db.scalar(QStringLiteral("SELECT RestrictMinutes FROM \"Default\""));
     if (!v.isValid() || v.isNull())
         return 0;
     return qRound(v.toDouble());
@@ -123,8 +122,8 @@ bool PunchLogic::bUserTardy(const PunchEmployee& e, int minutesOver, const DateT
         return false;
 
     // Only the first clock-in of a shift can be late.
-    const QVariant earlier = m_db.scalar(StationSql::recordsInWindow(),
-                                         {e.userId, window->in.toDbValue(), window->out.toDbValue()});
+    const QVariant earlier = m_db.scalar(
+        StationSql::recordsInWindow(), {e.userId, window->in.toDbValue(), window->out.toDbValue()});
     if (earlier.toLongLong() > 0)
         return false;
 

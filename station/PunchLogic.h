@@ -11,7 +11,10 @@
 // station sends. Each uses the clock records' indexes (employee and open state, employee and time
 // in); none reads all clock records.
 namespace StationSql {
-inline QString employees() { return QStringLiteral("SELECT * FROM UserInfo ORDER BY Name"); }
+inline QString employees()
+{
+    return QStringLiteral("SELECT * FROM UserInfo ORDER BY Name");
+}
 inline QString openRecord()
 {
     return QStringLiteral("SELECT HoursWorkedId, TimeIn FROM HoursWorked "
@@ -83,7 +86,8 @@ public:
     // begin yesterday or go on until tomorrow.
     bool bGetShift(const PunchEmployee& e, const DateTime& d, int shift, ShiftWindow& out);
 
-    enum class Outcome {
+    enum class Outcome
+    {
         Written,
         AlreadyIn,  // another station clocked the employee in meanwhile; nothing written
         AlreadyOut, // the open record was completed elsewhere meanwhile; nothing written

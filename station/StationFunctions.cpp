@@ -16,8 +16,8 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
-#include <QStyledItemDelegate>
 #include <QSqlQuery>
+#include <QStyledItemDelegate>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -67,7 +67,8 @@ class ReviewLineDelegate : public QStyledItemDelegate
 {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    void paint(QPainter* p, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override
     {
         QStyleOptionViewItem opt = option;
         initStyleOption(&opt, index);
@@ -87,8 +88,8 @@ public:
     }
 };
 
-constexpr Qt::WindowFlags kFixedDialog = Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint |
-                                         Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+constexpr Qt::WindowFlags kFixedDialog =
+    Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
 
 } // namespace
 
@@ -110,6 +111,7 @@ frmEmployeesIn::frmEmployeesIn(QWidget* parent) : QDialog(parent, kFixedDialog)
     cmdOK->setDefault(true);
     cmdOK->setMinimumSize(100, 36);
     connect(cmdOK, &QPushButton::clicked, this, &QDialog::accept);
+    lstEmployeesIn->installEventFilter(this);
     auto* v = new QVBoxLayout(this);
     v->addWidget(Label1);
     v->addWidget(lstEmployeesIn, 1);
@@ -134,6 +136,19 @@ void frmEmployeesIn::showEvent(QShowEvent* e)
     QDialog::showEvent(e);
     centreOverParent(this);
     FillList();
+}
+
+bool frmEmployeesIn::eventFilter(QObject* watched, QEvent* e)
+{
+    // The window sees keys before its list: Enter closes it wherever the focus is.
+    if (e->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            accept();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, e);
 }
 
 void frmEmployeesIn::keyPressEvent(QKeyEvent* e)

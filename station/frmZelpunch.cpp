@@ -70,17 +70,28 @@ QFont sansFont(double points, bool bold = false)
 int keypadDigit(int key)
 {
     switch (key) {
-    case Qt::Key_Insert: return 0;
-    case Qt::Key_End: return 1;
-    case Qt::Key_Down: return 2;
-    case Qt::Key_PageDown: return 3;
-    case Qt::Key_Left: return 4;
-    case Qt::Key_Clear: return 5;
-    case Qt::Key_Right: return 6;
-    case Qt::Key_Home: return 7;
-    case Qt::Key_Up: return 8;
-    case Qt::Key_PageUp: return 9;
-    default: return -1;
+    case Qt::Key_Insert:
+        return 0;
+    case Qt::Key_End:
+        return 1;
+    case Qt::Key_Down:
+        return 2;
+    case Qt::Key_PageDown:
+        return 3;
+    case Qt::Key_Left:
+        return 4;
+    case Qt::Key_Clear:
+        return 5;
+    case Qt::Key_Right:
+        return 6;
+    case Qt::Key_Home:
+        return 7;
+    case Qt::Key_Up:
+        return 8;
+    case Qt::Key_PageUp:
+        return 9;
+    default:
+        return -1;
     }
 }
 
@@ -205,8 +216,8 @@ void frmZelpunch::buildControls()
     cmdFunction = new QPushButton(style()->standardIcon(QStyle::SP_FileDialogListView),
                                   QStringLiteral("Function"), fraNumPad);
     cmdFunction->setObjectName(QStringLiteral("cmdFunction"));
-    cmdClockInOut = new QPushButton(style()->standardIcon(QStyle::SP_DialogApplyButton), QString(),
-                                    fraNumPad);
+    cmdClockInOut =
+        new QPushButton(style()->standardIcon(QStyle::SP_DialogApplyButton), QString(), fraNumPad);
     cmdClockInOut->setObjectName(QStringLiteral("cmdClockInOut"));
     for (QPushButton* b : {cmdFunction, cmdClockInOut}) {
         b->setFocusPolicy(Qt::NoFocus);
@@ -251,11 +262,16 @@ void frmZelpunch::buildControls()
         connect(a, &QAction::triggered, this, slot);
         return a;
     };
-    mnuStatus = entry("mnuStatus", QStringLiteral("Employee &Status"), &frmZelpunch::EmployeeStatus);
-    mnuReviewHours = entry("mnuReviewHours", QStringLiteral("&Review Hours"), &frmZelpunch::ReviewHours);
-    mnuViewSchedule = entry("mnuViewSchedule", QStringLiteral("&View Schedule"), &frmZelpunch::ViewSchedule);
-    mnuEnrollFinger = entry("mnuEnrollFinger", QStringLiteral("&Enroll Finger"), &frmZelpunch::FunctionEnrollFinger);
-    mnuRefresh = entry("mnuRefresh", QStringLiteral("Refresh &Name List"), &frmZelpunch::RefreshNameList);
+    mnuStatus =
+        entry("mnuStatus", QStringLiteral("Employee &Status"), &frmZelpunch::EmployeeStatus);
+    mnuReviewHours =
+        entry("mnuReviewHours", QStringLiteral("&Review Hours"), &frmZelpunch::ReviewHours);
+    mnuViewSchedule =
+        entry("mnuViewSchedule", QStringLiteral("&View Schedule"), &frmZelpunch::ViewSchedule);
+    mnuEnrollFinger = entry("mnuEnrollFinger", QStringLiteral("&Enroll Finger"),
+                            &frmZelpunch::FunctionEnrollFinger);
+    mnuRefresh =
+        entry("mnuRefresh", QStringLiteral("Refresh &Name List"), &frmZelpunch::RefreshNameList);
     mnuExit = entry("mnuExit", QStringLiteral("E&xit"), &frmZelpunch::ExitStation);
 
     for (QWidget* w : {static_cast<QWidget*>(txtUserId), static_cast<QWidget*>(txtPassword),
@@ -316,7 +332,8 @@ void frmZelpunch::loadEmployees()
 
 void frmZelpunch::restoreWindowPlace()
 {
-    m_restoredState = Settings::read(kApp, kPlace, QStringLiteral("State"), QStringLiteral("0")).toInt();
+    m_restoredState =
+        Settings::read(kApp, kPlace, QStringLiteral("State"), QStringLiteral("0")).toInt();
     if (m_restoredState != 0)
         return;
     const QRect screen = QGuiApplication::primaryScreen()
@@ -326,8 +343,9 @@ void frmZelpunch::restoreWindowPlace()
     const double defTop = (pixelsToTwips(screen.height()) - 5700) / 2;
     auto read = [](const char* key, double def) {
         bool ok = false;
-        const double v = Settings::read(kApp, kPlace, QString::fromLatin1(key), QString::number(def))
-                             .toDouble(&ok);
+        const double v =
+            Settings::read(kApp, kPlace, QString::fromLatin1(key), QString::number(def))
+                .toDouble(&ok);
         return ok ? v : def;
     };
     const double left = read("Left", defLeft);
@@ -540,9 +558,9 @@ void frmZelpunch::UpdateButtons()
     cmdFunction->setEnabled(true);
     const bool selected = isEmployeeSelected();
     cmdClockInOut->setEnabled(selected);
-    cmdClockInOut->setText(!selected ? QString()
-                                     : bNextIsClockIn ? QStringLiteral("Clock In")
-                                                      : QStringLiteral("Clock Out"));
+    cmdClockInOut->setText(!selected        ? QString()
+                           : bNextIsClockIn ? QStringLiteral("Clock In")
+                                            : QStringLiteral("Clock Out"));
     mnuReviewHours->setEnabled(selected);
     mnuViewSchedule->setEnabled(selected);
 }
@@ -642,16 +660,18 @@ void frmZelpunch::UpdateForm()
         lblUseFinger->setEnabled(true);
         cboUseFinger->setFocus();
         dsFingers = db->openSet(
-            QStringLiteral("SELECT Template.TemplateId, Template.FingerId, FingerType.Description "
-                           "FROM Template INNER JOIN FingerType ON Template.FingerId = "
-                           "FingerType.FingerId WHERE Template.UserId = ? ORDER BY Template.FingerId"),
+            QStringLiteral(
+                "SELECT Template.TemplateId, Template.FingerId, FingerType.Description "
+                "FROM Template INNER JOIN FingerType ON Template.FingerId = "
+                "FingerType.FingerId WHERE Template.UserId = ? ORDER BY Template.FingerId"),
             {dsEmployees->text(QStringLiteral("UserId"))});
         if (dsFingers && !dsFingers->isEmpty()) {
             FillListFromColumn(*dsFingers, QStringLiteral("Description"), cboUseFinger);
             cboUseFinger->setCurrentIndex(-1);
             const QVariant primary = dsEmployees->field(QStringLiteral("TemplateId"));
             if (!primary.isNull() && dsFingers->findFirst(QStringLiteral("TemplateId"), primary))
-                bSelectListItem(cboUseFinger, dsFingers->text(QStringLiteral("Description")), false);
+                bSelectListItem(cboUseFinger, dsFingers->text(QStringLiteral("Description")),
+                                false);
         }
         UpdateButtons();
         return;
@@ -749,10 +769,11 @@ void frmZelpunch::ClockInOut()
             } else {
                 const bool tardy = logic.bUserTardy(employee, minutesOver, punch);
                 PunchLogic::Outcome o;
-                while ((o = logic.clockIn(employee.userId, punch, tardy)) == PunchLogic::Outcome::Locked ||
+                while ((o = logic.clockIn(employee.userId, punch, tardy)) ==
+                           PunchLogic::Outcome::Locked ||
                        o == PunchLogic::Outcome::Failed) {
-                    const Conflict c = o == PunchLogic::Outcome::Locked ? Conflict::LockedOnSave
-                                                                        : Conflict::Other;
+                    const Conflict c =
+                        o == PunchLogic::Outcome::Locked ? Conflict::LockedOnSave : Conflict::Other;
                     if (!askRetry(guardedMessage(c, false))) {
                         bActivateEnabled = true;
                         return; // cancelled: nothing written, the employee stays selected
@@ -775,8 +796,8 @@ void frmZelpunch::ClockInOut()
             PunchLogic::Outcome o;
             while ((o = logic.clockOut(employee, punch, result)) == PunchLogic::Outcome::Locked ||
                    o == PunchLogic::Outcome::Failed) {
-                const Conflict c = o == PunchLogic::Outcome::Locked ? Conflict::LockedOnUpdate
-                                                                    : Conflict::Other;
+                const Conflict c =
+                    o == PunchLogic::Outcome::Locked ? Conflict::LockedOnUpdate : Conflict::Other;
                 if (!askRetry(guardedMessage(c, false))) {
                     bActivateEnabled = true;
                     return;

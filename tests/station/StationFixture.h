@@ -34,7 +34,8 @@ inline QString cachedHash(const QString& plain, bool admin = false)
     const QString key = (admin ? QStringLiteral("A:") : QStringLiteral("E:")) + plain;
     auto it = cache.find(key);
     if (it == cache.end())
-        it = cache.insert(key, admin ? Passwords::hashAdmin(plain) : Passwords::hashEmployee(plain));
+        it =
+            cache.insert(key, admin ? Passwords::hashAdmin(plain) : Passwords::hashEmployee(plain));
     return *it;
 }
 
@@ -47,18 +48,22 @@ inline void fill(Database& db, const QVariant& tardyMinutes = 5, bool useAdminPa
                                       "VALUES (3, ?, ?, 0, 5, ?)"),
                        {useAdminPassword, adminPassword, tardyMinutes}));
     QVERIFY(db.execute(QStringLiteral("INSERT INTO \"Default\" (RestrictMinutes) VALUES (15)")));
-    QVERIFY(db.execute(QStringLiteral("INSERT INTO ScheduleTemplate (SchedTempId, TempName, MonIn1, "
-                                      "MonOut1) VALUES (1, 'Days', ?, ?)"),
-                       {t(8, 0), t(16, 0)}));
-    QVERIFY(db.execute(QStringLiteral("INSERT INTO ScheduleTemplate (SchedTempId, TempName, MonIn1, "
-                                      "MonOut1) VALUES (2, 'Late', ?, ?)"),
-                       {t(22, 0), t(0, 0)}));
-    QVERIFY(db.execute(QStringLiteral("INSERT INTO ScheduleTemplate (SchedTempId, TempName, MonIn1) "
-                                      "VALUES (3, 'No end', ?)"),
-                       {t(9, 0)}));
-    QVERIFY(db.execute(QStringLiteral("INSERT INTO ScheduleTemplate (SchedTempId, TempName, MonIn1, "
-                                      "MonOut1, TueIn1, TueOut1) VALUES (4, 'Night', ?, ?, ?, ?)"),
-                       {t(22, 0), t(0, 0), t(0, 0), t(6, 0)}));
+    QVERIFY(
+        db.execute(QStringLiteral("INSERT INTO ScheduleTemplate (SchedTempId, TempName, MonIn1, "
+                                  "MonOut1) VALUES (1, 'Days', ?, ?)"),
+                   {t(8, 0), t(16, 0)}));
+    QVERIFY(
+        db.execute(QStringLiteral("INSERT INTO ScheduleTemplate (SchedTempId, TempName, MonIn1, "
+                                  "MonOut1) VALUES (2, 'Late', ?, ?)"),
+                   {t(22, 0), t(0, 0)}));
+    QVERIFY(
+        db.execute(QStringLiteral("INSERT INTO ScheduleTemplate (SchedTempId, TempName, MonIn1) "
+                                  "VALUES (3, 'No end', ?)"),
+                   {t(9, 0)}));
+    QVERIFY(
+        db.execute(QStringLiteral("INSERT INTO ScheduleTemplate (SchedTempId, TempName, MonIn1, "
+                                  "MonOut1, TueIn1, TueOut1) VALUES (4, 'Night', ?, ?, ?, ?)"),
+                   {t(22, 0), t(0, 0), t(0, 0), t(6, 0)}));
     struct Person
     {
         const char* id;
@@ -81,8 +86,8 @@ inline void fill(Database& db, const QVariant& tardyMinutes = 5, bool useAdminPa
                            "SchTempIdWeek1, SchTempIdWeek2, RestrictToSchedule, LunchPunchOut) "
                            "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
             {QString::fromLatin1(p.id), QString::fromLatin1(p.name),
-             cachedHash(QString::fromLatin1(p.password)), p.finger, tmpl, tmpl,
-             p.restrict, false}));
+             cachedHash(QString::fromLatin1(p.password)), p.finger, tmpl, tmpl, p.restrict,
+             false}));
     }
     // Flo enrolled two fingers; the second is her primary one.
     QVERIFY(db.execute(QStringLiteral("INSERT INTO Template (UserId, FingerId, Template) VALUES "
@@ -94,9 +99,10 @@ inline void fill(Database& db, const QVariant& tardyMinutes = 5, bool useAdminPa
 
 inline int openRecords(Database& db, const QString& userId)
 {
-    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM HoursWorked WHERE UserId = ? AND "
-                                    "Type = 0 AND Completed = FALSE"),
-                     {userId})
+    return db
+        .scalar(QStringLiteral("SELECT COUNT(*) FROM HoursWorked WHERE UserId = ? AND "
+                               "Type = 0 AND Completed = FALSE"),
+                {userId})
         .toInt();
 }
 

@@ -90,7 +90,7 @@ private slots:
             QCOMPARE(w->windowTitle(), QStringLiteral("Employees Status"));
             for (int i = 0; i < w->lstEmployeesIn->count(); ++i)
                 names << w->lstEmployeesIn->item(i)->text();
-            QTest::keyClick(w, Qt::Key_Return); // Enter anywhere closes it
+            QTest::keyClick(w->lstEmployeesIn, Qt::Key_Return); // Enter anywhere closes it
         });
         station.mnuStatus->trigger();
         names.sort();

@@ -48,7 +48,8 @@ bool fill(Database& db, int records, QString& error)
     QVariantList vals{1, QStringLiteral("Days")};
     const char* days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
     for (const char* d : days) {
-        cols << QString::fromLatin1(d) + QStringLiteral("In1") << QString::fromLatin1(d) + QStringLiteral("Out1");
+        cols << QString::fromLatin1(d) + QStringLiteral("In1")
+             << QString::fromLatin1(d) + QStringLiteral("Out1");
         vals << DateTime::fromTime(0, 30).toDbString() << DateTime::fromTime(23, 30).toDbString();
     }
     QStringList marks;
@@ -74,8 +75,9 @@ bool fill(Database& db, int records, QString& error)
 
     // Completed history reaching back from the benchmark's day, spread over all employees.
     QSqlQuery q(db.sql());
-    q.prepare(QStringLiteral("INSERT INTO HoursWorked (UserId, Type, TimeIn, TimeOut, Completed, "
-                             "Tardy, Paid, TotalTime, Lunch) VALUES (?, 0, ?, ?, 1, 0, 1, 480, 1)"));
+    q.prepare(
+        QStringLiteral("INSERT INTO HoursWorked (UserId, Type, TimeIn, TimeOut, Completed, "
+                       "Tardy, Paid, TotalTime, Lunch) VALUES (?, 0, ?, ?, 1, 0, 1, 480, 1)"));
     const DateTime first = DateTime::fromDate(2026, 1, 11, 8, 0);
     for (int r = 0; r < records; ++r) {
         const DateTime in = first.addDays(-(r / kEmployees) - 1);
@@ -119,7 +121,8 @@ Figures measure(int records, QTextStream& out)
         out << "cannot fill the database: " << error << Qt::endl;
         return f;
     }
-    out << "  " << records << " clock records written in " << fillTime.elapsed() << " ms" << Qt::endl;
+    out << "  " << records << " clock records written in " << fillTime.elapsed() << " ms"
+        << Qt::endl;
 
     SettableClock clock(DateTime::fromDate(2026, 1, 12, 8, 3));
     Clock::setInstance(&clock);
@@ -189,9 +192,11 @@ int main(int argc, char** argv)
         return 1;
     out << Qt::fixed;
     out.setRealNumberPrecision(3);
-    out << "one punch     with 1,000 records: " << small.punchMs << " ms, with 1,000,000: "
-        << large.punchMs << " ms, ratio " << large.punchMs / small.punchMs << Qt::endl;
-    out << "one refresh   with 1,000 records: " << small.refreshMs << " ms, with 1,000,000: "
-        << large.refreshMs << " ms, ratio " << large.refreshMs / small.refreshMs << Qt::endl;
+    out << "one punch     with 1,000 records: " << small.punchMs
+        << " ms, with 1,000,000: " << large.punchMs << " ms, ratio "
+        << large.punchMs / small.punchMs << Qt::endl;
+    out << "one refresh   with 1,000 records: " << small.refreshMs
+        << " ms, with 1,000,000: " << large.refreshMs << " ms, ratio "
+        << large.refreshMs / small.refreshMs << Qt::endl;
     return 0;
 }
