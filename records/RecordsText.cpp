@@ -103,6 +103,10 @@ std::optional<double> parseNumber(const QString& text)
 
 QString sFormatHours(double minutes)
 {
+    // Sums of fractional minutes carry binary noise (fifty times 19.8 adds up to
+    // 989.9999999999991); a millionth of a minute is far below anything shown, so the noise
+    // goes before the hundredths are cut off.
+    minutes = std::round(minutes * 1e6) / 1e6;
     const double hours = minutes / 60.0;
     const double h = std::trunc(hours);
     const double c = std::trunc((hours - h) * 100.0);

@@ -262,10 +262,10 @@ void frmManual::LoadEntries()
         const QVariant paid = m_result->value(r, QStringLiteral("Paid"));
         const QVariant total = m_result->value(r, QStringLiteral("TotalTime"));
         if (!paid.isNull() && paid.toBool() && !total.isNull())
-            m_paidTotal += total.toFloat();
+            m_paidTotal += total.toDouble();
     }
     if (n > 0)
-        lblTotalHours->setText(sFormatHours(double(m_paidTotal)));
+        lblTotalHours->setText(sFormatHours(m_paidTotal));
     {
         // The new range may move the value; the list is refilled by the caller.
         const QSignalBlocker block(vsbHoursWorked);

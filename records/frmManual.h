@@ -65,7 +65,7 @@ public:
 
     Database& database() { return m_db; }
     int resultCount() const;
-    double paidTotal() const { return double(m_paidTotal); }
+    double paidTotal() const { return m_paidTotal; }
     int currentRow() const { return m_currentRow; } // result row of the selection, or -1
     const RecordSet* result() const { return m_result.get(); }
 
@@ -89,7 +89,7 @@ private:
     Database& m_db;
     std::unique_ptr<RecordSet> m_result;
     QVector<QPair<QString, QString>> m_employees; // UserId, Name in name order
-    float m_paidTotal = 0;                        // a single-precision sum, as the total always was
+    double m_paidTotal = 0;
     int m_currentRow = -1;
     bool m_loading = false;
 };

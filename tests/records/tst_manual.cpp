@@ -47,6 +47,8 @@ private slots:
         QTest::newRow("450") << 450.0 << "7.50";
         QTest::newRow("59 stays below one hour") << 59.0 << "0.98";
         QTest::newRow("a year of minutes") << 525600.0 << "8760.00";
+        QTest::newRow("0.33 h entered") << 19.8 << "0.33";
+        QTest::newRow("fifty of them, summed") << 989.9999999999991 << "16.50";
     }
     void sFormatHoursTruncates()
     {
@@ -293,6 +295,22 @@ private slots:
         w.cboType->setCurrentIndex(2);
         QCOMPARE(w.resultCount(), 0);
         QCOMPARE(w.lblTotalHours->text(), QString());
+    }
+
+    void paidTotalOfFractionalHours()
+    {
+        ScratchDatabase s;
+        QVERIFY2(s.ok(), qPrintable(s.error()));
+        FixedClock clock;
+        auto db = s.open();
+        QVERIFY(addEmployee(*db, "00101", "Ann"));
+        // Fifty paid absences of 0.33 hours: 990 minutes, 16.50 hours, not a hundredth less.
+        for (int i = 0; i < 50; ++i)
+            QVERIFY(addRecord(*db, "00101", 4, at(15, 0, 0), std::nullopt, 0.33 * 60, true));
+        frmManual w(*db, nullptr);
+        QCOMPARE(w.resultCount(), 50);
+        QCOMPARE(w.lblTotalHours->text(), QStringLiteral("16.50"));
+        QCOMPARE(cell(w, 0, 4), QStringLiteral("0.33"));
     }
 
     void editPreloadsTheDialog_data() { addEngineRows(); }
