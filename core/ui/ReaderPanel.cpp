@@ -251,6 +251,8 @@ ReaderPanel* ReaderPanel::showFor(SimulatedReader& reader)
     }
     if (!g_panel) {
         g_panel = new ReaderPanel(reader, owner);
+        if (!owner) // nothing to own it: it goes when the program ends
+            QObject::connect(qApp, &QCoreApplication::aboutToQuit, g_panel, &QObject::deleteLater);
         if (owner) {
             const QRect o = owner->frameGeometry();
             g_panel->adjustSize();

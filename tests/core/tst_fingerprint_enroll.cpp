@@ -616,6 +616,8 @@ private slots:
         QVERIFY(ReaderPanel::current() && ReaderPanel::current()->isVisible());
         QCOMPARE(reader.lastCapturedKey(), result == kPlaceCaptured ? QStringLiteral("a finger of nobody") : QString());
         ReaderPanel::current()->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!ReaderPanel::current());
         ReaderPanel::setDatabase(nullptr);
         SimulatedReader::setWaitHook({});
     }
