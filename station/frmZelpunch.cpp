@@ -520,6 +520,11 @@ bool frmZelpunch::eventFilter(QObject* watched, QEvent* e)
         }
         return true;
     }
+    if (key == Qt::Key_Backspace && (watched == lstName || watched == cboUseFinger)) {
+        txtUserId->clear();
+        UpdateForm();
+        return true;
+    }
     if (key != Qt::Key_Period && key != Qt::Key_Plus && key != Qt::Key_Return &&
         key != Qt::Key_Enter)
         return QWidget::eventFilter(watched, e);
@@ -914,8 +919,10 @@ void frmZelpunch::FunctionEnrollFinger()
             enroll.exec();
         }
 #endif
-        // Newly enrolled fingers change how employees identify; the list itself stays.
-        dsEmployees = db->openSet(StationSql::employees());
+        // Newly enrolled fingers change how employees identify. The list is refilled with the
+        // set, so that list index k stays row k even when employees were added meanwhile.
+        loadEmployees();
+        txtUserId->clear();
     }
     bActivateEnabled = true;
 }

@@ -296,10 +296,15 @@ private slots:
             typeOnKeyboard(k, QStringLiteral("boss1"));
             QTest::mouseClick(k->cmdKey[37], Qt::LeftButton);
         });
+        // Someone added meanwhile: afterwards list and set still match row for row.
+        QVERIFY(db->execute(QStringLiteral("INSERT INTO UserInfo (UserId, Name) VALUES ('120', 'Aaron, Al')")));
         station.mnuEnrollFinger->trigger();
-        QCOMPARE(listed, 7);
+        QCOMPARE(listed, 8);
         QVERIFY(script.shown.isEmpty());
         QVERIFY(station.bActivateEnabled);
+        QCOMPARE(station.lstName->count(), 8);
+        station.lstName->setCurrentRow(0);
+        QCOMPARE(station.txtUserId->text(), QStringLiteral("120"));
     }
 
     void enrollNeedsTheAdministratorPassword()

@@ -338,6 +338,13 @@ private slots:
         QTest::mouseClick(f.cmdBackspace, Qt::LeftButton);
         QCOMPARE(f.txtUserId->text(), QStringLiteral("10"));
         QVERIFY(!f.isEmployeeSelected());
+
+        // Backspace in the name list empties the ID box.
+        QTest::keyClicks(f.txtUserId, QStringLiteral("2"));
+        QVERIFY(f.isEmployeeSelected());
+        QTest::keyClick(f.lstName, Qt::Key_Backspace);
+        QCOMPARE(f.txtUserId->text(), QString());
+        QVERIFY(!f.isEmployeeSelected());
     }
 
     void pickingANameFillsTheId()
