@@ -758,6 +758,7 @@ bool RecordSet::remove()
     if (affected == 0) {
         m_db.rollback();
         fail(Conflict::ChangedByOther, QStringLiteral("The record was changed by another user."));
+        refreshCurrentFromTable();
         return false;
     }
     if (!m_db.commit()) {
