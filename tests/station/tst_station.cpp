@@ -531,6 +531,48 @@ private slots:
         QCOMPARE(b.form->cmdClockInOut->text(), QStringLiteral("Clock Out"));
     }
 
+    // Another program holds the clock records locked: the station offers Retry/Cancel; Cancel
+    // writes nothing and keeps the employee selected, and the punch succeeds once the lock goes.
+    void lockedWhileClockingIn_data() { addEngineRows(); }
+    void lockedWhileClockingIn()
+    {
+        ZEL_SCRATCH(scratch);
+        auto other = scratch.open();
+        fill(*other);
+        Station s(scratch);
+        s.db->setLockWait(200);
+        Recorders rec;
+        MessageScript script;
+        QVERIFY(s.load());
+        frmZelpunch& f = *s.form;
+        QTest::keyClicks(f.txtUserId, QStringLiteral("105"));
+        QTest::keyClicks(f.txtPassword, QStringLiteral("5"));
+
+        QVERIFY(other->beginWrite());
+        if (other->engine() == Engine::PostgreSQL)
+            QVERIFY(other->execute(QStringLiteral("LOCK TABLE HoursWorked IN EXCLUSIVE MODE")));
+        script.answer(6); // Retry once, then Cancel
+        script.answer(7);
+        QTest::mouseClick(f.cmdClockInOut, Qt::LeftButton);
+        QCOMPARE(script.shown.size(), 2);
+        for (const auto& m : script.shown) {
+            QCOMPARE(m.text, QStringLiteral("Couldn't save the record, table locked by another user"));
+            QCOMPARE(m.title, QStringLiteral("Error!"));
+            QCOMPARE(m.style, 8);
+        }
+        QVERIFY(f.isEmployeeSelected());
+        QCOMPARE(f.txtUserId->text(), QStringLiteral("105"));
+        QVERIFY(f.bActivateEnabled);
+        other->rollback();
+        QCOMPARE(openRecords(*other, QStringLiteral("105")), 0);
+
+        script.clear();
+        QCOMPARE(f.txtPassword->text(), QStringLiteral("5")); // the screen is as it was
+        QTest::mouseClick(f.cmdClockInOut, Qt::LeftButton);
+        QCOMPARE(script.texts(), QStringList{"Clocked IN Successfully!"});
+        QCOMPARE(openRecords(*other, QStringLiteral("105")), 1);
+    }
+
     void windowPlaceIsSavedOnExit()
     {
         ScratchDatabase scratch;
