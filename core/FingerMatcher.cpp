@@ -364,7 +364,7 @@ std::shared_ptr<const Canvas> makeCanvas(const QString& key)
     auto uniform = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); };
     constexpr double pi = std::numbers::pi;
 
-    const double period = uniform(7.5, 10.5);
+    const double period = uniform(6.5, 9.0);
     const double cx = CW / 2.0 + uniform(-25, 25);
     const double cy = CH / 2.0 + uniform(-25, 25);
     const double turn = uniform(-0.4, 0.4);
