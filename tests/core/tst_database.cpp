@@ -231,6 +231,16 @@ private slots:
         QVERIFY(bGuardedUpdate(*rs, nullptr));
         QCOMPARE(mine->scalar(QStringLiteral("SELECT Name FROM UserInfo")).toString(), QStringLiteral("Abbott, M."));
 
+        // A delete of a row changed meanwhile: told, and Retry deletes the row as it now stands.
+        QVERIFY(other->execute(QStringLiteral("UPDATE UserInfo SET Phone2 = '777' WHERE UserId = '001'")));
+        prompter.texts.clear();
+        prompter.answers = {kAnswerFirst};
+        QVERIFY(bGuardedDelete(*rs, nullptr));
+        QCOMPARE(prompter.texts, QStringList{QStringLiteral("Another user has changed the record while you were editing")});
+        QCOMPARE(mine->scalar(QStringLiteral("SELECT count(*) FROM UserInfo")).toInt(), 0);
+        QVERIFY(mine->execute(QStringLiteral("INSERT INTO UserInfo (UserId, Name) VALUES ('001', 'Abbott, Mara')")));
+        QVERIFY(rs->requery());
+
         // A row deleted meanwhile: the delete reports the change, not success.
         QVERIFY(other->execute(QStringLiteral("DELETE FROM UserInfo")));
         prompter.texts.clear();
