@@ -134,7 +134,8 @@ frmEnrollUser::frmEnrollUser(QWidget* parent) : QDialog(parent)
     frameLayout->addLayout(lower);
 
     fraEnroll->adjustSize();
-    setFixedSize(fraEnroll->sizeHint() + QSize(24, 24));
+    // Room for the frame to sit centred below a title bar (CenterFrame allows for one).
+    setFixedSize(fraEnroll->sizeHint() + QSize(24, 40));
 
     connect(cmdEnroll, &QPushButton::clicked, this, &frmEnrollUser::EnrollUser);
     connect(cmdPractice, &QPushButton::clicked, this, &frmEnrollUser::PracticeScan);
