@@ -34,16 +34,16 @@ bool bEnsureConfigRow(Database& db, QString* error)
     bool ok = true;
     if (rows.toInt() == 0) {
         const ConfigValues v = ConfigValues::firstRun();
-        ok = db.execute(QStringLiteral("INSERT INTO Config (DisplayBitmap, UserDigits, "
-                                       "VerificationThreshold, FalseFingerThreshold, "
-                                       "HighSecurityThreshold, TimeoutInterval, ValidationAttempts, "
-                                       "RoundTimesTo, HoursForLunch, UseAdminPassword, "
-                                       "EnrollmentScans, TardyMinutes) "
-                                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                        {v.displayBitmap, v.userDigits, v.verificationThreshold,
-                         v.falseFingerThreshold, v.highSecurityThreshold, v.timeoutInterval,
-                         v.validationAttempts, v.roundTimesTo, v.hoursForLunch,
-                         v.useAdminPassword, v.enrollmentScans, v.tardyMinutes});
+        ok = db.execute(
+            QStringLiteral("INSERT INTO Config (DisplayBitmap, UserDigits, "
+                           "VerificationThreshold, FalseFingerThreshold, "
+                           "HighSecurityThreshold, TimeoutInterval, ValidationAttempts, "
+                           "RoundTimesTo, HoursForLunch, UseAdminPassword, "
+                           "EnrollmentScans, TardyMinutes) "
+                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {v.displayBitmap, v.userDigits, v.verificationThreshold, v.falseFingerThreshold,
+             v.highSecurityThreshold, v.timeoutInterval, v.validationAttempts, v.roundTimesTo,
+             v.hoursForLunch, v.useAdminPassword, v.enrollmentScans, v.tardyMinutes});
     } else {
         ok = db.execute(QStringLiteral("UPDATE Config SET UserDigits = 1 WHERE UserDigits = 0"));
     }

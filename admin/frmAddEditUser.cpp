@@ -60,11 +60,13 @@ frmAddEditUser::frmAddEditUser(Database& database, RecordSet& users, frmMain* ma
     txtUserName = box(info, QStringLiteral("txtUserName"), 50);
     cboSchWk1 = named(new QComboBox(info), QStringLiteral("cboSchWk1"));
     cboSchWk2 = named(new QComboBox(info), QStringLiteral("cboSchWk2"));
-    chkRestrictToSchedule = named(new QCheckBox(QStringLiteral("Restrict Employee To Schedule"), info),
-                                  QStringLiteral("chkRestrictToSchedule"));
+    chkRestrictToSchedule =
+        named(new QCheckBox(QStringLiteral("Restrict Employee To Schedule"), info),
+              QStringLiteral("chkRestrictToSchedule"));
     chkLunch = named(new QCheckBox(QStringLiteral("Automatically subtract time for lunch"), info),
                      QStringLiteral("chkLunch"));
-    lblLunch = named(new QLabel(QStringLiteral("Lunch\nDuration"), info), QStringLiteral("lblLunch"));
+    lblLunch =
+        named(new QLabel(QStringLiteral("Lunch\nDuration"), info), QStringLiteral("lblLunch"));
     mskLunchDuration = box(info, QStringLiteral("mskLunchDuration"), 3);
     mskLunchDuration->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("[0-9]{0,3}")), mskLunchDuration));
@@ -73,13 +75,15 @@ frmAddEditUser::frmAddEditUser(Database& database, RecordSet& users, frmMain* ma
 
     auto* fraVerification = named(new QGroupBox(QStringLiteral("Verification"), info),
                                   QStringLiteral("fraVerification"));
-    optFingerVer = named(new QRadioButton(QStringLiteral("Use Fingerprint Verification"), fraVerification),
-                         QStringLiteral("optFingerVer"));
+    optFingerVer =
+        named(new QRadioButton(QStringLiteral("Use Fingerprint Verification"), fraVerification),
+              QStringLiteral("optFingerVer"));
     lblPrimaryFinger = named(new QLabel(QStringLiteral("Primary Finger:"), fraVerification),
                              QStringLiteral("lblPrimaryFinger"));
     cboPrimaryFinger = named(new QComboBox(fraVerification), QStringLiteral("cboPrimaryFinger"));
-    optPasswordVer = named(new QRadioButton(QStringLiteral("Use Password Verification"), fraVerification),
-                           QStringLiteral("optPasswordVer"));
+    optPasswordVer =
+        named(new QRadioButton(QStringLiteral("Use Password Verification"), fraVerification),
+              QStringLiteral("optPasswordVer"));
     lblPassword = named(new QLabel(QStringLiteral("Password:"), fraVerification),
                         QStringLiteral("lblPassword"));
     txtPassword = box(fraVerification, QStringLiteral("txtPassword"), 20);
@@ -117,8 +121,8 @@ frmAddEditUser::frmAddEditUser(Database& database, RecordSet& users, frmMain* ma
     li->setRowStretch(r, 1);
 
     auto* personal = named(new QWidget, QStringLiteral("tabPersonalInformation"));
-    auto* fraAddress = named(new QGroupBox(QStringLiteral("Address"), personal),
-                             QStringLiteral("fraAddress"));
+    auto* fraAddress =
+        named(new QGroupBox(QStringLiteral("Address"), personal), QStringLiteral("fraAddress"));
     txtStreet = box(fraAddress, QStringLiteral("txtStreet"), 50);
     txtCity = box(fraAddress, QStringLiteral("txtCity"), 20);
     txtState = box(fraAddress, QStringLiteral("txtState"), 2);
@@ -132,7 +136,8 @@ frmAddEditUser::frmAddEditUser(Database& database, RecordSet& users, frmMain* ma
     la->addWidget(txtState, 2, 1);
     la->addWidget(new QLabel(QStringLiteral("Zip:")), 2, 2);
     la->addWidget(txtZip, 2, 3);
-    auto* fraPhone = named(new QGroupBox(QStringLiteral("Phone"), personal), QStringLiteral("fraPhone"));
+    auto* fraPhone =
+        named(new QGroupBox(QStringLiteral("Phone"), personal), QStringLiteral("fraPhone"));
     txtPhone1 = box(fraPhone, QStringLiteral("txtPhone1"), 20);
     txtPhone2 = box(fraPhone, QStringLiteral("txtPhone2"), 20);
     auto* lp = new QGridLayout(fraPhone);
@@ -140,7 +145,8 @@ frmAddEditUser::frmAddEditUser(Database& database, RecordSet& users, frmMain* ma
     lp->addWidget(txtPhone1, 0, 1);
     lp->addWidget(new QLabel(QStringLiteral("Phone 2:")), 1, 0);
     lp->addWidget(txtPhone2, 1, 1);
-    lstCustomPersonalInfo = named(new QListWidget(personal), QStringLiteral("lstCustomPersonalInfo"));
+    lstCustomPersonalInfo =
+        named(new QListWidget(personal), QStringLiteral("lstCustomPersonalInfo"));
     txtData = box(personal, QStringLiteral("txtData"), 50);
     txtData->setEnabled(false);
     txtData->installEventFilter(this);
@@ -160,7 +166,8 @@ frmAddEditUser::frmAddEditUser(Database& database, RecordSet& users, frmMain* ma
 
     cmdOK = named(new QPushButton(QStringLiteral("&OK"), fraMain), QStringLiteral("cmdOK"));
     cmdOK->setDefault(true);
-    cmdCancel = named(new QPushButton(QStringLiteral("&Cancel"), fraMain), QStringLiteral("cmdCancel"));
+    cmdCancel =
+        named(new QPushButton(QStringLiteral("&Cancel"), fraMain), QStringLiteral("cmdCancel"));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(cmdOK);
@@ -230,7 +237,8 @@ bool frmAddEditUser::eventFilter(QObject* watched, QEvent* e)
         if (e->type() == QEvent::FocusIn) {
             const int row = lstCustomPersonalInfo->currentRow();
             if (row >= 0 && ssCustomPersonalFields)
-                nFieldBeingTyped = ssCustomPersonalFields->value(row, QStringLiteral("PersonalInfoId")).toInt();
+                nFieldBeingTyped =
+                    ssCustomPersonalFields->value(row, QStringLiteral("PersonalInfoId")).toInt();
         } else if (e->type() == QEvent::FocusOut) {
             DataLostFocus();
         }
@@ -240,8 +248,8 @@ bool frmAddEditUser::eventFilter(QObject* watched, QEvent* e)
 
 void frmAddEditUser::LoadForm()
 {
-    ssCustomPersonalFields = db.openSet(
-        QStringLiteral("SELECT * FROM CustomPersonalFields ORDER BY Description ASC"));
+    ssCustomPersonalFields =
+        db.openSet(QStringLiteral("SELECT * FROM CustomPersonalFields ORDER BY Description ASC"));
     dsTemplates = db.openSet(QStringLiteral("SELECT SchedTempId, TempName FROM ScheduleTemplate"));
 
     QSqlQuery q;
@@ -275,7 +283,8 @@ void frmAddEditUser::LoadForm()
         if (def && def->count() > 0) {
             def->moveFirst();
             if (!def->isNull(QStringLiteral("LunchDuration")))
-                mskLunchDuration->setText(QString::number(def->field(QStringLiteral("LunchDuration")).toInt()));
+                mskLunchDuration->setText(
+                    QString::number(def->field(QStringLiteral("LunchDuration")).toInt()));
             const bool lunch = !def->field(QStringLiteral("LunchClockOut")).toBool();
             chkLunch->setChecked(lunch);
             mskLunchDuration->setEnabled(lunch);
@@ -291,7 +300,8 @@ void frmAddEditUser::LoadForm()
                 optPasswordVer->setChecked(true);
             else
                 optFingerVer->setChecked(true);
-            chkRestrictToSchedule->setChecked(def->field(QStringLiteral("RestrictToSchedule")).toBool());
+            chkRestrictToSchedule->setChecked(
+                def->field(QStringLiteral("RestrictToSchedule")).toBool());
         }
         // A new employee's password is asked for and confirmed.
         lblPassword->setEnabled(optPasswordVer->isChecked());
@@ -307,7 +317,8 @@ void frmAddEditUser::LoadForm()
 
     lstCustomPersonalInfo->clear();
     if (ssCustomPersonalFields)
-        FillListFromColumn(*ssCustomPersonalFields, QStringLiteral("Description"), lstCustomPersonalInfo);
+        FillListFromColumn(*ssCustomPersonalFields, QStringLiteral("Description"),
+                           lstCustomPersonalInfo);
     lstCustomPersonalInfo->setCurrentRow(-1);
 }
 
@@ -340,7 +351,8 @@ void frmAddEditUser::FillFromEmployee()
         FillListFromColumn(*dsEnrolledFingers, QStringLiteral("Description"), cboPrimaryFinger);
         cboPrimaryFinger->setCurrentIndex(-1);
         const QVariant tid = u.field(QStringLiteral("TemplateId"));
-        if (!tid.isNull() && dsEnrolledFingers->findFirst(QStringLiteral("TemplateId"), tid.toInt()))
+        if (!tid.isNull() &&
+            dsEnrolledFingers->findFirst(QStringLiteral("TemplateId"), tid.toInt()))
             cboPrimaryFinger->setCurrentIndex(dsEnrolledFingers->position());
     }
     const QVariant finger = u.field(QStringLiteral("UseFingerprint"));
@@ -471,8 +483,8 @@ bool frmAddEditUser::bUserVerification()
             return false;
         }
         if (id.size() != m_userDigits) {
-            fail(txtUserId, QStringLiteral("Employee ID must have ") + QString::number(m_userDigits) +
-                                QStringLiteral(" digit(s)."));
+            fail(txtUserId, QStringLiteral("Employee ID must have ") +
+                                QString::number(m_userDigits) + QStringLiteral(" digit(s)."));
             return false;
         }
         // Compared as the database compares texts, without regard to letter case.
@@ -593,8 +605,9 @@ void frmAddEditUser::UpdateUserInfo()
     PendingValues.clear();
 
     if (adding && optFingerVer->isChecked() &&
-        nShowMessage(QStringLiteral("New employee was added successfully.  Would you like to enroll now?"),
-                     QStringLiteral("Enroll Now?"), 4, this) == 6) {
+        nShowMessage(
+            QStringLiteral("New employee was added successfully.  Would you like to enroll now?"),
+            QStringLiteral("Enroll Now?"), 4, this) == 6) {
 #ifdef ZEL_HAVE_ENROLL
         StartEnrollment(db, id, this);
 #endif

@@ -73,10 +73,12 @@ void frmAddPersonalField::cmdAdd_Click()
     if (name.isEmpty())
         return fail(QStringLiteral("You cannot have a blank Personal Information Field."));
     if (name.contains(QLatin1Char('"')))
-        return fail(QStringLiteral("Personal Information Field cannot contain quotes (Try Using single quote)"));
+        return fail(QStringLiteral(
+            "Personal Information Field cannot contain quotes (Try Using single quote)"));
     Database& db = dsPersonalInfo.database();
     const QVariant same = db.scalar(
-        QStringLiteral("SELECT COUNT(*) FROM CustomPersonalFields WHERE LOWER(Description) = LOWER(?)"),
+        QStringLiteral(
+            "SELECT COUNT(*) FROM CustomPersonalFields WHERE LOWER(Description) = LOWER(?)"),
         {name});
     if (!same.isValid() || same.toInt() > 0)
         return fail(name + QStringLiteral(" Personal Information Field already exists."));

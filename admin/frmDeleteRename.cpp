@@ -83,8 +83,9 @@ bool frmDeleteRename::bCopyMaster(const QString& masterFolder, const QString& pa
 void frmDeleteRename::cmdOk_Click()
 {
     const QString path = txtName->text().trimmed();
-    const QString failed = QStringLiteral("Could not create a new database file.  Possible errors are:  "
-                                          "duplicate file name, disk locked, source file doesn't exist.");
+    const QString failed =
+        QStringLiteral("Could not create a new database file.  Possible errors are:  "
+                       "duplicate file name, disk locked, source file doesn't exist.");
     if (path.isEmpty()) {
         nShowMessage(failed, QStringLiteral("Error!"), 0, this);
         return;
@@ -97,9 +98,8 @@ void frmDeleteRename::cmdOk_Click()
             return;
     }
     // The open database is never replaced by an empty one under the running program.
-    const bool isOpenFile =
-        info.exists() && QFileInfo(m_current).exists() &&
-        info.canonicalFilePath() == QFileInfo(m_current).canonicalFilePath();
+    const bool isOpenFile = info.exists() && QFileInfo(m_current).exists() &&
+                            info.canonicalFilePath() == QFileInfo(m_current).canonicalFilePath();
     if (isOpenFile || !bCopyMaster(m_masterFolder, info.absoluteFilePath())) {
         nShowMessage(failed, QStringLiteral("Error!"), 0, this);
         return;

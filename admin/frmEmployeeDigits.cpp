@@ -138,14 +138,16 @@ bool frmEmployeeDigits::ChangeUserID()
     const WriteResult r = changeUserIds(m_db, oldDigits, m_newDigits, optLeft->isChecked());
     if (!r.ok) {
         // Nothing was rewritten, so every employee still matches the records and schedules.
-        QString text = QStringLiteral("The Employee IDs could not be changed because another user or a "
-                                      "punch station is using the records.  No Employee ID was "
-                                      "changed and the number of digits stays ") +
-                       QString::number(oldDigits) + QStringLiteral(".  Please try again later.");
+        QString text =
+            QStringLiteral("The Employee IDs could not be changed because another user or a "
+                           "punch station is using the records.  No Employee ID was "
+                           "changed and the number of digits stays ") +
+            QString::number(oldDigits) + QStringLiteral(".  Please try again later.");
         if (r.conflict == Conflict::Other && !r.detail.trimmed().isEmpty())
-            text = QStringLiteral("The Employee IDs could not be changed.  No Employee ID was changed "
-                                  "and the number of digits stays ") +
-                   QString::number(oldDigits) + QStringLiteral(".\n\n") + r.detail.trimmed();
+            text =
+                QStringLiteral("The Employee IDs could not be changed.  No Employee ID was changed "
+                               "and the number of digits stays ") +
+                QString::number(oldDigits) + QStringLiteral(".\n\n") + r.detail.trimmed();
         nShowMessage(text, QStringLiteral("Error"), 0, this);
         m_main->UpdateForm();
         return false;

@@ -149,8 +149,8 @@ frmMain::frmMain(std::unique_ptr<Database> db, QWidget* parent)
     buildMenus();
 
     txtPopUp = named(new QLabel(this), QStringLiteral("txtPopUp"));
-    txtPopUp->setStyleSheet(QStringLiteral(
-        "QLabel { background: #ffffe1; color: black; border: 1px solid black; }"));
+    txtPopUp->setStyleSheet(
+        QStringLiteral("QLabel { background: #ffffe1; color: black; border: 1px solid black; }"));
     txtPopUp->hide();
     txtPopUp->installEventFilter(this);
     tmrPopUp = named(new QTimer(this), QStringLiteral("tmrPopUp"));
@@ -183,8 +183,8 @@ void frmMain::buildMenus()
     admin->setObjectName(QStringLiteral("mnuAdministration"));
     mnuManual = named(admin->addAction(QStringLiteral("&Manual Clock In/Out")),
                       QStringLiteral("mnuManual"));
-    mnuScheduling = named(admin->addAction(QStringLiteral("&Scheduling")),
-                          QStringLiteral("mnuScheduling"));
+    mnuScheduling =
+        named(admin->addAction(QStringLiteral("&Scheduling")), QStringLiteral("mnuScheduling"));
     mnuMagswipe = named(admin->addAction(QStringLiteral("&Download from Magswipe")),
                         QStringLiteral("mnuMagswipe"));
 
@@ -204,7 +204,8 @@ void frmMain::buildMenus()
 QWidget* frmMain::buildReportsTab()
 {
     auto* page = named(new QWidget, QStringLiteral("tabReports"));
-    auto* fraList = frame(QStringLiteral(" Available Reports "), page, QStringLiteral("fraReports"));
+    auto* fraList =
+        frame(QStringLiteral(" Available Reports "), page, QStringLiteral("fraReports"));
     lstReportNames = named(new QListWidget(fraList), QStringLiteral("lstReportNames"));
     auto* l1 = new QVBoxLayout(fraList);
     l1->addWidget(lstReportNames);
@@ -212,7 +213,8 @@ QWidget* frmMain::buildReportsTab()
     cmdPrintPreview = named(new QPushButton(QStringLiteral("Print P&review"), fraCmd),
                             QStringLiteral("cmdPrintPreview"));
     cmdPrint = named(new QPushButton(QStringLiteral("&Print"), fraCmd), QStringLiteral("cmdPrint"));
-    cmdExport = named(new QPushButton(QStringLiteral("&Export"), fraCmd), QStringLiteral("cmdExport"));
+    cmdExport =
+        named(new QPushButton(QStringLiteral("&Export"), fraCmd), QStringLiteral("cmdExport"));
     cmdVisualBuilder = named(new QPushButton(QStringLiteral("Visual &Builder"), fraCmd),
                              QStringLiteral("cmdVisualBuilder"));
     auto* l2 = new QVBoxLayout(fraCmd);
@@ -242,8 +244,8 @@ QWidget* frmMain::buildEmployeesTab()
     txtLunchDuration->setFixedWidth(44);
     lblMinutes = named(new QLabel(QStringLiteral("Minutes"), f), QStringLiteral("lblMinutes"));
     txtVerifyUsing = lockedBox(f, QStringLiteral("txtVerifyUsing"));
-    lblPrimaryFinger = named(new QLabel(QStringLiteral("Primary Finger:"), f),
-                             QStringLiteral("lblPrimaryFinger"));
+    lblPrimaryFinger =
+        named(new QLabel(QStringLiteral("Primary Finger:"), f), QStringLiteral("lblPrimaryFinger"));
     txtPrimaryFinger = lockedBox(f, QStringLiteral("txtPrimaryFinger"));
     txtSchWk1 = lockedBox(f, QStringLiteral("txtSchWk1"));
     txtSchWk2 = lockedBox(f, QStringLiteral("txtSchWk2"));
@@ -286,11 +288,12 @@ QWidget* frmMain::buildEmployeesTab()
     txtData = lockedBox(fraPersonalInfo, QStringLiteral("txtData"));
     cmdAddPersonalInfoField = named(new QPushButton(QStringLiteral("Add &Field"), fraPersonalInfo),
                                     QStringLiteral("cmdAddPersonalInfoField"));
-    cmdEditPersonalInfoField = named(new QPushButton(QStringLiteral("Ed&it Field"), fraPersonalInfo),
-                                     QStringLiteral("cmdEditPersonalInfoField"));
-    cmdDeletePersonalInfoField = named(
-        new QPushButton(QStringLiteral("De&lete Field"), fraPersonalInfo),
-        QStringLiteral("cmdDeletePersonalInfoField"));
+    cmdEditPersonalInfoField =
+        named(new QPushButton(QStringLiteral("Ed&it Field"), fraPersonalInfo),
+              QStringLiteral("cmdEditPersonalInfoField"));
+    cmdDeletePersonalInfoField =
+        named(new QPushButton(QStringLiteral("De&lete Field"), fraPersonalInfo),
+              QStringLiteral("cmdDeletePersonalInfoField"));
     auto* lpi = new QGridLayout(fraPersonalInfo);
     lpi->addWidget(lstPersonalInfo, 0, 0, 3, 1);
     lpi->addWidget(new QLabel(QStringLiteral("Data:")), 0, 1);
@@ -337,18 +340,21 @@ QWidget* frmMain::buildEmployeesTab()
     fl->addLayout(top, 1);
     fl->addWidget(fraPersonalInfo);
 
-    cmdAddUser = named(new QPushButton(QStringLiteral("&Add Emp."), page), QStringLiteral("cmdAddUser"));
-    cmdEditUser = named(new QPushButton(QStringLiteral("&Edit Emp."), page), QStringLiteral("cmdEditUser"));
+    cmdAddUser =
+        named(new QPushButton(QStringLiteral("&Add Emp."), page), QStringLiteral("cmdAddUser"));
+    cmdEditUser =
+        named(new QPushButton(QStringLiteral("&Edit Emp."), page), QStringLiteral("cmdEditUser"));
     cmdDeleteUser = named(new QPushButton(QStringLiteral("&Delete Emp."), page),
                           QStringLiteral("cmdDeleteUser"));
-    cmdEnrollUser = named(new QPushButton(QStringLiteral("E&nroll"), page), QStringLiteral("cmdEnrollUser"));
-    cmdManualEntry = named(new QPushButton(QStringLiteral("&Manual"), page),
-                           QStringLiteral("cmdManualEntry"));
+    cmdEnrollUser =
+        named(new QPushButton(QStringLiteral("E&nroll"), page), QStringLiteral("cmdEnrollUser"));
+    cmdManualEntry =
+        named(new QPushButton(QStringLiteral("&Manual"), page), QStringLiteral("cmdManualEntry"));
     cmdScheduling = named(new QPushButton(QStringLiteral("&Scheduling"), page),
                           QStringLiteral("cmdScheduling"));
     auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {cmdAddUser, cmdEditUser, cmdDeleteUser, cmdEnrollUser, cmdManualEntry,
-                           cmdScheduling})
+    for (QPushButton* b :
+         {cmdAddUser, cmdEditUser, cmdDeleteUser, cmdEnrollUser, cmdManualEntry, cmdScheduling})
         buttons->addWidget(b);
     auto* lay = new QVBoxLayout(page);
     lay->addWidget(f, 1);
@@ -364,7 +370,8 @@ QWidget* frmMain::buildEmployeesTab()
             ShowEmployee();
     });
     connect(lstUserNames, &QListWidget::itemDoubleClicked, this, [this] { EditEmployee(); });
-    connect(lstPersonalInfo, &QListWidget::currentRowChanged, this, &frmMain::lstPersonalInfo_Click);
+    connect(lstPersonalInfo, &QListWidget::currentRowChanged, this,
+            &frmMain::lstPersonalInfo_Click);
     connect(lstPersonalInfo, &QListWidget::itemDoubleClicked, this,
             [this] { OpenPersonalFieldDialog(QStringLiteral("Edit")); });
     connect(cmdAddUser, &QPushButton::clicked, this, &frmMain::AddEmployee);
@@ -385,8 +392,8 @@ QWidget* frmMain::buildConfigurationTab()
 {
     auto* page = named(new QWidget, QStringLiteral("tabConfiguration"));
 
-    fraFingerprint = frame(QStringLiteral("Fingerprint Verification"), page,
-                           QStringLiteral("fraFingerprint"));
+    fraFingerprint =
+        frame(QStringLiteral("Fingerprint Verification"), page, QStringLiteral("fraFingerprint"));
     QWidget* ff = fraFingerprint;
     hsbVerification = bar(Qt::Horizontal, 0, 200, ff, QStringLiteral("hsbVerification"));
     hsbFalseFinger = bar(Qt::Horizontal, 0, 200, ff, QStringLiteral("hsbFalseFinger"));
@@ -402,8 +409,9 @@ QWidget* frmMain::buildConfigurationTab()
     txtTimeout = numberBox(ff, QStringLiteral("txtTimeout"));
     txtValidationAttempts = numberBox(ff, QStringLiteral("txtValidationAttempts"));
     txtEnrollmentScans = numberBox(ff, QStringLiteral("txtEnrollmentScans"));
-    chkDisplayFinger = named(new QCheckBox(QStringLiteral("Display Picture of Fingerprint when Verifying"), ff),
-                             QStringLiteral("chkDisplayFinger"));
+    chkDisplayFinger =
+        named(new QCheckBox(QStringLiteral("Display Picture of Fingerprint when Verifying"), ff),
+              QStringLiteral("chkDisplayFinger"));
     auto* lf = new QGridLayout(ff);
     const QList<std::tuple<QString, QScrollBar*, QLineEdit*>> fingerRows = {
         {QStringLiteral("Verification Threshold:"), hsbVerification, txtVerification},
@@ -421,8 +429,8 @@ QWidget* frmMain::buildConfigurationTab()
     }
     lf->addWidget(chkDisplayFinger, r, 0, 1, 3);
 
-    fraAdminPassword = frame(QStringLiteral("Administrator Password"), page,
-                             QStringLiteral("fraAdminPassword"));
+    fraAdminPassword =
+        frame(QStringLiteral("Administrator Password"), page, QStringLiteral("fraAdminPassword"));
     QWidget* fp = fraAdminPassword;
     optNoPassword = named(new QRadioButton(QStringLiteral("No Administrator Password"), fp),
                           QStringLiteral("optNoPassword"));
@@ -443,8 +451,8 @@ QWidget* frmMain::buildConfigurationTab()
     lpw->addWidget(txtConfirm, 3, 1);
     lpw->setRowStretch(4, 1);
 
-    fraEmployeeConfig = frame(QStringLiteral("Employee Configuration"), page,
-                              QStringLiteral("fraEmployeeConfig"));
+    fraEmployeeConfig =
+        frame(QStringLiteral("Employee Configuration"), page, QStringLiteral("fraEmployeeConfig"));
     QWidget* fe = fraEmployeeConfig;
     vsbEmployeeDigits = bar(Qt::Vertical, 1, 20, fe, QStringLiteral("vsbEmployeeDigits"));
     vsbRoundTimes = bar(Qt::Vertical, 0, 30, fe, QStringLiteral("vsbRoundTimes"));
@@ -493,8 +501,10 @@ QWidget* frmMain::buildConfigurationTab()
               vsbTardyMinutes, QStringLiteral("minutes."));
     le->setColumnStretch(3, 1);
 
-    chkHelp = named(new QCheckBox(QStringLiteral("Show Pop Up Help"), page), QStringLiteral("chkHelp"));
-    cmdDefault = named(new QPushButton(QStringLiteral("Default"), page), QStringLiteral("cmdDefault"));
+    chkHelp =
+        named(new QCheckBox(QStringLiteral("Show Pop Up Help"), page), QStringLiteral("chkHelp"));
+    cmdDefault =
+        named(new QPushButton(QStringLiteral("Default"), page), QStringLiteral("cmdDefault"));
     cmdCancel = named(new QPushButton(QStringLiteral("Cancel"), page), QStringLiteral("cmdCancel"));
     cmdSave = named(new QPushButton(QStringLiteral("Save"), page), QStringLiteral("cmdSave"));
 
@@ -513,12 +523,13 @@ QWidget* frmMain::buildConfigurationTab()
     lay->addStretch();
     lay->addLayout(buttons);
 
-    for (QScrollBar* sb : {hsbVerification, hsbFalseFinger, hsbHighSecurity, hsbTimeout,
-                           hsbValidationAttempts, hsbEnrollmentScans, vsbEmployeeDigits,
-                           vsbRoundTimes, vsbHoursForLunch, vsbTardyMinutes})
+    for (QScrollBar* sb :
+         {hsbVerification, hsbFalseFinger, hsbHighSecurity, hsbTimeout, hsbValidationAttempts,
+          hsbEnrollmentScans, vsbEmployeeDigits, vsbRoundTimes, vsbHoursForLunch, vsbTardyMinutes})
         connect(sb, &QScrollBar::valueChanged, this, [this, sb] { configScrollChanged(sb); });
     connect(vsbRoundExample, &QScrollBar::valueChanged, this, [this](int m) {
-        lblRoundEx1->setText(QStringLiteral("11:") + QStringLiteral("%1").arg(m, 2, 10, QLatin1Char('0')));
+        lblRoundEx1->setText(QStringLiteral("11:") +
+                             QStringLiteral("%1").arg(m, 2, 10, QLatin1Char('0')));
         lblRoundEx2->setText(sRoundExample(m, vsbRoundTimes->value()));
     });
     connect(chkDisplayFinger, &QCheckBox::clicked, this, &frmMain::MarkConfigChanged);
@@ -567,8 +578,8 @@ QWidget* frmMain::buildConfigurationTab()
 QWidget* frmMain::buildDefaultsTab()
 {
     auto* page = named(new QWidget, QStringLiteral("tabDefaults"));
-    fraVerificationType = frame(QStringLiteral("Verification Type"), page,
-                                QStringLiteral("fraVerificationType"));
+    fraVerificationType =
+        frame(QStringLiteral("Verification Type"), page, QStringLiteral("fraVerificationType"));
     optDefPassword[0] = named(new QRadioButton(QStringLiteral(" Password"), fraVerificationType),
                               QStringLiteral("optDefPassword_0"));
     optDefPassword[1] = named(new QRadioButton(QStringLiteral(" Fingerprint"), fraVerificationType),
@@ -580,7 +591,8 @@ QWidget* frmMain::buildDefaultsTab()
     lv->addWidget(new QLabel(QStringLiteral("Default Finger To Enroll")), 2, 0);
     lv->addWidget(cboFinger, 3, 0);
 
-    fraSchedules = frame(QStringLiteral("Employees Schedules"), page, QStringLiteral("fraSchedules"));
+    fraSchedules =
+        frame(QStringLiteral("Employees Schedules"), page, QStringLiteral("fraSchedules"));
     cboWeek1 = named(new QComboBox(fraSchedules), QStringLiteral("cboWeek1"));
     cboWeek2 = named(new QComboBox(fraSchedules), QStringLiteral("cboWeek2"));
     auto* ls = new QGridLayout(fraSchedules);
@@ -601,8 +613,9 @@ QWidget* frmMain::buildDefaultsTab()
     lr->addWidget(new QLabel(QStringLiteral("minutes")), 1, 2);
 
     fraLunch = frame(QStringLiteral("Lunch"), page, QStringLiteral("fraLunch"));
-    chkLunchOut = named(new QCheckBox(QStringLiteral(" Automatically Subtract Lunch Time"), fraLunch),
-                        QStringLiteral("chkLunchOut"));
+    chkLunchOut =
+        named(new QCheckBox(QStringLiteral(" Automatically Subtract Lunch Time"), fraLunch),
+              QStringLiteral("chkLunchOut"));
     txtLunchOut = named(new QLineEdit(fraLunch), QStringLiteral("txtLunchOut"));
     auto* ll = new QGridLayout(fraLunch);
     ll->addWidget(chkLunchOut, 0, 0, 1, 3);
@@ -614,14 +627,15 @@ QWidget* frmMain::buildDefaultsTab()
         box->setMaxLength(3);
         box->setFixedWidth(50);
         // Pasted text obeys the same rule as typed keys.
-        box->setValidator(new QRegularExpressionValidator(
-            QRegularExpression(QStringLiteral("[0-9]{0,3}")), box));
+        box->setValidator(
+            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,3}")), box));
         box->installEventFilter(this);
     }
 
-    cmdDefaultCancel = named(new QPushButton(QStringLiteral("Cancel"), page),
-                             QStringLiteral("cmdDefaultCancel"));
-    cmdDefaultSave = named(new QPushButton(QStringLiteral("Save"), page), QStringLiteral("cmdDefaultSave"));
+    cmdDefaultCancel =
+        named(new QPushButton(QStringLiteral("Cancel"), page), QStringLiteral("cmdDefaultCancel"));
+    cmdDefaultSave =
+        named(new QPushButton(QStringLiteral("Save"), page), QStringLiteral("cmdDefaultSave"));
 
     auto* grid = new QGridLayout;
     grid->addWidget(fraVerificationType, 0, 0);
@@ -647,7 +661,8 @@ QWidget* frmMain::buildDefaultsTab()
         });
     for (QComboBox* c : {cboFinger, cboWeek1, cboWeek2})
         connect(c, &QComboBox::activated, this, &frmMain::MarkDefaultsChanged);
-    connect(chkLunchOut, &QCheckBox::clicked, this, [this] { DefaultCheckClicked(chkLunchOut, txtLunchOut); });
+    connect(chkLunchOut, &QCheckBox::clicked, this,
+            [this] { DefaultCheckClicked(chkLunchOut, txtLunchOut); });
     connect(chkRestrict, &QCheckBox::clicked, this,
             [this] { DefaultCheckClicked(chkRestrict, txtRestrictMin); });
     connect(cmdDefaultSave, &QPushButton::clicked, this, [this] {
@@ -670,7 +685,8 @@ void frmMain::connectHints()
         {cmdAddUser, QStringLiteral("Add New Employee"), QStringLiteral("BOTTOMLEFT")},
         {cmdEditUser, QStringLiteral("Edit Employee"), QStringLiteral("BOTTOMLEFT")},
         {cmdDeleteUser, QStringLiteral("Delete Employee"), QStringLiteral("BOTTOMLEFT")},
-        {cmdEnrollUser, QStringLiteral("Enroll Employee Fingerprint"), QStringLiteral("BOTTOMLEFT")},
+        {cmdEnrollUser, QStringLiteral("Enroll Employee Fingerprint"),
+         QStringLiteral("BOTTOMLEFT")},
         {cmdManualEntry, QStringLiteral("Manual Clock In/Out"), QStringLiteral("BOTTOMLEFT")},
         {cmdScheduling, QStringLiteral("Employee Scheduling"), QStringLiteral("BOTTOMLEFT")},
         {cmdAddPersonalInfoField, QStringLiteral("Add Personal Information Field"),
@@ -687,27 +703,42 @@ void frmMain::connectHints()
         {chkRestrict, QStringLiteral("Employees can't clock in outside of schedule"),
          QStringLiteral("BottomRight")},
         {optDefPassword[0], QStringLiteral("Verify Using Password"), QStringLiteral("bottomright")},
-        {optDefPassword[1], QStringLiteral("Verify Using Finger Print"), QStringLiteral("bottomright")},
+        {optDefPassword[1], QStringLiteral("Verify Using Finger Print"),
+         QStringLiteral("bottomright")},
     };
     for (const auto& [w, text, pos] : hints) {
         m_hints.insert(w, {text, pos});
         w->setMouseTracking(true);
         w->installEventFilter(this);
     }
-    const QList<QWidget*> enders = {centralWidget(), fraMain, tabMain, fraEmployeeInformation,
-                                    fraAddress, fraPhone, fraPersonalInfo, fraFingerprint,
-                                    fraAdminPassword, fraEmployeeConfig, fraVerificationType,
-                                    fraLunch, fraRestrict, txtUserId, txtVerifyUsing,
-                                    txtPrimaryFinger, txtSchWk1, txtSchWk2, lblMinutes};
+    const QList<QWidget*> enders = {centralWidget(),
+                                    fraMain,
+                                    tabMain,
+                                    fraEmployeeInformation,
+                                    fraAddress,
+                                    fraPhone,
+                                    fraPersonalInfo,
+                                    fraFingerprint,
+                                    fraAdminPassword,
+                                    fraEmployeeConfig,
+                                    fraVerificationType,
+                                    fraLunch,
+                                    fraRestrict,
+                                    txtUserId,
+                                    txtVerifyUsing,
+                                    txtPrimaryFinger,
+                                    txtSchWk1,
+                                    txtSchWk2,
+                                    lblMinutes};
     for (QWidget* w : enders) {
         m_hints.insert(w, {QString(), QString()});
         w->setMouseTracking(true);
         w->installEventFilter(this);
     }
     // The employee tab's buttons end the hint before they do their work.
-    for (QPushButton* b : {cmdAddUser, cmdEditUser, cmdDeleteUser, cmdEnrollUser, cmdManualEntry,
-                           cmdScheduling, cmdAddPersonalInfoField, cmdEditPersonalInfoField,
-                           cmdDeletePersonalInfoField})
+    for (QPushButton* b :
+         {cmdAddUser, cmdEditUser, cmdDeleteUser, cmdEnrollUser, cmdManualEntry, cmdScheduling,
+          cmdAddPersonalInfoField, cmdEditPersonalInfoField, cmdDeletePersonalInfoField})
         connect(b, &QPushButton::pressed, this, [this] { ShowPopUpHelp(QString()); });
 }
 
@@ -796,8 +827,8 @@ void frmMain::tmrPopUp_Timer()
 
 void frmMain::restoreWindowPlace()
 {
-    const int state = Settings::read(kApp, QStringLiteral("Window Position"), QStringLiteral("State"),
-                                     QStringLiteral("0"))
+    const int state = Settings::read(kApp, QStringLiteral("Window Position"),
+                                     QStringLiteral("State"), QStringLiteral("0"))
                           .toInt();
     if (state == 2) {
         setWindowState(Qt::WindowMaximized);
@@ -832,10 +863,14 @@ void frmMain::saveWindowPlace()
     Settings::write(kApp, section, QStringLiteral("State"), QString::number(state));
     if (state == 0) {
         const QRect g = geometry();
-        Settings::write(kApp, section, QStringLiteral("Left"), QString::number(pixelsToTwips(g.left())));
-        Settings::write(kApp, section, QStringLiteral("Top"), QString::number(pixelsToTwips(g.top())));
-        Settings::write(kApp, section, QStringLiteral("Height"), QString::number(pixelsToTwips(g.height())));
-        Settings::write(kApp, section, QStringLiteral("Width"), QString::number(pixelsToTwips(g.width())));
+        Settings::write(kApp, section, QStringLiteral("Left"),
+                        QString::number(pixelsToTwips(g.left())));
+        Settings::write(kApp, section, QStringLiteral("Top"),
+                        QString::number(pixelsToTwips(g.top())));
+        Settings::write(kApp, section, QStringLiteral("Height"),
+                        QString::number(pixelsToTwips(g.height())));
+        Settings::write(kApp, section, QStringLiteral("Width"),
+                        QString::number(pixelsToTwips(g.width())));
     }
     Settings::write(kApp, QStringLiteral("TAB SELECTED"), QStringLiteral("Tab"),
                     QString::number(tabMain->currentIndex()));
@@ -852,7 +887,8 @@ void frmMain::resizeEvent(QResizeEvent* e)
 {
     QMainWindow::resizeEvent(e);
     QWidget* c = centralWidget();
-    fraMain->resize(fraMain->sizeHint().expandedTo(QSize(c->width() - 8, c->height() - 8))
+    fraMain->resize(fraMain->sizeHint()
+                        .expandedTo(QSize(c->width() - 8, c->height() - 8))
                         .boundedTo(c->size()));
     CenterFrame(fraMain, c);
     // The frame sits a little above the centre (100 units up), never above the top.
@@ -901,9 +937,9 @@ void frmMain::UpdateRecordsets()
 {
     dsUsersInfo = m_db->openSet(QStringLiteral("SELECT * FROM UserInfo ORDER BY Name ASC"), {},
                                 QStringLiteral("UserInfo"), QStringLiteral("UserId"));
-    dsPersonalInfo = m_db->openSet(
-        QStringLiteral("SELECT * FROM CustomPersonalFields ORDER BY Description ASC"), {},
-        QStringLiteral("CustomPersonalFields"), QStringLiteral("PersonalInfoId"));
+    dsPersonalInfo =
+        m_db->openSet(QStringLiteral("SELECT * FROM CustomPersonalFields ORDER BY Description ASC"),
+                      {}, QStringLiteral("CustomPersonalFields"), QStringLiteral("PersonalInfoId"));
     dsReports = m_db->openSet(QStringLiteral("Select * From Reports Order By ReportName"), {},
                               QStringLiteral("Reports"), QStringLiteral("ReportId"));
     if (!dsUsersInfo || !dsPersonalInfo || !dsReports)
@@ -941,14 +977,16 @@ void frmMain::TabSwitch(int index)
     if (index == kDefaultsTab)
         bDefaultsChanged = false;
     if (bConfigChanged) {
-        if (nShowMessage(QStringLiteral("Do you want to save the changes made to the Configuration Tab?"),
-                         kSaveTitle, 4, this) == 6)
+        if (nShowMessage(
+                QStringLiteral("Do you want to save the changes made to the Configuration Tab?"),
+                kSaveTitle, 4, this) == 6)
             SaveConfiguration();
         bConfigChanged = false;
     }
     if (bDefaultsChanged) {
-        if (nShowMessage(QStringLiteral("Do you want to save the changes made to the Defaults Tab?"),
-                         kSaveTitle, 4, this) == 6)
+        if (nShowMessage(
+                QStringLiteral("Do you want to save the changes made to the Defaults Tab?"),
+                kSaveTitle, 4, this) == 6)
             SaveDefaults();
         bDefaultsChanged = false;
     }
@@ -1017,9 +1055,9 @@ void frmMain::UpdateEmployeeTab()
         lstUserNames->setCurrentRow(0);
 
     if (lstUserNames->currentRow() < 0) {
-        for (QLineEdit* box : {txtUserId, txtLunchDuration, txtVerifyUsing, txtPrimaryFinger,
-                               txtSchWk1, txtSchWk2, txtStreet, txtCity, txtState, txtZip,
-                               txtPhone1, txtPhone2, txtData})
+        for (QLineEdit* box :
+             {txtUserId, txtLunchDuration, txtVerifyUsing, txtPrimaryFinger, txtSchWk1, txtSchWk2,
+              txtStreet, txtCity, txtState, txtZip, txtPhone1, txtPhone2, txtData})
             box->clear();
         chkClocksOut->setChecked(false);
         chkRestrictToSchedule->setChecked(false);
@@ -1054,8 +1092,9 @@ QString templateName(Database& db, const QVariant& id)
 {
     if (id.isNull() || id.toInt() == 0)
         return {};
-    return db.scalar(QStringLiteral("SELECT TempName FROM ScheduleTemplate WHERE SchedTempId = ?"),
-                     {id.toInt()})
+    return db
+        .scalar(QStringLiteral("SELECT TempName FROM ScheduleTemplate WHERE SchedTempId = ?"),
+                {id.toInt()})
         .toString();
 }
 } // namespace
@@ -1084,12 +1123,13 @@ void frmMain::ShowEmployee()
         txtVerifyUsing->setText(QStringLiteral("FingerPrint"));
         const QVariant tid = u.field(QStringLiteral("TemplateId"));
         txtPrimaryFinger->setText(
-            tid.isNull() ? QString()
-                         : m_db->scalar(QStringLiteral("SELECT f.Description FROM Template t "
-                                                       "JOIN FingerType f ON f.FingerId = t.FingerId "
-                                                       "WHERE t.TemplateId = ?"),
-                                        {tid.toInt()})
-                               .toString());
+            tid.isNull()
+                ? QString()
+                : m_db->scalar(QStringLiteral("SELECT f.Description FROM Template t "
+                                              "JOIN FingerType f ON f.FingerId = t.FingerId "
+                                              "WHERE t.TemplateId = ?"),
+                               {tid.toInt()})
+                      .toString());
         lblPrimaryFinger->setEnabled(true);
     }
     txtSchWk1->setText(templateName(*m_db, u.field(QStringLiteral("SchTempIdWeek1"))));
@@ -1111,11 +1151,11 @@ void frmMain::ShowPersonalValue()
     const int row = lstPersonalInfo->currentRow();
     if (row < 0 || !dsPersonalInfo || lstUserNames->currentRow() < 0)
         return;
-    txtData->setText(
-        m_db->scalar(QStringLiteral("SELECT Data FROM CustomPersonalData "
-                                    "WHERE UserId = ? AND PersonalInfoId = ?"),
-                     {txtUserId->text(), dsPersonalInfo->value(row, QStringLiteral("PersonalInfoId"))})
-            .toString());
+    txtData->setText(m_db->scalar(QStringLiteral("SELECT Data FROM CustomPersonalData "
+                                                 "WHERE UserId = ? AND PersonalInfoId = ?"),
+                                  {txtUserId->text(),
+                                   dsPersonalInfo->value(row, QStringLiteral("PersonalInfoId"))})
+                         .toString());
 }
 
 void frmMain::lstPersonalInfo_Click()
@@ -1200,8 +1240,9 @@ void frmMain::DeletePersonalField()
         return;
     const WriteResult r = deletePersonalField(*m_db, *dsPersonalInfo);
     if (!r.ok)
-        nShowMessage(sWriteRefusedMessage(QStringLiteral("The field '") + name + QLatin1Char('\''), r),
-                     QStringLiteral("Error"), 0, this);
+        nShowMessage(
+            sWriteRefusedMessage(QStringLiteral("The field '") + name + QLatin1Char('\''), r),
+            QStringLiteral("Error"), 0, this);
     txtData->clear();
     UpdateForm();
     if (cmdDeletePersonalInfoField->isEnabled())
@@ -1284,17 +1325,19 @@ void frmMain::UpdateConfigurationTab()
 {
     QSqlQuery q;
     const bool haveRow =
-        m_db->query(q, QStringLiteral("SELECT VerificationThreshold, FalseFingerThreshold, "
-                                      "HighSecurityThreshold, TimeoutInterval, ValidationAttempts, "
-                                      "EnrollmentScans, DisplayBitmap, UseAdminPassword, UserDigits, "
-                                      "RoundTimesTo, HoursForLunch, TardyMinutes FROM Config")) &&
+        m_db->query(q,
+                    QStringLiteral("SELECT VerificationThreshold, FalseFingerThreshold, "
+                                   "HighSecurityThreshold, TimeoutInterval, ValidationAttempts, "
+                                   "EnrollmentScans, DisplayBitmap, UseAdminPassword, UserDigits, "
+                                   "RoundTimesTo, HoursForLunch, TardyMinutes FROM Config")) &&
         q.next();
     if (!haveRow) {
         q.finish();
         SetConfigControls(ConfigValues::defaultButton());
     } else {
-        const QList<QScrollBar*> bars = {hsbVerification, hsbFalseFinger, hsbHighSecurity,
-                                         hsbTimeout, hsbValidationAttempts, hsbEnrollmentScans};
+        const QList<QScrollBar*> bars = {hsbVerification,       hsbFalseFinger,
+                                         hsbHighSecurity,       hsbTimeout,
+                                         hsbValidationAttempts, hsbEnrollmentScans};
         for (int i = 0; i < bars.size(); ++i)
             SetScroll(bars[i], q.value(i));
         chkDisplayFinger->setChecked(q.value(6).toBool());
@@ -1308,8 +1351,9 @@ void frmMain::UpdateConfigurationTab()
         SetScroll(vsbTardyMinutes, q.value(11));
         q.finish();
         if (optNoPassword->isChecked()) {
-            for (QWidget* w : {static_cast<QWidget*>(lblPassword), static_cast<QWidget*>(txtPassword),
-                               static_cast<QWidget*>(lblConfirm), static_cast<QWidget*>(txtConfirm)})
+            for (QWidget* w :
+                 {static_cast<QWidget*>(lblPassword), static_cast<QWidget*>(txtPassword),
+                  static_cast<QWidget*>(lblConfirm), static_cast<QWidget*>(txtConfirm)})
                 w->setEnabled(false);
         } else {
             lblPassword->setEnabled(true);
@@ -1368,8 +1412,9 @@ bool frmMain::SaveConfiguration()
         }
         const bool ok =
             bAdminPasswordChanged
-                ? m_db->execute(QStringLiteral("UPDATE Config SET UseAdminPassword = ?, AdminPassword = ?"),
-                                {true, Passwords::hashAdmin(txtPassword->text())}, &affected)
+                ? m_db->execute(
+                      QStringLiteral("UPDATE Config SET UseAdminPassword = ?, AdminPassword = ?"),
+                      {true, Passwords::hashAdmin(txtPassword->text())}, &affected)
                 : m_db->execute(QStringLiteral("UPDATE Config SET UseAdminPassword = ?"), {true},
                                 &affected);
         if (!ok)
@@ -1449,8 +1494,8 @@ void frmMain::DefaultCheckClicked(QCheckBox* box, QLineEdit* minutes)
 
 void frmMain::UpdateDefaultsTab()
 {
-    dsDefault = m_db->openSet(QStringLiteral("SELECT * FROM \"Default\""), {},
-                              QStringLiteral("Default"));
+    dsDefault =
+        m_db->openSet(QStringLiteral("SELECT * FROM \"Default\""), {}, QStringLiteral("Default"));
     const bool haveRow = dsDefault && dsDefault->count() > 0;
     if (haveRow)
         dsDefault->moveFirst();
@@ -1502,7 +1547,7 @@ void frmMain::UpdateDefaultsTab()
     }
     if (haveRow) {
         const QList<std::pair<QComboBox*, const char*>> weeks = {{cboWeek1, "Week1Template"},
-                                                                  {cboWeek2, "Week2Template"}};
+                                                                 {cboWeek2, "Week2Template"}};
         for (const auto& [combo, name] : weeks) {
             const QVariant id = field(name);
             if (id.isNull())
@@ -1513,10 +1558,11 @@ void frmMain::UpdateDefaultsTab()
             }
             // The template is gone: the row stops pointing at it at once.
             if (id.toInt() != 0 &&
-                !m_db->execute(QStringLiteral("UPDATE \"Default\" SET %1 = 0").arg(QLatin1String(name))))
-                nShowMessage(sWriteRefusedMessage(QStringLiteral("The defaults"),
-                                                  WriteResult{false, m_db->lastConflict(),
-                                                              m_db->lastErrorText()}),
+                !m_db->execute(
+                    QStringLiteral("UPDATE \"Default\" SET %1 = 0").arg(QLatin1String(name))))
+                nShowMessage(sWriteRefusedMessage(
+                                 QStringLiteral("The defaults"),
+                                 WriteResult{false, m_db->lastConflict(), m_db->lastErrorText()}),
                              QStringLiteral("Error"), 0, this);
             combo->setCurrentIndex(combo->count() - 1);
         }
@@ -1533,9 +1579,9 @@ bool frmMain::SaveDefaults()
     const bool usePassword = optDefPassword[0]->isChecked();
     QVariant fingerId = 5; // no finger chosen
     if (!usePassword) {
-        const QVariant id = m_db->scalar(
-            QStringLiteral("SELECT FingerId FROM FingerType WHERE Description = ?"),
-            {cboFinger->currentText()});
+        const QVariant id =
+            m_db->scalar(QStringLiteral("SELECT FingerId FROM FingerType WHERE Description = ?"),
+                         {cboFinger->currentText()});
         if (id.isValid() && !id.isNull())
             fingerId = id;
     }
@@ -1566,21 +1612,23 @@ bool frmMain::SaveDefaults()
 
     bool ok;
     if (rows.isValid() && rows.toInt() > 0) {
-        ok = m_db->execute(QStringLiteral("UPDATE \"Default\" SET ") + sets.join(QStringLiteral(", ")),
-                           binds);
+        ok = m_db->execute(
+            QStringLiteral("UPDATE \"Default\" SET ") + sets.join(QStringLiteral(", ")), binds);
     } else {
         QStringList cols;
         for (const QString& s : sets)
             cols << s.section(QLatin1Char(' '), 0, 0);
-        ok = m_db->execute(QStringLiteral("INSERT INTO \"Default\" (%1) VALUES (%2)")
-                               .arg(cols.join(QStringLiteral(", ")),
-                                    QStringList(cols.size(), QStringLiteral("?")).join(QStringLiteral(", "))),
-                           binds);
+        ok = m_db->execute(
+            QStringLiteral("INSERT INTO \"Default\" (%1) VALUES (%2)")
+                .arg(cols.join(QStringLiteral(", ")),
+                     QStringList(cols.size(), QStringLiteral("?")).join(QStringLiteral(", "))),
+            binds);
     }
     if (!ok) {
-        nShowMessage(sWriteRefusedMessage(QStringLiteral("The defaults"),
-                                          WriteResult{false, m_db->lastConflict(), m_db->lastErrorText()}),
-                     QStringLiteral("Error"), 0, this);
+        nShowMessage(
+            sWriteRefusedMessage(QStringLiteral("The defaults"),
+                                 WriteResult{false, m_db->lastConflict(), m_db->lastErrorText()}),
+            QStringLiteral("Error"), 0, this);
         return false;
     }
     return true;
@@ -1617,7 +1665,8 @@ void frmMain::NewDatabase()
     auto db = Database::open(dlg.sPath, account, &why, &failure);
     if (!db) {
         nShowMessage(QStringLiteral("The new database file could not be opened.  The current "
-                                    "database stays open.\n\n") + why,
+                                    "database stays open.\n\n") +
+                         why,
                      QStringLiteral("Error!"), 0, this);
         return;
     }

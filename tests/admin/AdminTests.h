@@ -29,8 +29,8 @@ void resetAdminSettings();
 // A main window over its own connection to the scratch database, loaded as at start-up.
 std::unique_ptr<frmMain> openMain(const ScratchDatabase& scratch);
 
-void addEmployee(Database& db, const QString& id, const QString& name,
-                 const QString& password = {}, bool fingerprint = false);
+void addEmployee(Database& db, const QString& id, const QString& name, const QString& password = {},
+                 bool fingerprint = false);
 // One clock record, one personal value, one template and one week schedule for the employee.
 void addEmployeeRows(Database& db, const QString& id, int personalFieldId);
 int countRows(Database& db, const QString& table, const QString& userId);

@@ -32,8 +32,10 @@ std::vector<TestFactory>& adminTestFactories()
 void resetAdminSettings()
 {
     const QString app = QStringLiteral("Zelmadm");
-    Settings::write(app, QStringLiteral("TAB SELECTED"), QStringLiteral("Tab"), QStringLiteral("0"));
-    Settings::write(app, QStringLiteral("Config"), QStringLiteral("Show Help"), QStringLiteral("1"));
+    Settings::write(app, QStringLiteral("TAB SELECTED"), QStringLiteral("Tab"),
+                    QStringLiteral("0"));
+    Settings::write(app, QStringLiteral("Config"), QStringLiteral("Show Help"),
+                    QStringLiteral("1"));
     Settings::write(app, QStringLiteral("General"), QStringLiteral("FileName"), QString());
 }
 
@@ -48,8 +50,9 @@ void addEmployee(Database& db, const QString& id, const QString& name, const QSt
                  bool fingerprint)
 {
     const bool ok = db.execute(
-        QStringLiteral("INSERT INTO UserInfo (UserId, Name, Password, UseFingerprint, "
-                       "RestrictToSchedule, LunchPunchOut, LunchDuration) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+        QStringLiteral(
+            "INSERT INTO UserInfo (UserId, Name, Password, UseFingerprint, "
+            "RestrictToSchedule, LunchPunchOut, LunchDuration) VALUES (?, ?, ?, ?, ?, ?, ?)"),
         {id, name, Passwords::hashEmployee(password), fingerprint, false, false, 30});
     if (!ok)
         qFatal("addEmployee: %s", qPrintable(db.lastErrorText()));
@@ -58,15 +61,17 @@ void addEmployee(Database& db, const QString& id, const QString& name, const QSt
 void addEmployeeRows(Database& db, const QString& id, int personalFieldId)
 {
     const bool ok =
-        db.execute(QStringLiteral("INSERT INTO HoursWorked (UserId, Type, TimeIn, TimeOut, Completed, "
-                                  "TotalTime) VALUES (?, 0, '2026-03-02 08:00:00', "
-                                  "'2026-03-02 16:00:00', ?, 480)"),
-                   {id, true}) &&
+        db.execute(
+            QStringLiteral("INSERT INTO HoursWorked (UserId, Type, TimeIn, TimeOut, Completed, "
+                           "TotalTime) VALUES (?, 0, '2026-03-02 08:00:00', "
+                           "'2026-03-02 16:00:00', ?, 480)"),
+            {id, true}) &&
         db.execute(QStringLiteral("INSERT INTO CustomPersonalData (UserId, PersonalInfoId, Data) "
                                   "VALUES (?, ?, ?)"),
                    {id, personalFieldId, QStringLiteral("value of ") + id}) &&
-        db.execute(QStringLiteral("INSERT INTO Template (UserId, FingerId, Template) VALUES (?, 2, 'x')"),
-                   {id}) &&
+        db.execute(
+            QStringLiteral("INSERT INTO Template (UserId, FingerId, Template) VALUES (?, 2, 'x')"),
+            {id}) &&
         db.execute(QStringLiteral("INSERT INTO UserSchedule (UserId, StartDate) VALUES (?, "
                                   "'2026-03-01 00:00:00')"),
                    {id});
@@ -76,7 +81,8 @@ void addEmployeeRows(Database& db, const QString& id, int personalFieldId)
 
 int countRows(Database& db, const QString& table, const QString& userId)
 {
-    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE UserId = ?").arg(table), {userId})
+    return db
+        .scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE UserId = ?").arg(table), {userId})
         .toInt();
 }
 
@@ -84,17 +90,19 @@ int addPersonalField(Database& db, const QString& description)
 {
     db.execute(QStringLiteral("INSERT INTO CustomPersonalFields (Description) VALUES (?)"),
                {description});
-    return db.scalar(QStringLiteral("SELECT PersonalInfoId FROM CustomPersonalFields WHERE "
-                                    "Description = ?"),
-                     {description})
+    return db
+        .scalar(QStringLiteral("SELECT PersonalInfoId FROM CustomPersonalFields WHERE "
+                               "Description = ?"),
+                {description})
         .toInt();
 }
 
 int addTemplate(Database& db, const QString& name)
 {
     db.execute(QStringLiteral("INSERT INTO ScheduleTemplate (TempName) VALUES (?)"), {name});
-    return db.scalar(QStringLiteral("SELECT SchedTempId FROM ScheduleTemplate WHERE TempName = ?"),
-                     {name})
+    return db
+        .scalar(QStringLiteral("SELECT SchedTempId FROM ScheduleTemplate WHERE TempName = ?"),
+                {name})
         .toInt();
 }
 

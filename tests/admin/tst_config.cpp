@@ -9,14 +9,13 @@
 #include "frmEmployeeDigits.h"
 #include "frmMain.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTabWidget>
-#include <QCheckBox>
-#include <QComboBox>
-#include <QLabel>
 #include <QTest>
 
 namespace {
@@ -89,9 +88,11 @@ private slots:
         main->cmdDefault->click();
         QCOMPARE(main->vsbTardyMinutes->value(), 5);
         QVERIFY(main->cmdSave->isEnabled());
-        QCOMPARE(main->database().scalar(QStringLiteral("SELECT TardyMinutes FROM Config")).toInt(), 0);
+        QCOMPARE(main->database().scalar(QStringLiteral("SELECT TardyMinutes FROM Config")).toInt(),
+                 0);
         main->cmdSave->click();
-        QCOMPARE(main->database().scalar(QStringLiteral("SELECT TardyMinutes FROM Config")).toInt(), 5);
+        QCOMPARE(main->database().scalar(QStringLiteral("SELECT TardyMinutes FROM Config")).toInt(),
+                 5);
         // The tardiness survives a restart.
         main.reset();
         main = openMain(scratch);
@@ -127,10 +128,10 @@ private slots:
         QTest::addColumn<QString>("newId");
         QTest::addColumn<QString>("example");
         for (const QString& e : ScratchDatabase::engines()) {
-            QTest::newRow(qPrintable(e + QStringLiteral(":left"))) << e << true << QStringLiteral("00123")
-                                                                   << QStringLiteral("00123");
-            QTest::newRow(qPrintable(e + QStringLiteral(":right"))) << e << false << QStringLiteral("12300")
-                                                                    << QStringLiteral("12300");
+            QTest::newRow(qPrintable(e + QStringLiteral(":left")))
+                << e << true << QStringLiteral("00123") << QStringLiteral("00123");
+            QTest::newRow(qPrintable(e + QStringLiteral(":right")))
+                << e << false << QStringLiteral("12300") << QStringLiteral("12300");
         }
     }
     void paddingRewritesEveryTable()
@@ -207,7 +208,8 @@ private slots:
         // A station holds one clock record while the IDs are rewritten.
         auto station = scratch.open();
         QVERIFY(station->beginWrite());
-        QVERIFY(station->execute(QStringLiteral("UPDATE HoursWorked SET Paid = Paid WHERE UserId = '456'")));
+        QVERIFY(station->execute(
+            QStringLiteral("UPDATE HoursWorked SET Paid = Paid WHERE UserId = '456'")));
         const WriteResult r = changeUserIds(*db, 3, 5, true);
         QVERIFY(!r.ok);
         station->rollback();
@@ -247,8 +249,8 @@ private slots:
         main->cmdSave->click();
         Database& db = main->database();
         if (employees) {
-            QCOMPARE(script.texts(),
-                     QStringList{QStringLiteral("You cannot decrease the number of Employee Digits.")});
+            QCOMPARE(script.texts(), QStringList{QStringLiteral(
+                                         "You cannot decrease the number of Employee Digits.")});
             QCOMPARE(db.scalar(QStringLiteral("SELECT UserDigits FROM Config")).toInt(), 5);
             QCOMPARE(main->vsbEmployeeDigits->value(), 5);
         } else {
@@ -280,7 +282,9 @@ private slots:
         main->cmdSave->click();
         QCOMPARE(script.shown.size(), 1);
         QVERIFY(!main->bConfigChanged);
-        QCOMPARE(main->database().scalar(QStringLiteral("SELECT TimeoutInterval FROM Config")).toInt(), 11);
+        QCOMPARE(
+            main->database().scalar(QStringLiteral("SELECT TimeoutInterval FROM Config")).toInt(),
+            11);
     }
 };
 

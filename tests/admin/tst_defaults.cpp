@@ -8,13 +8,11 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
-#include <QCheckBox>
-#include <QComboBox>
-#include <QLabel>
 #include <QTest>
 
 namespace {
@@ -39,10 +37,11 @@ private slots:
             auto db = scratch.open();
             const int day = addTemplate(*db, QStringLiteral("Day shift"));
             addTemplate(*db, QStringLiteral("Evening shift"));
-            QVERIFY(db->execute(QStringLiteral("INSERT INTO \"Default\" (LunchClockOut, LunchDuration, "
-                                               "UsePassword, Week1Template, Week2Template) "
-                                               "VALUES (?, 30, ?, ?, 999)"),
-                                {false, true, day}));
+            QVERIFY(
+                db->execute(QStringLiteral("INSERT INTO \"Default\" (LunchClockOut, LunchDuration, "
+                                           "UsePassword, Week1Template, Week2Template) "
+                                           "VALUES (?, 30, ?, ?, 999)"),
+                            {false, true, day}));
         }
         MessageScript script;
         auto main = openMain(scratch);
@@ -93,8 +92,9 @@ private slots:
     {
         ZEL_SCRATCH(scratch);
         QVERIFY(scratch.open()->execute(
-            QStringLiteral("INSERT INTO \"Default\" (LunchClockOut, LunchDuration, RestrictToSchedule, "
-                           "RestrictMinutes, UsePassword) VALUES (?, 45, ?, 10, ?)"),
+            QStringLiteral(
+                "INSERT INTO \"Default\" (LunchClockOut, LunchDuration, RestrictToSchedule, "
+                "RestrictMinutes, UsePassword) VALUES (?, 45, ?, 10, ?)"),
             {false, true, true}));
         MessageScript script;
         auto main = openMain(scratch);
@@ -141,7 +141,8 @@ private slots:
         main->chkRestrict->click();
         auto station = scratch.open();
         QVERIFY(station->beginWrite());
-        QVERIFY(station->execute(QStringLiteral("UPDATE \"Default\" SET UsePassword = UsePassword")));
+        QVERIFY(
+            station->execute(QStringLiteral("UPDATE \"Default\" SET UsePassword = UsePassword")));
         main->cmdDefaultSave->click();
         QCOMPARE(script.shown.size(), 1);
         QVERIFY(main->bDefaultsChanged);

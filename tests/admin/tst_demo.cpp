@@ -51,7 +51,8 @@ private slots:
                       {true})
                 .toString();
         QVERIFY(!fingerName.isEmpty());
-        main.lstUserNames->setCurrentItem(main.lstUserNames->findItems(fingerName, Qt::MatchExactly).value(0));
+        main.lstUserNames->setCurrentItem(
+            main.lstUserNames->findItems(fingerName, Qt::MatchExactly).value(0));
         QCOMPARE(main.txtVerifyUsing->text(), QStringLiteral("FingerPrint"));
         QVERIFY(!main.txtPrimaryFinger->text().isEmpty());
         QVERIFY(main.cmdEnrollUser->isEnabled());

@@ -9,14 +9,12 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
-#include <QCheckBox>
-#include <QComboBox>
-#include <QLabel>
 #include <QTest>
 
 namespace {
@@ -59,7 +57,8 @@ private slots:
             row("too short", "123", "Employee ID must have 4 digit(s).");
             row("empty", "", "You must enter a Employee ID.");
             row("existing", "0500", "Employee ID 0500 already exists.  Please select another.");
-            row("existing other case", "ab12", "Employee ID ab12 already exists.  Please select another.");
+            row("existing other case", "ab12",
+                "Employee ID ab12 already exists.  Please select another.");
             row("leading zero", "0123", "");
         }
     }
@@ -86,7 +85,8 @@ private slots:
         if (message.isEmpty()) {
             QVERIFY(script.shown.isEmpty());
             QCOMPARE(dlg->result(), int(QDialog::Accepted));
-            QCOMPARE(db.scalar(QStringLiteral("SELECT Name FROM UserInfo WHERE UserId = ?"), {id}).toString(),
+            QCOMPARE(db.scalar(QStringLiteral("SELECT Name FROM UserInfo WHERE UserId = ?"), {id})
+                         .toString(),
                      QStringLiteral("Zed, New"));
             QVERIFY(Passwords::verifyEmployee(
                 db.scalar(QStringLiteral("SELECT Password FROM UserInfo WHERE UserId = ?"), {id}),
@@ -107,7 +107,8 @@ private slots:
         {
             auto db = scratch.open();
             setUserDigits(*db, 3);
-            addEmployee(*db, QStringLiteral("101"), QStringLiteral("Abbott, Mara"), QStringLiteral("old"));
+            addEmployee(*db, QStringLiteral("101"), QStringLiteral("Abbott, Mara"),
+                        QStringLiteral("old"));
         }
         MessageScript script;
         auto main = openMain(scratch);
@@ -125,15 +126,17 @@ private slots:
         dlg->cmdOK->click();
         QVERIFY(script.shown.isEmpty());
         QVERIFY(Passwords::verifyEmployee(password(), QStringLiteral("old")));
-        QCOMPARE(db.scalar(QStringLiteral("SELECT Name FROM UserInfo WHERE UserId = '101'")).toString(),
-                 QStringLiteral("Abbott, Mara J."));
+        QCOMPARE(
+            db.scalar(QStringLiteral("SELECT Name FROM UserInfo WHERE UserId = '101'")).toString(),
+            QStringLiteral("Abbott, Mara J."));
 
         main->lstUserNames->setCurrentRow(0);
         dlg = dialog(*main, QStringLiteral("Edit"));
         QTest::keyClicks(dlg->txtPassword, QStringLiteral("New1"));
         QTest::keyClicks(dlg->txtConfirm, QStringLiteral("NEW1"));
         dlg->cmdOK->click();
-        QCOMPARE(script.texts(), QStringList{QStringLiteral("Password confirmation was not correct.")});
+        QCOMPARE(script.texts(),
+                 QStringList{QStringLiteral("Password confirmation was not correct.")});
         QVERIFY(Passwords::verifyEmployee(password(), QStringLiteral("old")));
         dlg->txtConfirm->setText(QStringLiteral("New1"));
         dlg->cmdOK->click();
@@ -157,12 +160,15 @@ private slots:
         typeNew(*dlg, QStringLiteral("202"), QStringLiteral("Finger, Fay"), QString());
         dlg->optFingerVer->click();
         dlg->cmdOK->click(); // the offer is answered No
-        QCOMPARE(script.texts(), QStringList{QStringLiteral(
-                                     "New employee was added successfully.  Would you like to enroll now?")});
+        QCOMPARE(script.texts(),
+                 QStringList{QStringLiteral(
+                     "New employee was added successfully.  Would you like to enroll now?")});
         QCOMPARE(script.shown[0].title, QStringLiteral("Enroll Now?"));
-        QCOMPARE(main->database().scalar(QStringLiteral("SELECT UseFingerprint FROM UserInfo WHERE UserId = '202'"))
-                     .toBool(),
-                 true);
+        QCOMPARE(
+            main->database()
+                .scalar(QStringLiteral("SELECT UseFingerprint FROM UserInfo WHERE UserId = '202'"))
+                .toBool(),
+            true);
         QVERIFY(main->cmdEnrollUser->isEnabled());
     }
 
@@ -172,8 +178,10 @@ private slots:
         QTest::addColumn<int>("row");
         QTest::addColumn<QString>("selectedAfter");
         for (const QString& e : ScratchDatabase::engines()) {
-            QTest::newRow(qPrintable(e + QStringLiteral(":middle, next selected"))) << e << 1 << QStringLiteral("Cole");
-            QTest::newRow(qPrintable(e + QStringLiteral(":last, previous selected"))) << e << 2 << QStringLiteral("Bell");
+            QTest::newRow(qPrintable(e + QStringLiteral(":middle, next selected")))
+                << e << 1 << QStringLiteral("Cole");
+            QTest::newRow(qPrintable(e + QStringLiteral(":last, previous selected")))
+                << e << 2 << QStringLiteral("Bell");
         }
     }
     void deleteRemovesExactlyThatEmployee()
@@ -183,8 +191,10 @@ private slots:
         QFETCH(QString, selectedAfter);
         ScratchDatabase scratch(engine);
         QVERIFY2(scratch.ok(), qPrintable(scratch.error()));
-        const QStringList ids = {QStringLiteral("101"), QStringLiteral("102"), QStringLiteral("103")};
-        const QStringList names = {QStringLiteral("Abel"), QStringLiteral("Bell"), QStringLiteral("Cole")};
+        const QStringList ids = {QStringLiteral("101"), QStringLiteral("102"),
+                                 QStringLiteral("103")};
+        const QStringList names = {QStringLiteral("Abel"), QStringLiteral("Bell"),
+                                   QStringLiteral("Cole")};
         {
             auto db = scratch.open();
             setUserDigits(*db, 3);
@@ -202,9 +212,9 @@ private slots:
 
         main->cmdDeleteUser->click(); // answered No
         QCOMPARE(script.shown.size(), 1);
-        QCOMPARE(script.shown[0].text, QStringLiteral("Are you sure you want to Delete ") + names[row] +
-                                           QChar(13) + QStringLiteral(" (Employee ID ") + ids[row] +
-                                           QStringLiteral(")?"));
+        QCOMPARE(script.shown[0].text,
+                 QStringLiteral("Are you sure you want to Delete ") + names[row] + QChar(13) +
+                     QStringLiteral(" (Employee ID ") + ids[row] + QStringLiteral(")?"));
         QCOMPARE(script.shown[0].title, QStringLiteral("Delete User"));
         QCOMPARE(countRows(db, QStringLiteral("UserInfo"), ids[row]), 1);
 
@@ -230,7 +240,8 @@ private slots:
             auto db = scratch.open();
             setUserDigits(*db, 3);
             addEmployee(*db, QStringLiteral("101"), QStringLiteral("Abel"));
-            addEmployeeRows(*db, QStringLiteral("101"), addPersonalField(*db, QStringLiteral("Badge")));
+            addEmployeeRows(*db, QStringLiteral("101"),
+                            addPersonalField(*db, QStringLiteral("Badge")));
         }
         MessageScript script;
         auto main = openMain(scratch);
@@ -241,7 +252,8 @@ private slots:
         // A station holds the employee's row while the administrator works.
         auto station = scratch.open();
         QVERIFY(station->beginWrite());
-        QVERIFY(station->execute(QStringLiteral("UPDATE UserInfo SET Name = Name WHERE UserId = '101'")));
+        QVERIFY(station->execute(
+            QStringLiteral("UPDATE UserInfo SET Name = Name WHERE UserId = '101'")));
 
         script.answer(6);
         main->cmdDeleteUser->click();
@@ -258,7 +270,8 @@ private slots:
         station->rollback();
         for (const char* table : {"UserInfo", "HoursWorked", "CustomPersonalData", "Template"})
             QCOMPARE(countRows(db, QLatin1String(table), QStringLiteral("101")), 1);
-        QCOMPARE(db.scalar(QStringLiteral("SELECT Name FROM UserInfo")).toString(), QStringLiteral("Abel"));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT Name FROM UserInfo")).toString(),
+                 QStringLiteral("Abel"));
 
         // Once the station lets go, the same OK writes the change.
         dlg->cmdOK->click();

@@ -11,22 +11,23 @@
 #include "frmPassword.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
-#include <QCheckBox>
-#include <QComboBox>
-#include <QLabel>
 #include <QTest>
 
 namespace {
 QString remembered()
 {
-    return Settings::read(QStringLiteral("Zelmadm"), QStringLiteral("General"), QStringLiteral("FileName"));
+    return Settings::read(QStringLiteral("Zelmadm"), QStringLiteral("General"),
+                          QStringLiteral("FileName"));
 }
 
 std::unique_ptr<frmMain> mainWithOneEmployee(const ScratchDatabase& scratch)
@@ -38,8 +39,8 @@ std::unique_ptr<frmMain> mainWithOneEmployee(const ScratchDatabase& scratch)
     }
     auto main = openMain(scratch);
     main->tabMain->setCurrentIndex(frmMain::kEmployeesTab);
-    Settings::write(QStringLiteral("Zelmadm"), QStringLiteral("General"), QStringLiteral("FileName"),
-                    scratch.location());
+    Settings::write(QStringLiteral("Zelmadm"), QStringLiteral("General"),
+                    QStringLiteral("FileName"), scratch.location());
     return main;
 }
 } // namespace
@@ -58,8 +59,10 @@ private slots:
         MessageScript script;
         auto main = mainWithOneEmployee(scratch);
         main->mnuNew->trigger(); // No
-        QCOMPARE(script.texts(), QStringList{QStringLiteral(
-                                     "The new database will contain no data!  Are you sure you want a new database?")});
+        QCOMPARE(
+            script.texts(),
+            QStringList{QStringLiteral(
+                "The new database will contain no data!  Are you sure you want a new database?")});
         QCOMPARE(script.shown[0].title, QStringLiteral("Warning!"));
 
         script.answer(6);
@@ -98,7 +101,8 @@ private slots:
         QCOMPARE(main->lstUserNames->count(), 0);
         QVERIFY(!main->cmdEditUser->isEnabled());
         // The new file got its configuration row when it was taken into use.
-        QCOMPARE(main->database().scalar(QStringLiteral("SELECT UserDigits FROM Config")).toInt(), 3);
+        QCOMPARE(main->database().scalar(QStringLiteral("SELECT UserDigits FROM Config")).toInt(),
+                 3);
         main->close();
         QCOMPARE(remembered(), path);
     }
@@ -116,7 +120,8 @@ private slots:
         frmDeleteRename dlg(dir.filePath(QStringLiteral("Open.zmr")));
         dlg.txtName->setText(existing);
         dlg.cmdOk->click(); // Replace? No
-        QCOMPARE(script.texts(), QStringList{QStringLiteral("File Old.zmr already exists!  Replace it?")});
+        QCOMPARE(script.texts(),
+                 QStringList{QStringLiteral("File Old.zmr already exists!  Replace it?")});
         QVERIFY(!dlg.bResult);
         QCOMPARE(QFileInfo(existing).size(), 3);
 
@@ -131,8 +136,9 @@ private slots:
         noMaster.txtName->setText(dir.filePath(QStringLiteral("New.zmr")));
         noMaster.cmdOk->click();
         QCOMPARE(script.texts(),
-                 QStringList{QStringLiteral("Could not create a new database file.  Possible errors are:  "
-                                            "duplicate file name, disk locked, source file doesn't exist.")});
+                 QStringList{QStringLiteral(
+                     "Could not create a new database file.  Possible errors are:  "
+                     "duplicate file name, disk locked, source file doesn't exist.")});
         QCOMPARE(script.shown[0].title, QStringLiteral("Error!"));
         QVERIFY(!noMaster.bResult);
         QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("New.zmr"))));

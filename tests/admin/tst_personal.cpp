@@ -7,13 +7,13 @@
 #include "frmAddPersonalField.h"
 #include "frmMain.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QCheckBox>
-#include <QComboBox>
-#include <QLabel>
 #include <QTest>
 
 class TestPersonal : public QObject
@@ -30,13 +30,16 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("message");
         for (const QString& e : ScratchDatabase::engines()) {
-            auto row = [&](const char* tag, const char* mode, const QString& name, const QString& message) {
+            auto row = [&](const char* tag, const char* mode, const QString& name,
+                           const QString& message) {
                 QTest::newRow(qPrintable(e + QLatin1Char(':') + QLatin1String(tag)))
                     << e << QString::fromLatin1(mode) << name << message;
             };
-            row("blank", "Add", QString(), QStringLiteral("You cannot have a blank Personal Information Field."));
+            row("blank", "Add", QString(),
+                QStringLiteral("You cannot have a blank Personal Information Field."));
             row("quote", "Add", QStringLiteral("Nick \"name\""),
-                QStringLiteral("Personal Information Field cannot contain quotes (Try Using single quote)"));
+                QStringLiteral(
+                    "Personal Information Field cannot contain quotes (Try Using single quote)"));
             row("other case", "Add", QStringLiteral("BADGE"),
                 QStringLiteral("BADGE Personal Information Field already exists."));
             row("edit unchanged", "Edit", QStringLiteral("Badge"),
@@ -99,9 +102,10 @@ private slots:
             badge = addPersonalField(*db, QStringLiteral("Badge"));
             contact = addPersonalField(*db, QStringLiteral("Contact"));
             addPersonalField(*db, QStringLiteral("Locker"));
-            db->execute(QStringLiteral("INSERT INTO CustomPersonalData (UserId, PersonalInfoId, Data) "
-                                       "VALUES ('101', ?, 'Kim 555-0101')"),
-                        {contact});
+            db->execute(
+                QStringLiteral("INSERT INTO CustomPersonalData (UserId, PersonalInfoId, Data) "
+                               "VALUES ('101', ?, 'Kim 555-0101')"),
+                {contact});
         }
         MessageScript script;
         auto main = openMain(scratch);
@@ -136,9 +140,10 @@ private slots:
         QCOMPARE(dlg.result(), int(QDialog::Accepted));
 
         auto value = [&](int field) {
-            return db.scalar(QStringLiteral("SELECT Data FROM CustomPersonalData WHERE UserId = '101' "
-                                            "AND PersonalInfoId = ?"),
-                             {field});
+            return db.scalar(
+                QStringLiteral("SELECT Data FROM CustomPersonalData WHERE UserId = '101' "
+                               "AND PersonalInfoId = ?"),
+                {field});
         };
         QCOMPARE(value(badge).toString(), QStringLiteral("B-17"));
         QVERIFY(!value(contact).isNull());
@@ -168,7 +173,9 @@ private slots:
         QTest::keyClicks(dlg.txtData, QStringLiteral("B-17"));
         dlg.cmdCancel->click();
         QVERIFY(dlg.PendingValues.isEmpty());
-        QCOMPARE(countRows(main->database(), QStringLiteral("CustomPersonalData"), QStringLiteral("101")), 0);
+        QCOMPARE(countRows(main->database(), QStringLiteral("CustomPersonalData"),
+                           QStringLiteral("101")),
+                 0);
     }
 
     void deleteFieldRemovesEveryValue_data() { addEngineRows(); }
@@ -185,9 +192,10 @@ private slots:
             for (const char* id : {"101", "102"}) {
                 addEmployee(*db, QLatin1String(id), QStringLiteral("E") + QLatin1String(id));
                 for (int f : {badge, contact})
-                    db->execute(QStringLiteral("INSERT INTO CustomPersonalData (UserId, PersonalInfoId, "
-                                               "Data) VALUES (?, ?, 'v')"),
-                                {QLatin1String(id), f});
+                    db->execute(
+                        QStringLiteral("INSERT INTO CustomPersonalData (UserId, PersonalInfoId, "
+                                       "Data) VALUES (?, ?, 'v')"),
+                        {QLatin1String(id), f});
             }
         }
         MessageScript script;
@@ -196,13 +204,16 @@ private slots:
         main->tabMain->setCurrentIndex(frmMain::kEmployeesTab);
         main->lstPersonalInfo->setCurrentRow(0);
         main->cmdDeletePersonalInfoField->click(); // No
-        QCOMPARE(script.texts(), QStringList{QStringLiteral("Are you sure that you want to Delete 'Badge'?")});
+        QCOMPARE(script.texts(),
+                 QStringList{QStringLiteral("Are you sure that you want to Delete 'Badge'?")});
         QCOMPARE(script.shown[0].title, QStringLiteral("Confirm"));
         script.answer(6);
         main->cmdDeletePersonalInfoField->click();
         auto count = [&](int field) {
-            return db.scalar(QStringLiteral("SELECT COUNT(*) FROM CustomPersonalData WHERE PersonalInfoId = ?"),
-                             {field})
+            return db
+                .scalar(QStringLiteral(
+                            "SELECT COUNT(*) FROM CustomPersonalData WHERE PersonalInfoId = ?"),
+                        {field})
                 .toInt();
         };
         QCOMPARE(count(badge), 0);

@@ -10,15 +10,15 @@
 #include "frmMain.h"
 #include "frmPassword.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTabWidget>
-#include <QCheckBox>
-#include <QComboBox>
-#include <QLabel>
 #include <QTest>
 
 class TestStartup : public QObject
@@ -81,11 +81,11 @@ private slots:
         auto main = openMain(scratch);
         Database& db = main->database();
         QSqlQuery q;
-        QVERIFY(db.query(q, QStringLiteral(
-                                "SELECT DisplayBitmap, UserDigits, VerificationThreshold, "
-                                "FalseFingerThreshold, HighSecurityThreshold, TimeoutInterval, "
-                                "ValidationAttempts, RoundTimesTo, HoursForLunch, UseAdminPassword, "
-                                "EnrollmentScans, TardyMinutes, COUNT(*) OVER () FROM Config")));
+        QVERIFY(db.query(
+            q, QStringLiteral("SELECT DisplayBitmap, UserDigits, VerificationThreshold, "
+                              "FalseFingerThreshold, HighSecurityThreshold, TimeoutInterval, "
+                              "ValidationAttempts, RoundTimesTo, HoursForLunch, UseAdminPassword, "
+                              "EnrollmentScans, TardyMinutes, COUNT(*) OVER () FROM Config")));
         QVERIFY(q.next());
         const QList<int> expected = {0, 3, 90, 0, 0, 15, 3, 15, 5, 0, 4, 0, 1};
         for (int i = 0; i < expected.size(); ++i)
@@ -100,7 +100,8 @@ private slots:
         QVERIFY(db.execute(QStringLiteral("UPDATE Config SET UserDigits = 0")));
         main.reset();
         main = openMain(scratch);
-        QCOMPARE(main->database().scalar(QStringLiteral("SELECT UserDigits FROM Config")).toInt(), 1);
+        QCOMPARE(main->database().scalar(QStringLiteral("SELECT UserDigits FROM Config")).toInt(),
+                 1);
     }
 
     void emptyAdminPasswordIsRequired_data() { addEngineRows(); }
@@ -147,7 +148,8 @@ private slots:
         QTest::keyClicks(main->txtConfirm, QStringLiteral("boss"));
         main->hsbTimeout->setValue(25);
         main->cmdSave->click();
-        QCOMPARE(script.texts(), QStringList{QStringLiteral("Password confirmation was not correct.")});
+        QCOMPARE(script.texts(),
+                 QStringList{QStringLiteral("Password confirmation was not correct.")});
         Database& db = main->database();
         QCOMPARE(db.scalar(QStringLiteral("SELECT UseAdminPassword FROM Config")).toBool(), false);
         QCOMPARE(db.scalar(QStringLiteral("SELECT TimeoutInterval FROM Config")).toInt(), 15);
@@ -167,10 +169,13 @@ private slots:
         QVERIFY(main->cmdSave->isEnabled());
         main->tabMain->setCurrentIndex(frmMain::kEmployeesTab); // answered No
         QCOMPARE(script.texts(),
-                 QStringList{QStringLiteral("Do you want to save the changes made to the Configuration Tab?")});
+                 QStringList{QStringLiteral(
+                     "Do you want to save the changes made to the Configuration Tab?")});
         QCOMPARE(script.shown[0].title, QStringLiteral("Save Changes"));
         QCOMPARE(script.shown[0].style, 4);
-        QCOMPARE(main->database().scalar(QStringLiteral("SELECT TimeoutInterval FROM Config")).toInt(), 15);
+        QCOMPARE(
+            main->database().scalar(QStringLiteral("SELECT TimeoutInterval FROM Config")).toInt(),
+            15);
         main->tabMain->setCurrentIndex(frmMain::kConfigurationTab);
         QCOMPARE(main->hsbTimeout->value(), 15);
         QCOMPARE(main->vsbTardyMinutes->value(), 0);
@@ -180,7 +185,9 @@ private slots:
         main->hsbTimeout->setValue(8);
         script.answer(6);
         main->tabMain->setCurrentIndex(frmMain::kReportsTab);
-        QCOMPARE(main->database().scalar(QStringLiteral("SELECT TimeoutInterval FROM Config")).toInt(), 8);
+        QCOMPARE(
+            main->database().scalar(QStringLiteral("SELECT TimeoutInterval FROM Config")).toInt(),
+            8);
     }
 
     void defaultsTabNeverAsksAboutItself_data() { addEngineRows(); }
@@ -196,8 +203,8 @@ private slots:
         // Leaving it with a change asks about it once.
         main->chkRestrict->click();
         main->tabMain->setCurrentIndex(frmMain::kEmployeesTab);
-        QCOMPARE(script.texts(),
-                 QStringList{QStringLiteral("Do you want to save the changes made to the Defaults Tab?")});
+        QCOMPARE(script.texts(), QStringList{QStringLiteral(
+                                     "Do you want to save the changes made to the Defaults Tab?")});
     }
 
     void storedTabAndPlaceAreRemembered_data() { addEngineRows(); }
@@ -206,7 +213,8 @@ private slots:
         ZEL_SCRATCH(scratch);
         MessageScript script;
         const QString app = QStringLiteral("Zelmadm");
-        Settings::write(app, QStringLiteral("TAB SELECTED"), QStringLiteral("Tab"), QStringLiteral("3"));
+        Settings::write(app, QStringLiteral("TAB SELECTED"), QStringLiteral("Tab"),
+                        QStringLiteral("3"));
         auto main = openMain(scratch);
         QCOMPARE(main->tabMain->currentIndex(), frmMain::kDefaultsTab);
         QVERIFY(script.shown.isEmpty());
@@ -220,7 +228,8 @@ private slots:
                  scratch.location());
         QCOMPARE(Settings::read(app, QStringLiteral("Window Position"), QStringLiteral("State")),
                  QStringLiteral("0"));
-        QVERIFY(!Settings::read(app, QStringLiteral("Window Position"), QStringLiteral("Width")).isEmpty());
+        QVERIFY(!Settings::read(app, QStringLiteral("Window Position"), QStringLiteral("Width"))
+                     .isEmpty());
     }
 
     void popUpHelpFollowsTheSetting_data() { addEngineRows(); }
@@ -228,8 +237,8 @@ private slots:
     {
         ZEL_SCRATCH(scratch);
         MessageScript script;
-        Settings::write(QStringLiteral("Zelmadm"), QStringLiteral("Config"), QStringLiteral("Show Help"),
-                        QStringLiteral("0"));
+        Settings::write(QStringLiteral("Zelmadm"), QStringLiteral("Config"),
+                        QStringLiteral("Show Help"), QStringLiteral("0"));
         auto main = openMain(scratch);
         QVERIFY(!main->chkHelp->isChecked());
         QCursor::setPos(main->mapToGlobal(main->rect().center()));
