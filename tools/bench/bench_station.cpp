@@ -7,11 +7,8 @@
 #include "Database.h"
 #include "DateTime.h"
 #include "Passwords.h"
+#include "PunchLogic.h"
 #include "Schema.h"
-
-// The station's own transaction code, compiled in here so the figures are of exactly what the
-// station runs (benchmarks link only the core library).
-#include "../../station/PunchLogic.cpp"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
