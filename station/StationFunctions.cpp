@@ -126,7 +126,7 @@ void frmEmployeesIn::FillList()
         return;
     auto rs = dbMain->openSet(QStringLiteral(
         "Select Name From UserInfo, HoursWorked Where UserInfo.UserId = HoursWorked.UserId "
-        "And NOT HoursWorked.Completed"));
+        "And HoursWorked.Completed = FALSE"));
     if (rs)
         FillListFromColumn(*rs, QStringLiteral("Name"), lstEmployeesIn);
 }
