@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -620,6 +621,40 @@ private slots:
         QVERIFY(!ReaderPanel::current());
         ReaderPanel::setDatabase(nullptr);
         SimulatedReader::setWaitHook({});
+    }
+
+    // Another user holds the Template table: the operator is offered Retry / Cancel, and Cancel
+    // ends the enrollment with nothing stored and no primary finger set.
+    void lockedTemplateTable_data()
+    {
+        addEngineRows();
+    }
+    void lockedTemplateTable()
+    {
+        ZEL_SCRATCH(scratch);
+        auto db = scratch.open(300);
+        auto other = scratch.open(300);
+        QVERIFY(prepare(*db));
+        MessagePrompter* const previous = MessagePrompter::instance();
+        installUiPrompter(); // the guarded writes ask through the message dialog
+        auto restore = qScopeGuard([previous] { MessagePrompter::setInstance(previous); });
+        ScriptedReader reader;
+        UseReader use(reader);
+        MessageScript script;
+        auto dlg = openDialog(*db);
+        QVERIFY(other->beginWrite());
+        if (scratch.isPostgres())
+            QVERIFY(other->execute(QStringLiteral("LOCK TABLE Template IN EXCLUSIVE MODE")));
+        script.answer(7); // Cancel
+        dlg->cmdEnroll->click();
+        other->rollback();
+        QCOMPARE(script.texts(), (QStringList{"Enrollment successful!",
+                                              "Couldn't save the record, table locked by another user"}));
+        QCOMPARE(script.shown[1].style, 8);
+        QCOMPARE(templateRows(*db), 0);
+        QCOMPARE(primaryOf(*db), 0);
+        QCOMPARE(dlg->cboPrimaryFinger->count(), 0);
+        QVERIFY(dlg->cmdEnroll->isEnabled());
     }
 };
 
