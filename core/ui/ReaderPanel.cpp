@@ -21,6 +21,7 @@ Database* g_database = nullptr;
 QPointer<ReaderPanel> g_panel;
 QString g_suggestedUser;
 int g_suggestedFinger = 0;
+QString g_typedKey; // kept from one panel to the next, as the tester left it
 
 // Every program that can enroll links this panel; with it on hand from the start, the station's
 // verification shows it too without asking each window to install it.
@@ -85,12 +86,19 @@ ReaderPanel::ReaderPanel(SimulatedReader& reader, QWidget* parent)
     all->addWidget(lblStatus);
     all->addLayout(body);
 
+    // A finger left on the glass stays there when the next window opens its own panel.
+    txtKey->setText(g_typedKey);
+    chkHold->setChecked(!m_reader.heldFinger().isEmpty());
+
     connect(cboEmployee, &QComboBox::currentIndexChanged, this, [this] {
         if (!m_filling)
             fillFingers();
     });
     connect(cboFinger, &QComboBox::currentIndexChanged, this, &ReaderPanel::holdChanged);
-    connect(txtKey, &QLineEdit::textChanged, this, &ReaderPanel::holdChanged);
+    connect(txtKey, &QLineEdit::textChanged, this, [this](const QString& text) {
+        g_typedKey = text;
+        holdChanged();
+    });
     connect(chkHold, &QCheckBox::toggled, this, &ReaderPanel::holdChanged);
     connect(cmdPlace, &QPushButton::clicked, this, [this] {
         const QString key = selectedKey();

@@ -616,6 +616,7 @@ private slots:
         QVERIFY(t.elapsed() < 10000); // well before the 30 s time-out
         QVERIFY(ReaderPanel::current() && ReaderPanel::current()->isVisible());
         QCOMPARE(reader.lastCapturedKey(), result == kPlaceCaptured ? QStringLiteral("a finger of nobody") : QString());
+        ReaderPanel::current()->txtKey->clear(); // the typed name would carry over to the next panel
         ReaderPanel::current()->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!ReaderPanel::current());
