@@ -195,6 +195,15 @@ qint16 checksumOf(const ReaderTemplate& t)
     return s16(quint16((sum ^ (sum >> 16)) & 0xFFFF) ^ 0x5A5A);
 }
 
+int usableShare(const ReaderTemplate& t)
+{
+    int blocks = 0;
+    for (int b = 0; b < kBlocks * kBlocks; ++b)
+        if (blockBit(t, b))
+            ++blocks;
+    return blocks * 100 / (kBlocks * kBlocks);
+}
+
 bool checksumOk(const ReaderTemplate& t)
 {
     return u16(t[kHMagic]) == kMagic && t[kHVersion] == kVersion &&

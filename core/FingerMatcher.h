@@ -47,6 +47,9 @@ Match matchTemplate(const ReaderTemplate& t, const Features& live);
 ReaderTemplate makeTemplate(const QVector<QByteArray>& scans, int* minScore = nullptr,
                             int* minQuality = nullptr);
 
+// Percentage of the template's window with ridges clear enough to compare.
+int usableShare(const ReaderTemplate& t);
+
 bool checksumOk(const ReaderTemplate& t);
 qint16 checksumOf(const ReaderTemplate& t);
 

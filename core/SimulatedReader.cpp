@@ -9,6 +9,10 @@
 #include <algorithm>
 
 namespace {
+// A template must cover this much of its window (in tenths) to be compared at all, as matching
+// does.
+constexpr int kUsableTenths = 4;
+
 std::function<void(SimulatedReader&)>& waitHook()
 {
     static std::function<void(SimulatedReader&)> hook;
@@ -179,7 +183,8 @@ void SimulatedReader::IBE_WIN_EnrollComplete(EnrollRecord& r)
     m_enrollScans.clear();
     m_lastQuality = minQuality;
     // Scans that disagree (another finger placed half way) or too poor to trust make no template.
-    if (minQuality < m_params[2] || (needed > 1 && minScore < m_params[1])) {
+    if (minQuality < m_params[2] || (needed > 1 && minScore < m_params[1]) ||
+        FingerMatch::usableShare(t) * 10 < kUsableTenths * 100) {
         r.status = kEnrollFailure;
         return;
     }

@@ -87,6 +87,9 @@ private slots:
     {
         const ReaderTemplate t = enrollFinger(QStringLiteral("7/1"), 10);
         QVERIFY(FingerMatch::checksumOk(t));
+        QVERIFY(FingerMatch::usableShare(t) > 80);
+        // A blank glass gives nothing to compare (and the reader refuses such an enrollment).
+        QCOMPARE(FingerMatch::usableShare(FingerMatch::makeTemplate({QByteArray(kFingerImageBytes, char(200))})), 0);
         const QString text = TemplateToText(QVector<qint16>(t.begin(), t.begin() + 600));
         QCOMPARE(text.size(), 3000);
         const QVector<qint16> back = TextToTemplate(text);
