@@ -20,7 +20,9 @@
 //           window; good scans lie about 140 to 190); a poorer scan fails enrollment and does
 //           not match; 0: off
 //   slot 3  high security threshold: when above slot 1, the score a match needs; 0: off
-//   slot 4  scans an enrollment needs
+//   slot 4  scans an enrollment needs; fewer (a placement failed) give status -2 after a
+//           time-out, -3 after a video error, else -1; a template with less than four tenths
+//           of its window clear enough to compare is refused with -1
 //   slot 5  verification attempts the reader allows after VerifyStart (0: no limit); a further
 //           attempt gets status 0
 //   slot 6  unused
