@@ -1,5 +1,6 @@
 // Zelpunch: the punch station.
 #include "OpenDatabase.h"
+#include "ReaderPanel.h"
 #include "VMessage.h"
 #include "frmZelpunch.h"
 
@@ -13,6 +14,7 @@ int main(int argc, char** argv)
     std::unique_ptr<Database> db = OpenDatabaseFile(DatabaseProfile::station());
     if (!db)
         return 1;
+    ReaderPanel::setDatabase(db.get());
     frmZelpunch station(*db);
     if (!station.FormLoad())
         return 1;

@@ -17,6 +17,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QImage>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
@@ -296,7 +297,9 @@ bool frmEnrollUser::showBitmap(const QByteArray& image)
     const QString path = fingerBitmapPath();
     if (BinToBitmap(image, path) != 0)
         return false;
-    imgFinger->setPixmap(QPixmap(path));
+    // Read through QImage: QPixmap(path) may hand back the cached picture of an earlier scan
+    // written to the same file.
+    imgFinger->setPixmap(QPixmap::fromImage(QImage(path)));
     return true;
 }
 
