@@ -99,8 +99,13 @@ void frmPassword::cmdOK_Click()
 bool bAdminPasswordAccepted(Database& db, QWidget* parent)
 {
     QSqlQuery q;
-    if (!db.query(q, QStringLiteral("SELECT UseAdminPassword FROM Config")))
+    if (!db.query(q, QStringLiteral("SELECT UseAdminPassword FROM Config"))) {
+        // Without the configuration nobody can tell whether a password is needed: refuse.
+        nShowMessage(QStringLiteral("The configuration of this database could not be read.\n\n") +
+                         db.lastErrorText(),
+                     QStringLiteral("Error"), 0, parent);
         return false;
+    }
     const bool ask = q.next() && q.value(0).toBool();
     q.finish();
     if (!ask)
