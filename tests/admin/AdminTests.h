@@ -41,9 +41,17 @@ void setUserDigits(Database& db, int digits);
 // Acts on the next visible window of type T once a modal loop shows it.
 template <typename T> void onDialog(std::function<void(T*)> act)
 {
-    auto* timer = new QTimer;
+    // Owned by the application, and given up after a while, so a dialog that never comes
+    // cannot leave it acting on a later test's window.
+    auto* timer = new QTimer(qApp);
     timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+    auto deadline = std::make_shared<int>(1000);
+    QObject::connect(timer, &QTimer::timeout, [timer, act, deadline] {
+        if (--*deadline < 0) {
+            timer->stop();
+            timer->deleteLater();
+            return;
+        }
         for (QWidget* w : QApplication::topLevelWidgets()) {
             auto* d = qobject_cast<T*>(w);
             if (d && d->isVisible()) {
