@@ -1,6 +1,7 @@
 #include "AdminStartup.h"
 
 #include "OpenDatabase.h"
+#include "ReaderPanel.h"
 #include "VMessage.h"
 #include "frmMain.h"
 #include "frmPassword.h"
@@ -16,6 +17,7 @@ int runAdministration(QApplication& app)
         return 0; // the reason has been shown
     if (!bAdminPasswordAccepted(*db))
         return 0;
+    ReaderPanel::setDatabase(db.get());
     frmMain main(std::move(db));
     main.FormLoad();
     return app.exec();

@@ -1,5 +1,7 @@
 #include "frmMain.h"
 
+#include "ReaderPanel.h"
+
 #include "AdminLogic.h"
 #include "DateTime.h"
 #include "ListHelpers.h"
@@ -1707,6 +1709,7 @@ void frmMain::SwitchDatabase(std::unique_ptr<Database> db)
     dsReports.reset();
     dsDefault.reset();
     m_db = std::move(db);
+    ReaderPanel::setDatabase(m_db.get()); // the old connection is gone
     QString why;
     if (!bEnsureConfigRow(*m_db, &why))
         nShowMessage(QStringLiteral("The configuration could not be created.\n\n") + why,
