@@ -7,10 +7,7 @@
 #include "VMessage.h"
 #include "frmMain.h"
 
-#if __has_include("frmEnrollUser.h")
 #include "frmEnrollUser.h"
-#define ZEL_HAVE_ENROLL 1
-#endif
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -608,9 +605,7 @@ void frmAddEditUser::UpdateUserInfo()
         nShowMessage(
             QStringLiteral("New employee was added successfully.  Would you like to enroll now?"),
             QStringLiteral("Enroll Now?"), 4, this) == 6) {
-#ifdef ZEL_HAVE_ENROLL
         StartEnrollment(db, id, this);
-#endif
     }
     const QString name = txtUserName->text();
     m_main->UpdateForm();

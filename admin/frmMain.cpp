@@ -15,16 +15,9 @@
 #include "frmEmployeeDigits.h"
 #include "frmPassword.h"
 
-#if __has_include("frmEnrollUser.h")
 #include "frmEnrollUser.h"
-#define ZEL_HAVE_ENROLL 1
-#endif
-#if defined(ZEL_HAVE_RECORDS) && __has_include("frmManual.h") && __has_include("frmMagswipe.h")
 #include "frmMagswipe.h"
 #include "frmManual.h"
-#else
-#undef ZEL_HAVE_RECORDS
-#endif
 
 #include <QAction>
 #include <QApplication>
@@ -198,9 +191,6 @@ void frmMain::buildMenus()
     connect(mnuMagswipe, &QAction::triggered, this, &frmMain::OpenMagswipe);
     // The scheduler comes later; its entries stay visible but cannot be chosen yet.
     mnuScheduling->setEnabled(false);
-#ifndef ZEL_HAVE_RECORDS
-    mnuMagswipe->setEnabled(false);
-#endif
 }
 
 QWidget* frmMain::buildReportsTab()
@@ -1077,13 +1067,8 @@ void frmMain::UpdateEmployeeTabButtons()
     cmdDeleteUser->setEnabled(any && selected);
     cmdEnrollUser->setEnabled(any && selected &&
                               txtVerifyUsing->text() == QLatin1String("FingerPrint"));
-#ifdef ZEL_HAVE_RECORDS
     cmdManualEntry->setEnabled(any);
     mnuManual->setEnabled(any);
-#else
-    cmdManualEntry->setEnabled(false);
-    mnuManual->setEnabled(false);
-#endif
     const bool field = lstPersonalInfo->currentRow() >= 0;
     cmdEditPersonalInfoField->setEnabled(field);
     cmdDeletePersonalInfoField->setEnabled(field);
@@ -1212,9 +1197,7 @@ void frmMain::DeleteEmployee()
 
 void frmMain::EnrollEmployee()
 {
-#ifdef ZEL_HAVE_ENROLL
     StartEnrollment(*m_db, txtUserId->text(), this);
-#endif
     UpdateForm();
 }
 
@@ -1733,11 +1716,9 @@ void frmMain::SwitchDatabase(std::unique_ptr<Database> db)
 
 void frmMain::OpenManual()
 {
-#ifdef ZEL_HAVE_RECORDS
     frmManual dlg(*m_db, this);
     dlg.setWindowModality(Qt::ApplicationModal);
     dlg.exec();
-#endif
 }
 
 void frmMain::OpenScheduling()
@@ -1748,8 +1729,6 @@ void frmMain::OpenScheduling()
 
 void frmMain::OpenMagswipe()
 {
-#ifdef ZEL_HAVE_RECORDS
     frmMagswipe dlg(*m_db, this, nConfigUserDigits(*m_db, 5));
     dlg.exec();
-#endif
 }

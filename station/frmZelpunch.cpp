@@ -30,18 +30,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#if __has_include("VerifyFingerprint.h")
 #include "VerifyFingerprint.h"
-#define ZEL_HAVE_FINGERPRINT_VERIFY 1
-#endif
-#if __has_include("frmViewSchedule.h")
 #include "frmViewSchedule.h"
-#define ZEL_HAVE_SCHEDULE_VIEWER 1
-#endif
-#if __has_include("frmUsersToEnroll.h")
 #include "frmUsersToEnroll.h"
-#define ZEL_HAVE_USERS_TO_ENROLL 1
-#endif
 
 namespace {
 
@@ -736,7 +727,6 @@ void frmZelpunch::ClockInOut()
     const PunchEmployee employee = currentEmployee();
     bool verified = false;
     if (dsEmployees->field(QStringLiteral("UseFingerprint")).toBool()) {
-#ifdef ZEL_HAVE_FINGERPRINT_VERIFY
         bool reset = false;
         bActivateEnabled = false;
         verified = bVerifyFingerprint(*db, employee.userId, chosenTemplateId(), this, &reset);
@@ -748,10 +738,6 @@ void frmZelpunch::ClockInOut()
             UpdateButtons();
             return;
         }
-#else
-        nShowMessage(QStringLiteral("Fingerprint verification is not available at this station."),
-                     QStringLiteral("Error"), 0, this, 3000);
-#endif
     } else {
         verified = Passwords::verifyEmployee(dsEmployees->field(QStringLiteral("Password")),
                                              txtPassword->text());
@@ -885,7 +871,6 @@ void frmZelpunch::ViewSchedule()
                      QStringLiteral("Invalid Employee"), 0, this, 3000);
         return;
     }
-#ifdef ZEL_HAVE_SCHEDULE_VIEWER
     bActivateEnabled = false;
     {
         frmViewSchedule viewer(this);
@@ -895,7 +880,6 @@ void frmZelpunch::ViewSchedule()
         viewer.exec();
     }
     bActivateEnabled = true;
-#endif
     txtUserId->clear();
     txtUserId->setFocus();
 }
@@ -912,13 +896,11 @@ void frmZelpunch::FunctionEnrollFinger()
     bActivateEnabled = false;
     if (checkAdminPassword(stored, QStringLiteral("Invalid Admin password!  Only the "
                                                   "administrator can log in."))) {
-#ifdef ZEL_HAVE_USERS_TO_ENROLL
         {
             frmUsersToEnroll enroll(this);
             enroll.dbMain = db;
             enroll.exec();
         }
-#endif
         // Newly enrolled fingers change how employees identify. The list is refilled with the
         // set, so that list index k stays row k even when employees were added meanwhile.
         loadEmployees();
