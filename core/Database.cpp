@@ -665,20 +665,9 @@ bool RecordSet::writeUpdate(QSqlQuery& q)
     }
     if (sets.isEmpty())
         return true;
-    // The row must still be as it was read: every column of the table that the set holds is
-    // compared with the value read, Null included.
-    QStringList where;
-    const QVariantList& orig = m_rows[m_pos];
-    for (const QString& f : tableFields) {
-        const int c = fieldIndex(f);
-        if (c < 0)
-            continue;
-        where << f + m_db.nullSafeEquals() + QStringLiteral("?");
-        binds << orig[c];
-    }
     const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 RETURNING *")
                             .arg(tableRef(m_table), sets.join(QStringLiteral(", ")),
-                                 where.join(QStringLiteral(" AND ")));
+                                 unchangedCondition(binds));
     if (!m_db.query(q, sql, binds)) {
         fail(classifyWrite(m_db, m_db.lastError(), false, m_table), m_db.lastErrorText());
         return false;
@@ -699,6 +688,22 @@ bool RecordSet::writeUpdate(QSqlQuery& q)
     q.finish();
     m_rows[m_pos] = row;
     return true;
+}
+
+// The row must still be as it was read: every column of the table that the set holds is compared
+// with the value read, Null included. Appends the values to binds.
+QString RecordSet::unchangedCondition(QVariantList& binds) const
+{
+    QStringList where;
+    const QVariantList& orig = m_rows[m_pos];
+    for (const QString& f : m_db.fieldNames(m_table)) {
+        const int c = fieldIndex(f);
+        if (c < 0)
+            continue;
+        where << f + m_db.nullSafeEquals() + QStringLiteral("?");
+        binds << orig[c];
+    }
+    return where.join(QStringLiteral(" AND "));
 }
 
 // After a refused save, take the row as it now stands as the base of the next attempt, so that a
@@ -730,23 +735,14 @@ bool RecordSet::remove()
         fail(Conflict::Other, QStringLiteral("No current record."));
         return false;
     }
-    const QStringList tableFields = m_db.fieldNames(m_table);
-    QStringList where;
     QVariantList binds;
-    const QVariantList& orig = m_rows[m_pos];
-    for (const QString& f : tableFields) {
-        const int c = fieldIndex(f);
-        if (c < 0)
-            continue;
-        where << f + m_db.nullSafeEquals() + QStringLiteral("?");
-        binds << orig[c];
-    }
+    const QString where = unchangedCondition(binds);
     if (!m_db.beginWrite()) {
         fail(m_db.classify(m_db.lastError(), false), m_db.lastErrorText());
         return false;
     }
     const QString sql = QStringLiteral("DELETE FROM %1 WHERE %2")
-                            .arg(tableRef(m_table), where.join(QStringLiteral(" AND ")));
+                            .arg(tableRef(m_table), where);
     QSqlQuery q;
     if (!m_db.query(q, sql, binds)) {
         fail(classifyWrite(m_db, m_db.lastError(), false, m_table), m_db.lastErrorText());

@@ -172,6 +172,7 @@ private:
     bool writeInsert(QSqlQuery& q);
     bool writeUpdate(QSqlQuery& q);
     void refreshCurrentFromTable();
+    QString unchangedCondition(QVariantList& binds) const;
     QVariantList& currentRow() { return m_rows[m_pos]; }
 
     Database& m_db;

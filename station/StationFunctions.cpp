@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "Database.h"
+#include "Fonts.h"
 #include "ListHelpers.h"
 #include "Passwords.h"
 #include "VMessage.h"
@@ -23,22 +24,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QFont serifFont(double points, bool bold = false)
-{
-    QFont f(QStringLiteral("Liberation Serif"));
-    f.setPointSizeF(points);
-    f.setBold(bold);
-    return f;
-}
-
-QFont sansFont(double points, bool bold = false)
-{
-    QFont f = QApplication::font();
-    f.setPointSizeF(points);
-    f.setBold(bold);
-    return f;
-}
 
 QLabel* borderedLabel(QWidget* parent, const char* name)
 {

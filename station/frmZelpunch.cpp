@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "Devices.h"
+#include "Fonts.h"
 #include "GuardedWrites.h"
 #include "ListHelpers.h"
 #include "Passwords.h"
@@ -39,23 +40,6 @@ namespace {
 const QString kApp = QStringLiteral("Zelpunch");
 const QString kPlace = QStringLiteral("Window Position");
 const QString kStartupTitle = QStringLiteral("Norvane Time and Attendance");
-
-QFont serifFont(double points, bool bold = false, bool italic = false)
-{
-    QFont f(QStringLiteral("Liberation Serif"));
-    f.setPointSizeF(points);
-    f.setBold(bold);
-    f.setItalic(italic);
-    return f;
-}
-
-QFont sansFont(double points, bool bold = false)
-{
-    QFont f = QApplication::font();
-    f.setPointSizeF(points);
-    f.setBold(bold);
-    return f;
-}
 
 // The digit of a numeric keypad key read with Num Lock off, or -1.
 int keypadDigit(int key)
