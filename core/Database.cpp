@@ -90,7 +90,9 @@ bool Database::isServerAddress(const QString& location)
 
 bool Database::isOnNetworkShare(const QString& path)
 {
-    struct statfs s {};
+    struct statfs s
+    {
+    };
     const QByteArray dir = QFileInfo(path).absolutePath().toLocal8Bit();
     if (statfs(dir.constData(), &s) != 0)
         return false;
@@ -147,8 +149,8 @@ std::unique_ptr<Database> Database::open(const QString& location, const OpenOpti
         if (!db->m_db.open())
             return fail(OpenFailure::Server, db->m_db.lastError().text());
         QSqlQuery q(db->m_db);
-        if (!q.exec(QStringLiteral("SELECT to_regclass('schemainfo') IS NOT NULL")) ||
-            !q.next() || !q.value(0).toBool())
+        if (!q.exec(QStringLiteral("SELECT to_regclass('schemainfo') IS NOT NULL")) || !q.next() ||
+            !q.value(0).toBool())
             return fail(OpenFailure::NotOurs,
                         QStringLiteral("The database has no Zelmora tables."));
         q.finish();
@@ -318,8 +320,8 @@ bool Database::beginWrite()
         return true;
     }
     QSqlQuery q(m_db);
-    const QString begin = m_engine == Engine::SQLite ? QStringLiteral("BEGIN IMMEDIATE")
-                                                     : QStringLiteral("BEGIN");
+    const QString begin =
+        m_engine == Engine::SQLite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN");
     if (!q.exec(begin)) {
         setLastError(q.lastError(), false);
         return false;
@@ -383,8 +385,7 @@ QStringList Database::tableNames()
 }
 
 std::unique_ptr<RecordSet> Database::openSet(const QString& sql, const QVariantList& binds,
-                                             const QString& updateTable,
-                                             const QString& keyColumn)
+                                             const QString& updateTable, const QString& keyColumn)
 {
     std::unique_ptr<RecordSet> rs(new RecordSet(*this));
     rs->m_sql = sql;
@@ -587,7 +588,8 @@ namespace {
 Conflict classifyWrite(Database& db, const QSqlError& e, bool adding, const QString& table)
 {
     Conflict c = db.classify(e, adding);
-    if (c == Conflict::Other && table.compare(QLatin1String("HoursWorked"), Qt::CaseInsensitive) == 0) {
+    if (c == Conflict::Other &&
+        table.compare(QLatin1String("HoursWorked"), Qt::CaseInsensitive) == 0) {
         // The only unique rule on clock records beyond the counter key is one open work
         // record per employee.
         const QString code = e.nativeErrorCode();
@@ -622,11 +624,12 @@ bool RecordSet::writeInsert(QSqlQuery& q)
         marks << QStringLiteral("?");
         binds << v;
     }
-    QString sql = cols.isEmpty()
-                      ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES RETURNING *").arg(tableRef(m_table))
-                      : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING *")
-                            .arg(tableRef(m_table), cols.join(QStringLiteral(", ")),
-                                 marks.join(QStringLiteral(", ")));
+    QString sql =
+        cols.isEmpty()
+            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES RETURNING *").arg(tableRef(m_table))
+            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING *")
+                  .arg(tableRef(m_table), cols.join(QStringLiteral(", ")),
+                       marks.join(QStringLiteral(", ")));
     if (!m_db.query(q, sql, binds)) {
         fail(classifyWrite(m_db, m_db.lastError(), true, m_table), m_db.lastErrorText());
         return false;
@@ -665,9 +668,9 @@ bool RecordSet::writeUpdate(QSqlQuery& q)
     }
     if (sets.isEmpty())
         return true;
-    const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 RETURNING *")
-                            .arg(tableRef(m_table), sets.join(QStringLiteral(", ")),
-                                 unchangedCondition(binds));
+    const QString sql =
+        QStringLiteral("UPDATE %1 SET %2 WHERE %3 RETURNING *")
+            .arg(tableRef(m_table), sets.join(QStringLiteral(", ")), unchangedCondition(binds));
     if (!m_db.query(q, sql, binds)) {
         fail(classifyWrite(m_db, m_db.lastError(), false, m_table), m_db.lastErrorText());
         return false;
@@ -714,7 +717,8 @@ void RecordSet::refreshCurrentFromTable()
     if (m_key.isEmpty() || k < 0 || !hasRow())
         return;
     QSqlQuery q;
-    if (!m_db.query(q, QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(tableRef(m_table), m_key),
+    if (!m_db.query(q,
+                    QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(tableRef(m_table), m_key),
                     {m_rows[m_pos][k]}))
         return;
     if (q.next()) {
@@ -741,8 +745,7 @@ bool RecordSet::remove()
         fail(m_db.classify(m_db.lastError(), false), m_db.lastErrorText());
         return false;
     }
-    const QString sql = QStringLiteral("DELETE FROM %1 WHERE %2")
-                            .arg(tableRef(m_table), where);
+    const QString sql = QStringLiteral("DELETE FROM %1 WHERE %2").arg(tableRef(m_table), where);
     QSqlQuery q;
     if (!m_db.query(q, sql, binds)) {
         fail(classifyWrite(m_db, m_db.lastError(), false, m_table), m_db.lastErrorText());

@@ -13,14 +13,19 @@
 
 class RecordSet;
 
-enum class Engine { SQLite, PostgreSQL };
+enum class Engine
+{
+    SQLite,
+    PostgreSQL
+};
 
 // Why a write was refused, told apart by native error codes, never by message text.
-enum class Conflict {
+enum class Conflict
+{
     None,
-    LockedOnSave,   // a new row could not be saved: another user holds a lock (3186)
-    ChangedByOther, // the row changed or vanished since it was read (3197)
-    LockedOnUpdate, // an existing row could not be written: another user holds a lock (3260)
+    LockedOnSave,     // a new row could not be saved: another user holds a lock (3186)
+    ChangedByOther,   // the row changed or vanished since it was read (3197)
+    LockedOnUpdate,   // an existing row could not be written: another user holds a lock (3260)
     SecondOpenRecord, // the employee already has an open work record
     Other,
 };
@@ -28,7 +33,16 @@ enum class Conflict {
 int conflictErrorNumber(Conflict c); // 3186, 3197, 3260 or 0
 
 // Why a database did not open.
-enum class OpenFailure { None, Missing, NotOurs, ReadOnly, NetworkShare, Account, Server };
+enum class OpenFailure
+{
+    None,
+    Missing,
+    NotOurs,
+    ReadOnly,
+    NetworkShare,
+    Account,
+    Server
+};
 
 struct OpenOptions
 {
@@ -48,8 +62,7 @@ public:
     Database& operator=(const Database&) = delete;
 
     static std::unique_ptr<Database> open(const QString& location, const OpenOptions& options,
-                                          QString* error = nullptr,
-                                          OpenFailure* failure = nullptr);
+                                          QString* error = nullptr, OpenFailure* failure = nullptr);
     static bool isServerAddress(const QString& location);
     // True when the path lies on a network file system, where SQLite's locking does not hold.
     static bool isOnNetworkShare(const QString& path);
@@ -92,7 +105,10 @@ public:
     int lockWait() const { return m_lockWaitMs; }
 
     // Identifier quoting for table names that are reserved words ("Default", "Order").
-    static QString quoted(const QString& ident) { return QLatin1Char('"') + ident + QLatin1Char('"'); }
+    static QString quoted(const QString& ident)
+    {
+        return QLatin1Char('"') + ident + QLatin1Char('"');
+    }
     // SQL text for "a IS b" that treats Null as a value, in this engine's dialect.
     QString nullSafeEquals() const;
 
@@ -114,7 +130,12 @@ private:
 class RecordSet
 {
 public:
-    enum class EditMode { None, Editing, Adding };
+    enum class EditMode
+    {
+        None,
+        Editing,
+        Adding
+    };
 
     int count() const { return int(m_rows.size()); }
     bool isEmpty() const { return m_rows.isEmpty(); }
@@ -124,8 +145,16 @@ public:
     bool hasRow() const { return m_pos >= 0 && m_pos < count(); }
     void moveFirst() { m_pos = m_rows.isEmpty() ? 0 : 0; }
     void moveLast() { m_pos = count() - 1 < 0 ? 0 : count() - 1; }
-    void moveNext() { if (m_pos < count()) ++m_pos; }
-    void movePrevious() { if (m_pos >= 0) --m_pos; }
+    void moveNext()
+    {
+        if (m_pos < count())
+            ++m_pos;
+    }
+    void movePrevious()
+    {
+        if (m_pos >= 0)
+            --m_pos;
+    }
     bool setPosition(int row);
     // Moves to the first row whose field equals the value (text compared without letter case
     // when caseInsensitive); stays put and returns false when none does.
@@ -185,7 +214,7 @@ private:
     QVector<QVariantList> m_rows;
     int m_pos = -1;
     EditMode m_mode = EditMode::None;
-    QHash<int, QVariant> m_pending; // column -> new value
+    QHash<int, QVariant> m_pending;          // column -> new value
     QHash<QString, QVariant> m_pendingExtra; // fields of the table the query did not select
     Conflict m_conflict = Conflict::None;
     QString m_errorText;

@@ -146,9 +146,9 @@ QString dayName(int dayIndex)
 
 QString monthName(int month)
 {
-    static const char* names[] = {"January", "February", "March",     "April",
-                                  "May",     "June",     "July",      "August",
-                                  "September", "October", "November", "December"};
+    static const char* names[] = {"January",   "February", "March",    "April",
+                                  "May",       "June",     "July",     "August",
+                                  "September", "October",  "November", "December"};
     return QString::fromLatin1(names[(month - 1) % 12]);
 }
 

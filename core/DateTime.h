@@ -53,7 +53,10 @@ public:
 
 private:
     constexpr explicit DateTime(qint64 s) : m_secs(s) {}
-    static constexpr qint64 floorDiv(qint64 a, qint64 b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+    static constexpr qint64 floorDiv(qint64 a, qint64 b)
+    {
+        return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
+    }
     qint64 m_secs = 0;
 };
 
@@ -61,16 +64,16 @@ Q_DECLARE_METATYPE(DateTime)
 
 // The display formats the windows and reports use.
 namespace DateFormat {
-QString shortDate(const DateTime& d);       // the locale's short date, four-digit year
-QString hhmmAmPm(const DateTime& d);        // "08:05 AM"
-QString hhmmAP(const DateTime& d);          // "08:05 a"
-QString hmmAmPm(const DateTime& d);         // "8:05 AM"
-QString longDate(const DateTime& d);        // "Monday, Mar 4 1996"
-QString dayAbbrev(const DateTime& d);       // "Mon"
-QString hhmm24(const DateTime& d);          // "13:30"
-QString fixed2(double v);                   // "0.00"
+QString shortDate(const DateTime& d); // the locale's short date, four-digit year
+QString hhmmAmPm(const DateTime& d);  // "08:05 AM"
+QString hhmmAP(const DateTime& d);    // "08:05 a"
+QString hmmAmPm(const DateTime& d);   // "8:05 AM"
+QString longDate(const DateTime& d);  // "Monday, Mar 4 1996"
+QString dayAbbrev(const DateTime& d); // "Mon"
+QString hhmm24(const DateTime& d);    // "13:30"
+QString fixed2(double v);             // "0.00"
 // Text of a number as a plain decimal of up to 15 significant digits ("7.33333333333333").
 QString plainNumber(double v);
-QString dayName(int dayIndex);              // 0 Sunday .. 6 Saturday: "Sunday"
-QString monthName(int month);               // 1 .. 12: "January"
+QString dayName(int dayIndex); // 0 Sunday .. 6 Saturday: "Sunday"
+QString monthName(int month);  // 1 .. 12: "January"
 } // namespace DateFormat

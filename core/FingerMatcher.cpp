@@ -14,13 +14,14 @@ namespace {
 
 constexpr int W = kFingerImageWidth;
 constexpr int H = kFingerImageHeight;
-constexpr int kWords = 3;          // 64-bit words per image row
-constexpr int kRowValues = 6;      // Int16 values per template row (96 bits)
-constexpr int kBlock = 8;          // template mask blocks of 8 x 8 pixels
+constexpr int kWords = 3;     // 64-bit words per image row
+constexpr int kRowValues = 6; // Int16 values per template row (96 bits)
+constexpr int kBlock = 8;     // template mask blocks of 8 x 8 pixels
 constexpr int kBlocks = FingerMatch::kRegion / kBlock;
 constexpr int kMagic = 0x5A46;
 constexpr int kVersion = 1;
-enum Header {
+enum Header
+{
     kHMagic = 576,
     kHVersion = 577,
     kHLeft = 578,
@@ -206,8 +207,7 @@ int usableShare(const ReaderTemplate& t)
 
 bool checksumOk(const ReaderTemplate& t)
 {
-    return u16(t[kHMagic]) == kMagic && t[kHVersion] == kVersion &&
-           t[kHChecksum] == checksumOf(t);
+    return u16(t[kHMagic]) == kMagic && t[kHVersion] == kVersion && t[kHChecksum] == checksumOf(t);
 }
 
 Match matchTemplate(const ReaderTemplate& t, const Features& live)
@@ -247,7 +247,10 @@ Match matchTemplate(const ReaderTemplate& t, const Features& live)
         return scoreOf(agree * rowStep, overlap * rowStep);
     };
     // Every shift on a quarter of the rows, then the best few and their neighbours in full.
-    struct Candidate { int score, dy, k; };
+    struct Candidate
+    {
+        int score, dy, k;
+    };
     std::vector<Candidate> coarse;
     coarse.reserve(size_t(kShifts * kShifts));
     for (int dy = -kSearch; dy <= kSearch; ++dy)
@@ -258,8 +261,10 @@ Match matchTemplate(const ReaderTemplate& t, const Features& live)
                       [](const Candidate& a, const Candidate& b) { return a.score > b.score; });
     best.score = -1;
     for (size_t c = 0; c < keep; ++c)
-        for (int dy = std::max(-kSearch, coarse[c].dy - 1); dy <= std::min(kSearch, coarse[c].dy + 1); ++dy)
-            for (int k = std::max(0, coarse[c].k - 1); k <= std::min(kShifts - 1, coarse[c].k + 1); ++k) {
+        for (int dy = std::max(-kSearch, coarse[c].dy - 1);
+             dy <= std::min(kSearch, coarse[c].dy + 1); ++dy)
+            for (int k = std::max(0, coarse[c].k - 1); k <= std::min(kShifts - 1, coarse[c].k + 1);
+                 ++k) {
                 const int score = agreement(dy, k, 1);
                 if (score > best.score)
                     best = {score, k - kSearch, dy};
@@ -297,7 +302,8 @@ ReaderTemplate makeTemplate(const QVector<QByteArray>& scans, int* minScore, int
             for (int c = 0; c < kRegion; ++c)
                 if (sum[size_t(r * kRegion + c)] < 0) {
                     const int bit = r * kRegion + c;
-                    out[size_t(bit / 16)] = s16(quint16(u16(out[size_t(bit / 16)]) | (1u << (bit % 16))));
+                    out[size_t(bit / 16)] =
+                        s16(quint16(u16(out[size_t(bit / 16)]) | (1u << (bit % 16))));
                 }
         for (int br = 0; br < kBlocks; ++br)
             for (int bc = 0; bc < kBlocks; ++bc) {
@@ -370,7 +376,9 @@ quint64 fnv1a(const QByteArray& bytes)
 std::shared_ptr<const Canvas> makeCanvas(const QString& key)
 {
     std::mt19937_64 rng(fnv1a(key.toUtf8()));
-    auto uniform = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); };
+    auto uniform = [&](double a, double b) {
+        return std::uniform_real_distribution<double>(a, b)(rng);
+    };
     constexpr double pi = std::numbers::pi;
 
     const double period = uniform(6.5, 9.0);
@@ -383,15 +391,21 @@ std::shared_ptr<const Canvas> makeCanvas(const QString& key)
     const double mix = whorl ? uniform(0.8, 1.0) : uniform(0.0, 0.25);
     const double bump = uniform(10, 25);
     const double bumpWidth = uniform(25, 45);
-    struct Wave { double amp, kx, ky, phase; };
+    struct Wave
+    {
+        double amp, kx, ky, phase;
+    };
     std::vector<Wave> waves;
     for (int i = 0; i < 4; ++i) {
         const double len = uniform(50, 130), dir = uniform(0, 2 * pi);
-        waves.push_back({uniform(1.2, 3.0), 2 * pi / len * std::cos(dir), 2 * pi / len * std::sin(dir),
-                         uniform(0, 2 * pi)});
+        waves.push_back({uniform(1.2, 3.0), 2 * pi / len * std::cos(dir),
+                         2 * pi / len * std::sin(dir), uniform(0, 2 * pi)});
     }
     // Ridge endings and forks: a whole turn of phase around each point.
-    struct Minutia { double x, y, sign; };
+    struct Minutia
+    {
+        double x, y, sign;
+    };
     std::vector<Minutia> minutiae;
     const int n = int(uniform(12, 25));
     for (int i = 0; i < n; ++i)
@@ -452,7 +466,9 @@ QByteArray scan(const QString& fingerKey, quint64 scanNumber)
 {
     const auto canvas = canvasFor(fingerKey);
     std::mt19937_64 rng(fnv1a(fingerKey.toUtf8()) ^ ((scanNumber + 1) * 0x9E3779B97F4A7C15ull));
-    auto uniform = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); };
+    auto uniform = [&](double a, double b) {
+        return std::uniform_real_distribution<double>(a, b)(rng);
+    };
     std::normal_distribution<double> noise(0.0, 12.0);
 
     const double dx = uniform(-5, 5), dy = uniform(-5, 5);
@@ -460,7 +476,10 @@ QByteArray scan(const QString& fingerKey, quint64 scanNumber)
     const double pressure = uniform(-0.25, 0.25);
     const double ex = W / 2.0 + uniform(-3, 3), ey = H / 2.0 + uniform(-3, 3);
     const double rx = uniform(64, 72), ry = uniform(70, 78);
-    struct Patch { double x, y, r; };
+    struct Patch
+    {
+        double x, y, r;
+    };
     std::vector<Patch> dry;
     const int patches = int(uniform(0, 3));
     for (int i = 0; i < patches; ++i)
@@ -479,9 +498,11 @@ QByteArray scan(const QString& fingerKey, quint64 scanNumber)
                     strength = 0.35;
             const double ridge = std::tanh(1.8 * (wave + pressure)) * strength;
             // Contact with the glass fades out towards the edge of the fingertip.
-            const double d = std::sqrt((x - ex) * (x - ex) / (rx * rx) + (y - ey) * (y - ey) / (ry * ry));
+            const double d =
+                std::sqrt((x - ex) * (x - ex) / (rx * rx) + (y - ey) * (y - ey) / (ry * ry));
             const double contact = std::clamp((1.08 - d) / 0.12, 0.0, 1.0);
-            const double grey = contact * (140.0 - 85.0 * ridge) + (1 - contact) * 232.0 + noise(rng);
+            const double grey =
+                contact * (140.0 - 85.0 * ridge) + (1 - contact) * 232.0 + noise(rng);
             image[y * W + x] = char(std::clamp(int(std::lround(grey)), 0, 255));
         }
     return image;

@@ -23,7 +23,10 @@ public:
         r.status = kEnrollHardware;
     }
     void IBE_WIN_VerifyComplete(VerifyRecord& r) override { r.status = kVerifyVideo; }
-    void IBE_WIN_GetBinaryImage(QByteArray& buffer) override { buffer.fill('\0', kFingerImageBytes); }
+    void IBE_WIN_GetBinaryImage(QByteArray& buffer) override
+    {
+        buffer.fill('\0', kFingerImageBytes);
+    }
 
 private:
     ReaderParams m_params{};

@@ -14,4 +14,9 @@ QImage fingerImageToQImage(const QByteArray& image);
 QByteArray fingerImageToBmp(const QByteArray& image);
 
 // BinToBitmap's failure results.
-enum : qint32 { kBitmapWritten = 0, kBitmapBadImage = 1, kBitmapNotWritten = 2 };
+enum : qint32
+{
+    kBitmapWritten = 0,
+    kBitmapBadImage = 1,
+    kBitmapNotWritten = 2
+};

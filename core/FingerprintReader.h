@@ -17,9 +17,15 @@ using ReaderParams = std::array<qint16, 7>;
 using ReaderTemplate = std::array<qint16, 601>; // 600 stored values, then 0
 
 // Placement results.
-enum : qint16 { kPlaceTimeout = -1, kPlaceVideoError = 0, kPlaceCaptured = 1 };
+enum : qint16
+{
+    kPlaceTimeout = -1,
+    kPlaceVideoError = 0,
+    kPlaceCaptured = 1
+};
 // Verification statuses.
-enum : qint16 {
+enum : qint16
+{
     kVerifyMatch = 2,
     kVerifyNoMatch = 1,
     kVerifyFailure = 0,
@@ -28,7 +34,13 @@ enum : qint16 {
     kVerifyVideo = -3
 };
 // Enrollment statuses.
-enum : qint16 { kEnrollOk = 0, kEnrollFailure = -1, kEnrollTimeout = -2, kEnrollHardware = -3 };
+enum : qint16
+{
+    kEnrollOk = 0,
+    kEnrollFailure = -1,
+    kEnrollTimeout = -2,
+    kEnrollHardware = -3
+};
 
 struct EnrollRecord
 {

@@ -4,8 +4,19 @@
 #include <QString>
 
 // Message styles and answers of the program's own message dialog.
-enum MessageStyle { kInform = 0, kYesNo = 4, kRetryCancel = 8 };
-enum MessageAnswer { kAnswerNone = 0, kAnswerTimedOut = 2, kAnswerFirst = 6, kAnswerSecond = 7 };
+enum MessageStyle
+{
+    kInform = 0,
+    kYesNo = 4,
+    kRetryCancel = 8
+};
+enum MessageAnswer
+{
+    kAnswerNone = 0,
+    kAnswerTimedOut = 2,
+    kAnswerFirst = 6,
+    kAnswerSecond = 7
+};
 
 // How code without widgets asks the user. The user-interface library installs the real dialog;
 // tests install a scripted responder.

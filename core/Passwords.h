@@ -17,6 +17,6 @@ bool verifyEmployee(const QVariant& stored, const QString& typed);
 // together in Config.AdminPassword.
 QString hashAdmin(const QString& plain);
 bool isAdminSet(const QVariant& stored);
-bool verifyAdminExact(const QVariant& stored, const QString& typed); // letter case significant
+bool verifyAdminExact(const QVariant& stored, const QString& typed);  // letter case significant
 bool verifyAdminFolded(const QVariant& stored, const QString& typed); // without letter case
 } // namespace Passwords

@@ -38,8 +38,7 @@ bool resolve(Database& db, const QString& userId, const DateTime& date, Fill fil
     q.finish();
 
     const DateTime sunday = dSundayOfWeek(date);
-    if (db.query(q,
-                 QStringLiteral("SELECT * FROM UserSchedule WHERE UserId = ? AND StartDate = ?"),
+    if (db.query(q, QStringLiteral("SELECT * FROM UserSchedule WHERE UserId = ? AND StartDate = ?"),
                  {userId, sunday.toDbString()}) &&
         q.next()) {
         fill(q);
@@ -52,7 +51,8 @@ bool resolve(Database& db, const QString& userId, const DateTime& date, Fill fil
     const int id = chosen.isNull() ? 0 : chosen.toInt();
     if (id == 0)
         return false;
-    if (!db.query(q, QStringLiteral("SELECT * FROM ScheduleTemplate WHERE SchedTempId = ?"), {id}) ||
+    if (!db.query(q, QStringLiteral("SELECT * FROM ScheduleTemplate WHERE SchedTempId = ?"),
+                  {id}) ||
         !q.next())
         return false;
     fill(q);

@@ -19,7 +19,11 @@ struct DaySchedule
 struct WeekSchedule
 {
     std::array<DateTime, 7> in1, out1, in2, out2;
-    WeekSchedule() { in1.fill(DateTime::noTime()); out1 = in2 = out2 = in1; }
+    WeekSchedule()
+    {
+        in1.fill(DateTime::noTime());
+        out1 = in2 = out2 = in1;
+    }
     DaySchedule day(int index) const { return {in1[index], out1[index], in2[index], out2[index]}; }
 };
 

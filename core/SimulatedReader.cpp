@@ -20,7 +20,9 @@ std::function<void(SimulatedReader&)>& waitHook()
 }
 } // namespace
 
-SimulatedReader::SimulatedReader(QObject* parent) : QObject(parent) {}
+SimulatedReader::SimulatedReader(QObject* parent) : QObject(parent)
+{
+}
 
 void SimulatedReader::setWaitHook(std::function<void(SimulatedReader&)> hook)
 {
@@ -36,7 +38,8 @@ void SimulatedReader::placeFinger(const QString& key, int times)
 
 void SimulatedReader::failNextPlacement(Failure failure)
 {
-    m_queue.enqueue({failure == Failure::Timeout ? qint16(kPlaceTimeout) : qint16(kPlaceVideoError), {}});
+    m_queue.enqueue(
+        {failure == Failure::Timeout ? qint16(kPlaceTimeout) : qint16(kPlaceVideoError), {}});
     emit placementsChanged();
 }
 
@@ -165,7 +168,9 @@ void SimulatedReader::IBE_WIN_EnrollRmvFngr()
     // A virtual finger leaves the glass as soon as it is asked to.
 }
 
-void SimulatedReader::IBE_WIN_VerifyRmvFngr() {}
+void SimulatedReader::IBE_WIN_VerifyRmvFngr()
+{
+}
 
 void SimulatedReader::IBE_WIN_EnrollComplete(EnrollRecord& r)
 {
@@ -199,7 +204,8 @@ void SimulatedReader::IBE_WIN_VerifyComplete(VerifyRecord& r)
     const bool hadCapture = m_hasCapture;
     m_hasCapture = false;
     if (!hadCapture) {
-        r.status = m_lastPlacement == kPlaceVideoError ? qint16(kVerifyVideo) : qint16(kVerifyTimeout);
+        r.status =
+            m_lastPlacement == kPlaceVideoError ? qint16(kVerifyVideo) : qint16(kVerifyTimeout);
         return;
     }
     if (!FingerMatch::checksumOk(m_verifyTemplate)) {

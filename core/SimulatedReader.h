@@ -32,7 +32,11 @@ class SimulatedReader : public QObject, public FingerprintReader
 {
     Q_OBJECT
 public:
-    enum class Failure { Timeout, VideoError };
+    enum class Failure
+    {
+        Timeout,
+        VideoError
+    };
 
     explicit SimulatedReader(QObject* parent = nullptr);
 
@@ -49,7 +53,7 @@ public:
 
     // What happened last, for the panel and for tests.
     QString lastCapturedKey() const { return m_lastKey; }
-    int lastScore() const { return m_lastScore; }   // of the last VerifyComplete; -1 none
+    int lastScore() const { return m_lastScore; } // of the last VerifyComplete; -1 none
     int lastQuality() const { return m_lastQuality; }
 
     int msPerTimeoutUnit = 1000;

@@ -32,8 +32,8 @@
 #include <QVBoxLayout>
 
 #include "VerifyFingerprint.h"
-#include "frmViewSchedule.h"
 #include "frmUsersToEnroll.h"
+#include "frmViewSchedule.h"
 
 namespace {
 

@@ -102,8 +102,8 @@ std::unique_ptr<Database> AskDatabaseFile(const DatabaseProfile& profile, QStrin
     cancelled = false;
     if (name.isEmpty()) {
         const QString folder = programDir.isEmpty() ? programFolder() : programDir;
-        const QString chosen = FileDialog::getOpenFileName(
-            nullptr, profile.dialogTitle, folder, profile.initialPattern, profile.filter);
+        const QString chosen = FileDialog::getOpenFileName(nullptr, profile.dialogTitle, folder,
+                                                           profile.initialPattern, profile.filter);
         if (chosen.isEmpty()) {
             systemMessage(profile.missingMessage, QStringLiteral("Error!"),
                           QMessageBox::Ok | QMessageBox::Cancel);

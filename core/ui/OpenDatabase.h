@@ -10,11 +10,11 @@
 // What differs between the two programs when they find and open their database.
 struct DatabaseProfile
 {
-    QString app;             // settings application name
-    QString dialogTitle;     // open dialog
-    QString initialPattern;  // file name shown at first
-    QString filter;          // file pattern
-    QString missingMessage;  // dialog cancelled
+    QString app;               // settings application name
+    QString dialogTitle;       // open dialog
+    QString initialPattern;    // file name shown at first
+    QString filter;            // file pattern
+    QString missingMessage;    // dialog cancelled
     bool stationStyle = false; // the station's "is not an Zelmora file" message
     QString badFileText(const QString& name) const;
     QString badFileTitle() const;
@@ -32,8 +32,7 @@ std::unique_ptr<Database> OpenDatabaseFile(const DatabaseProfile& profile,
 // cancelled is set when the user cancelled the dialog (the missing-database message was shown).
 std::unique_ptr<Database> AskDatabaseFile(const DatabaseProfile& profile, QString& name,
                                           const OpenOptions& account, bool& cancelled,
-                                          const QString& programDir = {},
-                                          QString* error = nullptr);
+                                          const QString& programDir = {}, QString* error = nullptr);
 
 // The system message box, through the message script when one is installed.
 QMessageBox::StandardButton systemMessage(const QString& text, const QString& title,

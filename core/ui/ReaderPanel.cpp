@@ -139,9 +139,12 @@ void ReaderPanel::reload()
     cboEmployee->clear();
     if (g_database) {
         QSqlQuery q(g_database->sql());
-        if (g_database->query(q, QStringLiteral("SELECT UserId, Name, UseFingerprint FROM UserInfo ORDER BY Name"))) {
+        if (g_database->query(
+                q, QStringLiteral(
+                       "SELECT UserId, Name, UseFingerprint FROM UserInfo ORDER BY Name"))) {
             while (q.next()) {
-                QString text = QStringLiteral("%1 (%2)").arg(q.value(1).toString(), q.value(0).toString());
+                QString text =
+                    QStringLiteral("%1 (%2)").arg(q.value(1).toString(), q.value(0).toString());
                 if (q.value(2).toBool())
                     text += QStringLiteral(" - fingerprint");
                 cboEmployee->addItem(text, q.value(0).toString());
@@ -166,18 +169,24 @@ void ReaderPanel::fillFingers()
     QHash<int, qint64> enrolled;
     qint64 primary = 0;
     QSqlQuery q(g_database->sql());
-    if (g_database->query(q, QStringLiteral("SELECT FingerId, TemplateId FROM Template WHERE UserId = ?"), {user}))
+    if (g_database->query(
+            q, QStringLiteral("SELECT FingerId, TemplateId FROM Template WHERE UserId = ?"),
+            {user}))
         while (q.next())
             enrolled.insert(q.value(0).toInt(), q.value(1).toLongLong());
-    primary = g_database->scalar(QStringLiteral("SELECT TemplateId FROM UserInfo WHERE UserId = ?"), {user}).toLongLong();
+    primary =
+        g_database
+            ->scalar(QStringLiteral("SELECT TemplateId FROM UserInfo WHERE UserId = ?"), {user})
+            .toLongLong();
     int preferred = -1;
-    if (g_database->query(q, QStringLiteral("SELECT FingerId, Description FROM FingerType ORDER BY FingerId"))) {
+    if (g_database->query(
+            q, QStringLiteral("SELECT FingerId, Description FROM FingerType ORDER BY FingerId"))) {
         while (q.next()) {
             const int id = q.value(0).toInt();
             QString text = q.value(1).toString();
             if (enrolled.contains(id))
                 text += enrolled.value(id) == primary && primary ? QStringLiteral(" - primary")
-                                                                : QStringLiteral(" - enrolled");
+                                                                 : QStringLiteral(" - enrolled");
             cboFinger->addItem(text, id);
             if (user == g_suggestedUser && id == g_suggestedFinger)
                 preferred = cboFinger->count() - 1;
@@ -215,7 +224,8 @@ void ReaderPanel::updateStatus()
     if (m_reader.pendingPlacements() > 0)
         text += QStringLiteral(" (%1 placement(s) queued)").arg(m_reader.pendingPlacements());
     lblStatus->setText(text);
-    lblStatus->setStyleSheet(QStringLiteral("QLabel { color: white; background: %1; font-weight: bold; }").arg(colour));
+    lblStatus->setStyleSheet(
+        QStringLiteral("QLabel { color: white; background: %1; font-weight: bold; }").arg(colour));
 }
 
 void ReaderPanel::install()

@@ -14,10 +14,10 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QImage>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
@@ -222,8 +222,9 @@ void frmEnrollUser::Form_Load()
     auto defaults = db.openSet(QStringLiteral("SELECT FingerId FROM \"Default\""));
     if (defaults && defaults->count() > 0) {
         defaults->moveFirst();
-        const int fingerId =
-            defaults->isNull(QStringLiteral("FingerId")) ? 0 : defaults->field(QStringLiteral("FingerId")).toInt();
+        const int fingerId = defaults->isNull(QStringLiteral("FingerId"))
+                                 ? 0
+                                 : defaults->field(QStringLiteral("FingerId")).toInt();
         if (m_fingers->findFirst(QStringLiteral("FingerId"), fingerId))
             cboFinger->setCurrentIndex(m_fingers->position()); // runs cboFinger_Click
     }
@@ -235,9 +236,10 @@ void frmEnrollUser::fillPrimaryList()
     m_filling = true;
     cboPrimaryFinger->clear();
     m_enrolled = MainDatabase->openSet(
-        QStringLiteral("SELECT Template.TemplateId, Template.FingerId, FingerType.Description "
-                       "FROM Template INNER JOIN FingerType ON Template.FingerId = FingerType.FingerId "
-                       "WHERE Template.UserId = ? ORDER BY FingerType.Description"),
+        QStringLiteral(
+            "SELECT Template.TemplateId, Template.FingerId, FingerType.Description "
+            "FROM Template INNER JOIN FingerType ON Template.FingerId = FingerType.FingerId "
+            "WHERE Template.UserId = ? ORDER BY FingerType.Description"),
         {Userid});
     if (m_enrolled)
         FillListFromColumn(*m_enrolled, QStringLiteral("Description"), cboPrimaryFinger);
@@ -270,8 +272,10 @@ void frmEnrollUser::cboFinger_Click()
     if (fingerId < 0)
         return;
     QSqlQuery q(MainDatabase->sql());
-    if (!MainDatabase->query(q, QStringLiteral("SELECT BitmapPicture FROM Template WHERE UserId = ? AND FingerId = ?"),
-                             {Userid, fingerId}) ||
+    if (!MainDatabase->query(
+            q,
+            QStringLiteral("SELECT BitmapPicture FROM Template WHERE UserId = ? AND FingerId = ?"),
+            {Userid, fingerId}) ||
         !q.next())
         return;
     const QByteArray image = q.value(0).toByteArray();
@@ -283,7 +287,8 @@ void frmEnrollUser::cboFinger_Click()
 void frmEnrollUser::cboPrimaryFinger_Click()
 {
     const int index = cboPrimaryFinger->currentIndex();
-    if (index < 0 || !m_enrolled || !m_enrolled->setPosition(index) || !m_user || m_user->count() == 0)
+    if (index < 0 || !m_enrolled || !m_enrolled->setPosition(index) || !m_user ||
+        m_user->count() == 0)
         return;
     m_user->moveFirst();
     if (!bGuardedEdit(*m_user, this))
@@ -305,8 +310,9 @@ bool frmEnrollUser::showBitmap(const QByteArray& image)
 
 void frmEnrollUser::setPrompt(const QString& text, const QColor& colour)
 {
-    lblMessage->setStyleSheet(QStringLiteral("QLabel { background-color: black; color: %1; border: 1px solid gray; }")
-                                  .arg(colour.name()));
+    lblMessage->setStyleSheet(
+        QStringLiteral("QLabel { background-color: black; color: %1; border: 1px solid gray; }")
+            .arg(colour.name()));
     lblMessage->setText(text);
     lblMessage->repaint();
 }
@@ -318,8 +324,8 @@ void frmEnrollUser::clearPrompt()
 
 void frmEnrollUser::setParams(FingerprintReader& reader)
 {
-    reader.IBE_WIN_SetSysParam(
-        {timeout, VerificationThreshold, FalseFingerThreshold, HighSecurityThreshold, EnrollmentAttempts, 3, 0});
+    reader.IBE_WIN_SetSysParam({timeout, VerificationThreshold, FalseFingerThreshold,
+                                HighSecurityThreshold, EnrollmentAttempts, 3, 0});
 }
 
 void frmEnrollUser::setBusy(bool busy)
@@ -327,7 +333,8 @@ void frmEnrollUser::setBusy(bool busy)
     // Our reader lets events through while it waits for a finger; a second click must not start
     // another capture on top of this one.
     m_busy = busy;
-    for (QWidget* w : std::initializer_list<QWidget*>{cboFinger, cboPrimaryFinger, cmdEnroll, cmdPractice, cmdClose})
+    for (QWidget* w : std::initializer_list<QWidget*>{cboFinger, cboPrimaryFinger, cmdEnroll,
+                                                      cmdPractice, cmdClose})
         w->setEnabled(!busy);
 }
 
@@ -381,10 +388,11 @@ void frmEnrollUser::EnrollUser()
         return;
     }
     const QVariant existing = db.scalar(
-        QStringLiteral("SELECT TemplateId FROM Template WHERE UserId = ? AND FingerId = ?"), {Userid, fingerId});
+        QStringLiteral("SELECT TemplateId FROM Template WHERE UserId = ? AND FingerId = ?"),
+        {Userid, fingerId});
     if (existing.isValid()) {
-        const int answer = nShowMessage(QStringLiteral("Finger template already exists!") + QChar(13) +
-                                            QStringLiteral("Replace template?"),
+        const int answer = nShowMessage(QStringLiteral("Finger template already exists!") +
+                                            QChar(13) + QStringLiteral("Replace template?"),
                                         QString(), kYesNo, this);
         if (answer != kAnswerFirst)
             return;
@@ -425,8 +433,9 @@ void frmEnrollUser::EnrollUser()
     // The row is looked up again: another program may have enrolled or removed this finger
     // while the employee was scanning, and there is one row per employee and finger.
     const int fingerNow = fingerIdOf(description);
-    auto row = db.openSet(QStringLiteral("SELECT * FROM Template WHERE UserId = ? AND FingerId = ?"),
-                          {Userid, fingerNow}, QStringLiteral("Template"), QStringLiteral("TemplateId"));
+    auto row =
+        db.openSet(QStringLiteral("SELECT * FROM Template WHERE UserId = ? AND FingerId = ?"),
+                   {Userid, fingerNow}, QStringLiteral("Template"), QStringLiteral("TemplateId"));
     if (!row)
         return;
     if (row->count() > 0) {

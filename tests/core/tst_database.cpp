@@ -82,7 +82,8 @@ private slots:
         const int id = rs->field(QStringLiteral("TEMPLATEID")).toInt();
         QVERIFY(id > 0);
         QVERIFY(rs->isNull(QStringLiteral("Template")));
-        auto again = db->openSet(QStringLiteral("SELECT * FROM Template WHERE TemplateId = ?"), {id});
+        auto again =
+            db->openSet(QStringLiteral("SELECT * FROM Template WHERE TemplateId = ?"), {id});
         QCOMPARE(again->count(), 1);
         QCOMPARE(again->field(QStringLiteral("BitmapPicture")).toByteArray(), image);
         QCOMPARE(again->field(QStringLiteral("UserId")).toString(), QStringLiteral("007"));
@@ -90,17 +91,25 @@ private slots:
         // Date-times read as the same text on both engines, and compare in queries.
         auto hours = db->openSet(kHoursSql, {"007"}, QStringLiteral("HoursWorked"),
                                  QStringLiteral("HoursWorkedId"));
-        QVERIFY(addOpenRecord(*hours, QStringLiteral("007"), DateTime::fromDate(1996, 3, 15, 7, 5, 9)));
-        QCOMPARE(hours->field(QStringLiteral("TimeIn")).toString(), QStringLiteral("1996-03-15 07:05:09"));
-        QCOMPARE(count(*db, QStringLiteral("SELECT count(*) FROM HoursWorked WHERE TimeIn >= ? AND TimeIn < ?"),
-                       {DateTime::fromDate(1996, 3, 15).toDbString(), DateTime::fromDate(1996, 3, 16).toDbString()}),
+        QVERIFY(
+            addOpenRecord(*hours, QStringLiteral("007"), DateTime::fromDate(1996, 3, 15, 7, 5, 9)));
+        QCOMPARE(hours->field(QStringLiteral("TimeIn")).toString(),
+                 QStringLiteral("1996-03-15 07:05:09"));
+        QCOMPARE(count(*db,
+                       QStringLiteral(
+                           "SELECT count(*) FROM HoursWorked WHERE TimeIn >= ? AND TimeIn < ?"),
+                       {DateTime::fromDate(1996, 3, 15).toDbString(),
+                        DateTime::fromDate(1996, 3, 16).toDbString()}),
                  1);
-        QCOMPARE(count(*db, QStringLiteral("SELECT count(*) FROM HoursWorked WHERE NOT Completed AND Paid")), 1);
+        QCOMPARE(count(*db, QStringLiteral(
+                                "SELECT count(*) FROM HoursWorked WHERE NOT Completed AND Paid")),
+                 1);
 
         // Edit, then delete, through the optimistic checks.
         QVERIFY(hours->edit());
         hours->setField(QStringLiteral("Completed"), true);
-        hours->setField(QStringLiteral("TimeOut"), DateTime::fromDate(1996, 3, 15, 16, 0).toDbValue());
+        hours->setField(QStringLiteral("TimeOut"),
+                        DateTime::fromDate(1996, 3, 15, 16, 0).toDbValue());
         hours->setField(QStringLiteral("TotalTime"), 480);
         QVERIFY2(hours->update(), qPrintable(hours->lastErrorText()));
         QCOMPARE(hours->field(QStringLiteral("TotalTime")).toDouble(), 480.0);
@@ -115,8 +124,10 @@ private slots:
         ZEL_SCRATCH(scratch);
         auto a = scratch.open();
         auto b = scratch.open();
-        auto rsA = a->openSet(kHoursSql, {"001"}, QStringLiteral("HoursWorked"), QStringLiteral("HoursWorkedId"));
-        auto rsB = b->openSet(kHoursSql, {"001"}, QStringLiteral("HoursWorked"), QStringLiteral("HoursWorkedId"));
+        auto rsA = a->openSet(kHoursSql, {"001"}, QStringLiteral("HoursWorked"),
+                              QStringLiteral("HoursWorkedId"));
+        auto rsB = b->openSet(kHoursSql, {"001"}, QStringLiteral("HoursWorked"),
+                              QStringLiteral("HoursWorkedId"));
         const DateTime t = DateTime::fromDate(2026, 12, 1, 8, 0);
         QVERIFY(addOpenRecord(*rsA, QStringLiteral("001"), t));
         // Another station that had seen no open record for the employee.
@@ -125,9 +136,13 @@ private slots:
         QCOMPARE(count(*a, QStringLiteral("SELECT count(*) FROM HoursWorked")), 1);
         // Another employee, an absence entry, and a new record after clocking out all go in.
         QVERIFY(addOpenRecord(*rsB, QStringLiteral("002"), t));
-        QVERIFY(a->execute(QStringLiteral("INSERT INTO HoursWorked (UserId, Type, TimeIn, Completed) VALUES (?, 1, ?, ?)"),
-                           {"001", t.toDbString(), false}));
-        QVERIFY(a->execute(QStringLiteral("UPDATE HoursWorked SET Completed = ? WHERE UserId = ? AND Type = 0"), {true, "001"}));
+        QVERIFY(a->execute(
+            QStringLiteral(
+                "INSERT INTO HoursWorked (UserId, Type, TimeIn, Completed) VALUES (?, 1, ?, ?)"),
+            {"001", t.toDbString(), false}));
+        QVERIFY(a->execute(
+            QStringLiteral("UPDATE HoursWorked SET Completed = ? WHERE UserId = ? AND Type = 0"),
+            {true, "001"}));
         QVERIFY(addOpenRecord(*rsB, QStringLiteral("001"), t.addSecs(60)));
         // The guarded save tells the user plainly.
         TestPrompter prompter;
@@ -156,15 +171,20 @@ private slots:
         QFETCH(bool, adding);
         auto mine = scratch.open(300);
         auto other = scratch.open(300);
-        QVERIFY(mine->execute(QStringLiteral("INSERT INTO HoursWorked (UserId, Type, TimeIn, Completed) VALUES ('001', 0, '2026-12-01 08:00:00', ?)"), {false}));
-        auto rs = mine->openSet(kHoursSql, {"001"}, QStringLiteral("HoursWorked"), QStringLiteral("HoursWorkedId"));
+        QVERIFY(
+            mine->execute(QStringLiteral("INSERT INTO HoursWorked (UserId, Type, TimeIn, "
+                                         "Completed) VALUES ('001', 0, '2026-12-01 08:00:00', ?)"),
+                          {false}));
+        auto rs = mine->openSet(kHoursSql, {"001"}, QStringLiteral("HoursWorked"),
+                                QStringLiteral("HoursWorkedId"));
         QCOMPARE(rs->count(), 1);
 
         // The other user holds a lock until the test lets go of it.
         QVERIFY(other->beginWrite());
         if (scratch.isPostgres()) {
-            QVERIFY(other->execute(adding ? QStringLiteral("LOCK TABLE HoursWorked IN EXCLUSIVE MODE")
-                                          : QStringLiteral("SELECT * FROM HoursWorked FOR UPDATE")));
+            QVERIFY(other->execute(adding
+                                       ? QStringLiteral("LOCK TABLE HoursWorked IN EXCLUSIVE MODE")
+                                       : QStringLiteral("SELECT * FROM HoursWorked FOR UPDATE")));
         }
         auto stage = [&](int attempt) {
             if (adding) {
@@ -180,8 +200,9 @@ private slots:
                 rs->setField(QStringLiteral("TotalTime"), 480 + attempt);
             }
         };
-        const QString expected = adding ? QStringLiteral("Couldn't save the record, table locked by another user")
-                                        : QStringLiteral("Couldn't update the record, table locked by another user");
+        const QString expected =
+            adding ? QStringLiteral("Couldn't save the record, table locked by another user")
+                   : QStringLiteral("Couldn't update the record, table locked by another user");
         // Cancel: nothing is written.
         {
             TestPrompter prompter;
@@ -202,7 +223,8 @@ private slots:
         }
         auto check = scratch.open();
         QCOMPARE(count(*check, QStringLiteral("SELECT count(*) FROM HoursWorked")), adding ? 2 : 1);
-        QCOMPARE(count(*check, QStringLiteral("SELECT max(TotalTime) FROM HoursWorked")), adding ? 451 : 481);
+        QCOMPARE(count(*check, QStringLiteral("SELECT max(TotalTime) FROM HoursWorked")),
+                 adding ? 451 : 481);
     }
 
     void guardedSaveOfChangedRow_data() { addEngineRows(); }
@@ -211,51 +233,66 @@ private slots:
         ZEL_SCRATCH(scratch);
         auto mine = scratch.open();
         auto other = scratch.open();
-        QVERIFY(mine->execute(QStringLiteral("INSERT INTO UserInfo (UserId, Name) VALUES ('001', 'Abbott, Mara')")));
+        QVERIFY(mine->execute(
+            QStringLiteral("INSERT INTO UserInfo (UserId, Name) VALUES ('001', 'Abbott, Mara')")));
         auto rs = mine->openSet(QStringLiteral("SELECT * FROM UserInfo WHERE UserId = ?"), {"001"},
                                 QStringLiteral("UserInfo"), QStringLiteral("UserId"));
-        QVERIFY(other->execute(QStringLiteral("UPDATE UserInfo SET Name = 'Abbott-Reyes, Mara' WHERE UserId = '001'")));
+        QVERIFY(other->execute(QStringLiteral(
+            "UPDATE UserInfo SET Name = 'Abbott-Reyes, Mara' WHERE UserId = '001'")));
 
         TestPrompter prompter;
         QVERIFY(bGuardedEdit(*rs, nullptr));
         rs->setField(QStringLiteral("Name"), QStringLiteral("Abbott, M."));
         QVERIFY(!bGuardedUpdate(*rs, nullptr));
-        QCOMPARE(prompter.texts, QStringList{QStringLiteral("Another user has changed the record while you were editing")});
-        QCOMPARE(mine->scalar(QStringLiteral("SELECT Name FROM UserInfo")).toString(), QStringLiteral("Abbott-Reyes, Mara"));
+        QCOMPARE(prompter.texts,
+                 QStringList{
+                     QStringLiteral("Another user has changed the record while you were editing")});
+        QCOMPARE(mine->scalar(QStringLiteral("SELECT Name FROM UserInfo")).toString(),
+                 QStringLiteral("Abbott-Reyes, Mara"));
 
         // Retry, knowingly, writes over the other user's change.
         QVERIFY(bGuardedEdit(*rs, nullptr));
         rs->setField(QStringLiteral("Name"), QStringLiteral("Abbott, M."));
-        QVERIFY(other->execute(QStringLiteral("UPDATE UserInfo SET Phone1 = '555' WHERE UserId = '001'")));
+        QVERIFY(other->execute(
+            QStringLiteral("UPDATE UserInfo SET Phone1 = '555' WHERE UserId = '001'")));
         prompter.answers = {kAnswerFirst};
         QVERIFY(bGuardedUpdate(*rs, nullptr));
-        QCOMPARE(mine->scalar(QStringLiteral("SELECT Name FROM UserInfo")).toString(), QStringLiteral("Abbott, M."));
+        QCOMPARE(mine->scalar(QStringLiteral("SELECT Name FROM UserInfo")).toString(),
+                 QStringLiteral("Abbott, M."));
 
         // A delete of a row changed meanwhile: told, and Retry deletes the row as it now stands.
-        QVERIFY(other->execute(QStringLiteral("UPDATE UserInfo SET Phone2 = '777' WHERE UserId = '001'")));
+        QVERIFY(other->execute(
+            QStringLiteral("UPDATE UserInfo SET Phone2 = '777' WHERE UserId = '001'")));
         prompter.texts.clear();
         prompter.answers = {kAnswerFirst};
         QVERIFY(bGuardedDelete(*rs, nullptr));
-        QCOMPARE(prompter.texts, QStringList{QStringLiteral("Another user has changed the record while you were editing")});
+        QCOMPARE(prompter.texts,
+                 QStringList{
+                     QStringLiteral("Another user has changed the record while you were editing")});
         QCOMPARE(mine->scalar(QStringLiteral("SELECT count(*) FROM UserInfo")).toInt(), 0);
-        QVERIFY(mine->execute(QStringLiteral("INSERT INTO UserInfo (UserId, Name) VALUES ('001', 'Abbott, Mara')")));
+        QVERIFY(mine->execute(
+            QStringLiteral("INSERT INTO UserInfo (UserId, Name) VALUES ('001', 'Abbott, Mara')")));
         QVERIFY(rs->requery());
 
         // A row deleted meanwhile: the delete reports the change, not success.
         QVERIFY(other->execute(QStringLiteral("DELETE FROM UserInfo")));
         prompter.texts.clear();
         QVERIFY(!bGuardedDelete(*rs, nullptr));
-        QCOMPARE(prompter.texts, QStringList{QStringLiteral("Another user has changed the record while you were editing")});
+        QCOMPARE(prompter.texts,
+                 QStringList{
+                     QStringLiteral("Another user has changed the record while you were editing")});
     }
 
     void generalFailureMessages()
     {
         ScratchDatabase scratch;
         auto db = scratch.open();
-        auto rs = db->openSet(QStringLiteral("SELECT * FROM UserInfo"), {}, QStringLiteral("UserInfo"), QStringLiteral("UserId"));
+        auto rs = db->openSet(QStringLiteral("SELECT * FROM UserInfo"), {},
+                              QStringLiteral("UserInfo"), QStringLiteral("UserId"));
         TestPrompter prompter;
         // A second row with the same key is none of the lock conditions.
-        QVERIFY(db->execute(QStringLiteral("INSERT INTO UserInfo (UserId, Name) VALUES ('001', 'A')")));
+        QVERIFY(
+            db->execute(QStringLiteral("INSERT INTO UserInfo (UserId, Name) VALUES ('001', 'A')")));
         QVERIFY(bGuardedAddNew(*rs, nullptr));
         rs->setField(QStringLiteral("UserId"), QStringLiteral("001"));
         QVERIFY(!bGuardedUpdate(*rs, nullptr));
@@ -271,7 +308,8 @@ private slots:
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<int>("failure");
         QTest::newRow("empty") << QByteArray() << int(OpenFailure::NotOurs);
-        QTest::newRow("random bytes") << QByteArray("\x13\x37garbage that is no database", 30) << int(OpenFailure::NotOurs);
+        QTest::newRow("random bytes")
+            << QByteArray("\x13\x37garbage that is no database", 30) << int(OpenFailure::NotOurs);
         QTest::newRow("other SQLite file") << QByteArray("other") << int(OpenFailure::NotOurs);
         QTest::newRow("read-only") << QByteArray("ours-readonly") << int(OpenFailure::ReadOnly);
         QTest::newRow("missing") << QByteArray("missing") << int(OpenFailure::Missing);
@@ -284,7 +322,8 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("bad.zmr"));
         if (content == "other") {
             {
-                QSqlDatabase s = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+                QSqlDatabase s =
+                    QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
                 s.setDatabaseName(path);
                 QVERIFY(s.open());
                 QSqlQuery(s).exec(QStringLiteral("CREATE TABLE Stuff (x)"));

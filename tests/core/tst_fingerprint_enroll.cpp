@@ -4,19 +4,19 @@
 #include "DemoFingerprints.h"
 #include "FingerMatcher.h"
 #include "FingerprintReader.h"
+#include "ReaderPanel.h"
 #include "ScriptedReader.h"
 #include "SimulatedReader.h"
 #include "TemplateText.h"
 #include "TestSupport.h"
 #include "VMessage.h"
-#include "ReaderPanel.h"
 #include "frmEnrollUser.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QElapsedTimer>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -41,33 +41,40 @@ struct UseReader
 bool prepare(Database& db, bool withConfig = true)
 {
     if (withConfig &&
-        !db.execute(QStringLiteral("INSERT INTO Config (UserDigits, VerificationThreshold, FalseFingerThreshold, "
-                                   "HighSecurityThreshold, TimeoutInterval, ValidationAttempts, EnrollmentScans) "
-                                   "VALUES (3, 90, 0, 0, 15, 3, 4)")))
+        !db.execute(QStringLiteral(
+            "INSERT INTO Config (UserDigits, VerificationThreshold, FalseFingerThreshold, "
+            "HighSecurityThreshold, TimeoutInterval, ValidationAttempts, EnrollmentScans) "
+            "VALUES (3, 90, 0, 0, 15, 3, 4)")))
         return false;
-    return db.execute(QStringLiteral("INSERT INTO UserInfo (UserId, Name, UseFingerprint, TemplateId) "
-                                     "VALUES (?, 'Abbott, Mara', ?, 0)"),
-                      {kUser, true}) &&
+    return db.execute(
+               QStringLiteral("INSERT INTO UserInfo (UserId, Name, UseFingerprint, TemplateId) "
+                              "VALUES (?, 'Abbott, Mara', ?, 0)"),
+               {kUser, true}) &&
            db.execute(QStringLiteral("INSERT INTO \"Default\" (FingerId) VALUES (2)"));
 }
 
 qint64 addTemplate(Database& db, int fingerId, const QString& text, const QVariant& image)
 {
-    if (!db.execute(QStringLiteral("INSERT INTO Template (UserId, FingerId, Template, BitmapPicture) VALUES (?, ?, ?, ?)"),
+    if (!db.execute(QStringLiteral("INSERT INTO Template (UserId, FingerId, Template, "
+                                   "BitmapPicture) VALUES (?, ?, ?, ?)"),
                     {kUser, fingerId, text, image}))
         return -1;
-    return db.scalar(QStringLiteral("SELECT TemplateId FROM Template WHERE UserId = ? AND FingerId = ?"), {kUser, fingerId})
+    return db
+        .scalar(QStringLiteral("SELECT TemplateId FROM Template WHERE UserId = ? AND FingerId = ?"),
+                {kUser, fingerId})
         .toLongLong();
 }
 
 qint64 primaryOf(Database& db)
 {
-    return db.scalar(QStringLiteral("SELECT TemplateId FROM UserInfo WHERE UserId = ?"), {kUser}).toLongLong();
+    return db.scalar(QStringLiteral("SELECT TemplateId FROM UserInfo WHERE UserId = ?"), {kUser})
+        .toLongLong();
 }
 
 int templateRows(Database& db)
 {
-    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM Template WHERE UserId = ?"), {kUser}).toInt();
+    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM Template WHERE UserId = ?"), {kUser})
+        .toInt();
 }
 
 QStringList items(QComboBox* c)
@@ -127,7 +134,9 @@ private slots:
         UseReader use(reader);
         MessageScript script;
         StartEnrollment(*db, kUser, nullptr);
-        QCOMPARE(script.texts(), QStringList{QStringLiteral("Configuration files do not exist.  Can not start enrollment.")});
+        QCOMPARE(script.texts(),
+                 QStringList{QStringLiteral(
+                     "Configuration files do not exist.  Can not start enrollment.")});
         QCOMPARE(script.shown[0].title, QStringLiteral("Error"));
         QVERIFY(reader.calls.isEmpty());
     }
@@ -149,10 +158,12 @@ private slots:
         QVERIFY2(scratch.ok(), qPrintable(scratch.error()));
         auto db = scratch.open();
         QVERIFY(prepare(*db, false));
-        QVERIFY(nulls ? db->execute(QStringLiteral("INSERT INTO Config (UserDigits) VALUES (3)"))
-                      : db->execute(QStringLiteral("INSERT INTO Config (UserDigits, TimeoutInterval, VerificationThreshold, "
-                                                   "FalseFingerThreshold, HighSecurityThreshold, EnrollmentScans) "
-                                                   "VALUES (3, 20, 120, 10, 150, 5)")));
+        QVERIFY(nulls
+                    ? db->execute(QStringLiteral("INSERT INTO Config (UserDigits) VALUES (3)"))
+                    : db->execute(QStringLiteral(
+                          "INSERT INTO Config (UserDigits, TimeoutInterval, VerificationThreshold, "
+                          "FalseFingerThreshold, HighSecurityThreshold, EnrollmentScans) "
+                          "VALUES (3, 20, 120, 10, 150, 5)")));
         ScriptedReader reader;
         UseReader use(reader);
         MessageScript script;
@@ -192,19 +203,24 @@ private slots:
         QTest::addColumn<QStringList>("calls");
         const QStringList start{"Initialization", "SetSysParam", "GetSysParam", "EnrollStart"};
         const QStringList scan{"EnrollPlcFngr", "EnrollRmvFngr", "GetBinaryImage"};
-        QTest::newRow("success") << 3 << QList<int>{} << 0 << QStringList{"Enrollment successful!"} << true
-                                 << start + scan + scan + scan + scan + QStringList{"EnrollComplete"};
+        QTest::newRow("success") << 3 << QList<int>{} << 0 << QStringList{"Enrollment successful!"}
+                                 << true
+                                 << start + scan + scan + scan + scan +
+                                        QStringList{"EnrollComplete"};
         QTest::newRow("time-out at scan 2 of 4")
-            << 3 << QList<int>{1, -1} << -2 << QStringList{"Finger placement timeout!", "Timeout failure!"} << false
+            << 3 << QList<int>{1, -1} << -2
+            << QStringList{"Finger placement timeout!", "Timeout failure!"} << false
             << start + scan + QStringList{"EnrollPlcFngr", "EnrollComplete"};
         QTest::newRow("time-out, yet the reader reports success")
-            << 3 << QList<int>{1, -1} << 0 << QStringList{"Finger placement timeout!", "Enrollment successful!"}
-            << true << QStringList{};
+            << 3 << QList<int>{1, -1} << 0
+            << QStringList{"Finger placement timeout!", "Enrollment successful!"} << true
+            << QStringList{};
         QTest::newRow("video error at scan 1")
             << 3 << QList<int>{0} << -3 << QStringList{"Video Error!", "Hardware failure!"} << false
             << start + QStringList{"EnrollPlcFngr", "EnrollComplete"};
-        QTest::newRow("enrollment failure") << 3 << QList<int>{} << -1 << QStringList{"Enrollment failure!"} << false
-                                            << QStringList{};
+        QTest::newRow("enrollment failure")
+            << 3 << QList<int>{} << -1 << QStringList{"Enrollment failure!"} << false
+            << QStringList{};
         QTest::newRow("unknown status: silent, nothing stored")
             << 3 << QList<int>{} << 7 << QStringList{} << false << QStringList{};
         QTest::newRow("reader does not start")
@@ -231,13 +247,15 @@ private slots:
         reader.enrollRecords << recordWith(qint16(status));
         MessageScript script;
         auto dlg = openDialog(*db);
-        QCOMPARE(dlg->cboFinger->currentText(), QStringLiteral("Right Index")); // the Default finger
+        QCOMPARE(dlg->cboFinger->currentText(),
+                 QStringLiteral("Right Index")); // the Default finger
         QVERIFY(script.shown.isEmpty());
 
         dlg->cmdEnroll->click();
         QCOMPARE(script.texts(), messages);
         for (const auto& m : script.shown) {
-            const bool readerMessage = m.text.endsWith(QLatin1String("Error!")) || m.text.startsWith(QLatin1String("Finger")) ||
+            const bool readerMessage = m.text.endsWith(QLatin1String("Error!")) ||
+                                       m.text.startsWith(QLatin1String("Finger")) ||
                                        m.text.startsWith(QLatin1String("Init"));
             QCOMPARE(m.title, readerMessage ? QStringLiteral("Enroll Error") : QString());
             QCOMPARE(m.style, 0);
@@ -249,16 +267,19 @@ private slots:
             QCOMPARE(reader.paramsSet.value(0), (ReaderParams{12, 91, 5, 7, 4, 3, 0}));
         QCOMPARE(templateRows(*db), stored ? 1 : 0);
         // Reported statuses clear the prompt; an unknown one leaves the last prompt standing.
-        QCOMPARE(dlg->lblMessage->text(), status == 7 ? QStringLiteral("Remove Finger") : QString());
+        QCOMPARE(dlg->lblMessage->text(),
+                 status == 7 ? QStringLiteral("Remove Finger") : QString());
         if (stored) {
             // The template text of the record and the image of the last scan, byte for byte.
-            const QString text = db->scalar(QStringLiteral("SELECT Template FROM Template")).toString();
+            const QString text =
+                db->scalar(QStringLiteral("SELECT Template FROM Template")).toString();
             QCOMPARE(text.size(), 3000);
             QCOMPARE(TextToTemplate(text).value(0), qint16(32767));
             QCOMPARE(TextToTemplate(text).value(1), qint16(-32768));
             QCOMPARE(db->scalar(QStringLiteral("SELECT BitmapPicture FROM Template")).toByteArray(),
                      ScriptedReader::gradientImage());
-            QCOMPARE(primaryOf(*db), db->scalar(QStringLiteral("SELECT TemplateId FROM Template")).toLongLong());
+            QCOMPARE(primaryOf(*db),
+                     db->scalar(QStringLiteral("SELECT TemplateId FROM Template")).toLongLong());
             QCOMPARE(items(dlg->cboPrimaryFinger), QStringList{"Right Index"});
             QCOMPARE(dlg->cboPrimaryFinger->currentIndex(), 0);
         } else {
@@ -279,17 +300,15 @@ private slots:
         QFile::remove(fingerBitmapPath());
         QVERIFY(QDir().mkpath(fingerBitmapPath())); // a folder where the picture should go
         dlg->cmdEnroll->click();
-        QCOMPARE(script.texts(), (QStringList{"Binary conversion failed!", "Binary conversion failed!",
-                                              "Binary conversion failed!", "Binary conversion failed!",
-                                              "Enrollment successful!"}));
+        QCOMPARE(script.texts(),
+                 (QStringList{"Binary conversion failed!", "Binary conversion failed!",
+                              "Binary conversion failed!", "Binary conversion failed!",
+                              "Enrollment successful!"}));
         QCOMPARE(reader.count(QStringLiteral("EnrollPlcFngr")), 4);
         QCOMPARE(templateRows(*db), 1);
     }
 
-    void replaceTemplate_data()
-    {
-        addEngineRows();
-    }
+    void replaceTemplate_data() { addEngineRows(); }
     void replaceTemplate()
     {
         ZEL_SCRATCH(scratch);
@@ -298,7 +317,8 @@ private slots:
         const QString oldText = TemplateToText(QVector<qint16>(600, 5));
         const qint64 id = addTemplate(*db, 2, oldText, QByteArray(kFingerImageBytes, 'a'));
         QVERIFY(id > 0);
-        QVERIFY(db->execute(QStringLiteral("UPDATE UserInfo SET TemplateId = ? WHERE UserId = ?"), {id, kUser}));
+        QVERIFY(db->execute(QStringLiteral("UPDATE UserInfo SET TemplateId = ? WHERE UserId = ?"),
+                            {id, kUser}));
         ScriptedReader reader;
         UseReader use(reader);
         MessageScript script;
@@ -330,10 +350,7 @@ private slots:
         QCOMPARE(primaryOf(*db), id);
     }
 
-    void primaryFinger_data()
-    {
-        addEngineRows();
-    }
+    void primaryFinger_data() { addEngineRows(); }
     void primaryFinger()
     {
         ZEL_SCRATCH(scratch);
@@ -351,12 +368,15 @@ private slots:
         dlg->cmdEnroll->click(); // a second finger leaves the primary alone
         QCOMPARE(primaryOf(*db), first);
         QCOMPARE(templateRows(*db), 2);
-        QCOMPARE(items(dlg->cboPrimaryFinger), (QStringList{"Left Thumb", "Right Index"})); // by description
+        QCOMPARE(items(dlg->cboPrimaryFinger),
+                 (QStringList{"Left Thumb", "Right Index"})); // by description
         QCOMPARE(dlg->cboPrimaryFinger->currentText(), QStringLiteral("Right Index"));
 
         // Choosing a primary finger saves it at once.
         dlg->cboPrimaryFinger->setCurrentIndex(0);
-        const qint64 thumb = db->scalar(QStringLiteral("SELECT TemplateId FROM Template WHERE FingerId = 6")).toLongLong();
+        const qint64 thumb =
+            db->scalar(QStringLiteral("SELECT TemplateId FROM Template WHERE FingerId = 6"))
+                .toLongLong();
         QCOMPARE(primaryOf(*db), thumb);
         QCOMPARE(script.texts(), (QStringList{"Enrollment successful!", "Enrollment successful!"}));
 
@@ -384,7 +404,8 @@ private slots:
         QCOMPARE(dlg->cboFinger->count(), 0);
         QCOMPARE(dlg->cboPrimaryFinger->count(), 0);
         dlg->cmdEnroll->click();
-        QCOMPARE(script.texts(), (QStringList{"No finger description available", "No finger description available"}));
+        QCOMPARE(script.texts(), (QStringList{"No finger description available",
+                                              "No finger description available"}));
         QVERIFY(reader.calls.isEmpty());
     }
 
@@ -394,7 +415,8 @@ private slots:
         QVERIFY2(scratch.ok(), qPrintable(scratch.error()));
         auto db = scratch.open();
         QVERIFY(prepare(*db));
-        QVERIFY(addTemplate(*db, 2, TemplateToText(QVector<qint16>(600, 1)), QVariant(QMetaType(QMetaType::QByteArray))) > 0);
+        QVERIFY(addTemplate(*db, 2, TemplateToText(QVector<qint16>(600, 1)),
+                            QVariant(QMetaType(QMetaType::QByteArray))) > 0);
         MessageScript script;
         auto dlg = openDialog(*db);
         QCOMPARE(script.texts(), QStringList{"Binary conversion failed!"});
@@ -410,11 +432,14 @@ private slots:
         QTest::addColumn<QStringList>("calls");
         const QStringList start{"Initialization", "SetSysParam", "EnrollStart", "EnrollPlcFngr"};
         QTest::newRow("captured") << 1 << 3 << QStringList{}
-                                  << start + QStringList{"VerifyRmvFngr", "GetBinaryImage", "Initialization"};
+                                  << start + QStringList{"VerifyRmvFngr", "GetBinaryImage",
+                                                         "Initialization"};
         QTest::newRow("time-out") << -1 << 3 << QStringList{"Finger placement timeout!"}
                                   << start + QStringList{"Initialization"};
-        QTest::newRow("video error") << 0 << 3 << QStringList{"Video Error!"} << start + QStringList{"Initialization"};
-        QTest::newRow("reset fails") << 1 << 0 << QStringList{"Initialization Failed!"} << QStringList{};
+        QTest::newRow("video error")
+            << 0 << 3 << QStringList{"Video Error!"} << start + QStringList{"Initialization"};
+        QTest::newRow("reset fails")
+            << 1 << 0 << QStringList{"Initialization Failed!"} << QStringList{};
     }
     void practiceScan()
     {
@@ -445,10 +470,7 @@ private slots:
 
     // The whole road on the simulated reader: enroll a virtual finger through StartEnrollment,
     // then the reader verifies that finger against the stored template and refuses another.
-    void simulatedEndToEnd_data()
-    {
-        addEngineRows();
-    }
+    void simulatedEndToEnd_data() { addEngineRows(); }
     void simulatedEndToEnd()
     {
         ZEL_SCRATCH(scratch);
@@ -474,7 +496,9 @@ private slots:
         QCOMPARE(reader.pendingPlacements(), 0);
 
         QSqlQuery q(db->sql());
-        QVERIFY(db->query(q, QStringLiteral("SELECT TemplateId, Template, BitmapPicture FROM Template WHERE UserId = ? AND FingerId = 2"),
+        QVERIFY(db->query(q,
+                          QStringLiteral("SELECT TemplateId, Template, BitmapPicture FROM Template "
+                                         "WHERE UserId = ? AND FingerId = 2"),
                           {kUser}));
         QVERIFY(q.next());
         QCOMPARE(primaryOf(*db), q.value(0).toLongLong());
@@ -517,9 +541,13 @@ private slots:
         QVERIFY(ids.size() >= 3);
         for (const QString& id : ids) {
             QSqlQuery q(db->sql());
-            QVERIFY(db->query(q, QStringLiteral("SELECT u.UseFingerprint, t.FingerId, t.Template, t.BitmapPicture FROM UserInfo u "
-                                                "INNER JOIN Template t ON t.TemplateId = u.TemplateId WHERE u.UserId = ?"),
-                              {id}));
+            QVERIFY(db->query(
+                q,
+                QStringLiteral(
+                    "SELECT u.UseFingerprint, t.FingerId, t.Template, t.BitmapPicture FROM "
+                    "UserInfo u "
+                    "INNER JOIN Template t ON t.TemplateId = u.TemplateId WHERE u.UserId = ?"),
+                {id}));
             QVERIFY2(q.next(), qPrintable(id));
             QVERIFY(q.value(0).toBool());
             const int finger = q.value(1).toInt();
@@ -528,15 +556,17 @@ private slots:
             q.finish();
             ReaderTemplate t{};
             std::copy(values.begin(), values.end(), t.begin());
-            for (const QString& key : {VirtualFinger::key(id, finger), VirtualFinger::key(id, finger == 2 ? 3 : 2)}) {
+            for (const QString& key :
+                 {VirtualFinger::key(id, finger), VirtualFinger::key(id, finger == 2 ? 3 : 2)}) {
                 reader.IBE_WIN_SetSysParam({15, 90, 0, 0, 5, 3, 0});
                 reader.IBE_WIN_VerifyStart(t);
                 reader.placeFinger(key);
                 QCOMPARE(reader.IBE_WIN_VerifyPlcFngr(), qint16(kPlaceCaptured));
                 VerifyRecord r;
                 reader.IBE_WIN_VerifyComplete(r);
-                QCOMPARE(int(r.status), key.endsWith(QLatin1Char('/') + QString::number(finger)) ? int(kVerifyMatch)
-                                                                                                 : int(kVerifyNoMatch));
+                QCOMPARE(int(r.status), key.endsWith(QLatin1Char('/') + QString::number(finger))
+                                            ? int(kVerifyMatch)
+                                            : int(kVerifyNoMatch));
             }
         }
     }
@@ -615,8 +645,10 @@ private slots:
         QCOMPARE(int(reader.IBE_WIN_VerifyPlcFngr()), result);
         QVERIFY(t.elapsed() < 10000); // well before the 30 s time-out
         QVERIFY(ReaderPanel::current() && ReaderPanel::current()->isVisible());
-        QCOMPARE(reader.lastCapturedKey(), result == kPlaceCaptured ? QStringLiteral("a finger of nobody") : QString());
-        ReaderPanel::current()->txtKey->clear(); // the typed name would carry over to the next panel
+        QCOMPARE(reader.lastCapturedKey(),
+                 result == kPlaceCaptured ? QStringLiteral("a finger of nobody") : QString());
+        ReaderPanel::current()
+            ->txtKey->clear(); // the typed name would carry over to the next panel
         ReaderPanel::current()->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!ReaderPanel::current());
@@ -626,10 +658,7 @@ private slots:
 
     // Another user holds the Template table: the operator is offered Retry / Cancel, and Cancel
     // ends the enrollment with nothing stored and no primary finger set.
-    void lockedTemplateTable_data()
-    {
-        addEngineRows();
-    }
+    void lockedTemplateTable_data() { addEngineRows(); }
     void lockedTemplateTable()
     {
         ZEL_SCRATCH(scratch);
@@ -649,8 +678,9 @@ private slots:
         script.answer(7); // Cancel
         dlg->cmdEnroll->click();
         other->rollback();
-        QCOMPARE(script.texts(), (QStringList{"Enrollment successful!",
-                                              "Couldn't save the record, table locked by another user"}));
+        QCOMPARE(script.texts(),
+                 (QStringList{"Enrollment successful!",
+                              "Couldn't save the record, table locked by another user"}));
         QCOMPARE(script.shown[1].style, 8);
         QCOMPARE(templateRows(*db), 0);
         QCOMPARE(primaryOf(*db), 0);

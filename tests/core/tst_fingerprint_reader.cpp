@@ -89,7 +89,9 @@ private slots:
         QVERIFY(FingerMatch::checksumOk(t));
         QVERIFY(FingerMatch::usableShare(t) > 80);
         // A blank glass gives nothing to compare (and the reader refuses such an enrollment).
-        QCOMPARE(FingerMatch::usableShare(FingerMatch::makeTemplate({QByteArray(kFingerImageBytes, char(200))})), 0);
+        QCOMPARE(FingerMatch::usableShare(
+                     FingerMatch::makeTemplate({QByteArray(kFingerImageBytes, char(200))})),
+                 0);
         const QString text = TemplateToText(QVector<qint16>(t.begin(), t.begin() + 600));
         QCOMPARE(text.size(), 3000);
         const QVector<qint16> back = TextToTemplate(text);
@@ -135,7 +137,9 @@ private slots:
             for (int l = 0; l < kFingers; ++l) {
                 if (t == l)
                     continue;
-                const int s = FingerMatch::matchTemplate(templates[size_t(t)], impostorScans[size_t(l)]).score;
+                const int s =
+                    FingerMatch::matchTemplate(templates[size_t(t)], impostorScans[size_t(l)])
+                        .score;
                 highestImpostor = std::max(highestImpostor, s);
                 if (s >= kThreshold)
                     ++accepts;
@@ -155,9 +159,10 @@ private slots:
         QTest::addColumn<int>("status");
         const QString a = QStringLiteral("101/1"), b = QStringLiteral("102/1");
         QTest::newRow("four scans of one finger") << QStringList{a, a, a, a} << 0 << int(kEnrollOk);
-        QTest::newRow("another finger half way") << QStringList{a, a, b, a} << 0 << int(kEnrollFailure);
-        QTest::newRow("time-out at scan 2") << QStringList{a, QStringLiteral("timeout")} << 0
-                                            << int(kEnrollTimeout);
+        QTest::newRow("another finger half way")
+            << QStringList{a, a, b, a} << 0 << int(kEnrollFailure);
+        QTest::newRow("time-out at scan 2")
+            << QStringList{a, QStringLiteral("timeout")} << 0 << int(kEnrollTimeout);
         QTest::newRow("video error at scan 3")
             << QStringList{a, a, QStringLiteral("video")} << 0 << int(kEnrollHardware);
         QTest::newRow("quality below the false finger threshold")
@@ -192,11 +197,14 @@ private slots:
         QTest::addColumn<int>("status");
         const QString own = QStringLiteral("101/1");
         QTest::newRow("same finger") << own << 0 << 3 << false << int(kVerifyMatch);
-        QTest::newRow("other finger") << QStringLiteral("101/2") << 0 << 3 << false << int(kVerifyNoMatch);
-        QTest::newRow("time-out") << QStringLiteral("timeout") << 0 << 3 << false << int(kVerifyTimeout);
+        QTest::newRow("other finger")
+            << QStringLiteral("101/2") << 0 << 3 << false << int(kVerifyNoMatch);
+        QTest::newRow("time-out") << QStringLiteral("timeout") << 0 << 3 << false
+                                  << int(kVerifyTimeout);
         QTest::newRow("video") << QStringLiteral("video") << 0 << 3 << false << int(kVerifyVideo);
         QTest::newRow("damaged template") << own << 0 << 3 << true << int(kVerifyChecksum);
-        QTest::newRow("high security out of reach") << own << 201 << 3 << false << int(kVerifyNoMatch);
+        QTest::newRow("high security out of reach")
+            << own << 201 << 3 << false << int(kVerifyNoMatch);
         QTest::newRow("attempts used up") << own << 0 << -1 << false << int(kVerifyFailure);
     }
     void simulatedVerificationStatuses()
@@ -308,7 +316,8 @@ private slots:
 
     void unknownReaderFailsToStart()
     {
-        QVERIFY(dynamic_cast<SimulatedReader*>(createFingerprintReader(QStringLiteral("simulated")).get()));
+        QVERIFY(dynamic_cast<SimulatedReader*>(
+            createFingerprintReader(QStringLiteral("simulated")).get()));
         QVERIFY(dynamic_cast<SimulatedReader*>(createFingerprintReader(QString()).get()));
         auto missing = createFingerprintReader(QStringLiteral("ibe"));
         QVERIFY(missing->IBE_WIN_Initialization() != kReaderReady);

@@ -47,7 +47,8 @@ private slots:
         QTest::newRow("no rounding, seconds ignored") << 0 << at(8, 0, 45) << at(16, 0, 10) << 480;
         QTest::newRow("15: 07:53 to 16:07") << 15 << at(7, 53) << at(16, 7) << 480;
         QTest::newRow("out before in is negative") << 0 << at(16, 0) << at(8, 0) << -480;
-        QTest::newRow("overnight") << 15 << at(22, 0) << DateTime::fromDate(2026, 3, 5, 6, 2) << 480;
+        QTest::newRow("overnight")
+            << 15 << at(22, 0) << DateTime::fromDate(2026, 3, 5, 6, 2) << 480;
         QTest::newRow("beyond Int16 is kept whole")
             << 0 << at(8, 0) << at(8, 0).addDays(30) << 30 * 1440;
     }
@@ -87,26 +88,26 @@ private slots:
         QTest::addColumn<DateTime>("day");
         QTest::addColumn<DateTime>("sunday");
         QTest::addColumn<int>("week");
-        QTest::newRow("Wed 1 Mar 2000") << DateTime::fromDate(2000, 3, 1)
-                                        << DateTime::fromDate(2000, 2, 27) << 10;
-        QTest::newRow("a Sunday is its own") << DateTime::fromDate(2000, 2, 27, 13, 5)
-                                             << DateTime::fromDate(2000, 2, 27) << 10;
-        QTest::newRow("1996 Sat 6 Jan week 1") << DateTime::fromDate(1996, 1, 6)
-                                               << DateTime::fromDate(1995, 12, 31) << 1;
-        QTest::newRow("1996 Sun 7 Jan week 2") << DateTime::fromDate(1996, 1, 7)
-                                               << DateTime::fromDate(1996, 1, 7) << 2;
-        QTest::newRow("2023 begins on Sunday") << DateTime::fromDate(2023, 1, 1)
-                                               << DateTime::fromDate(2023, 1, 1) << 1;
-        QTest::newRow("2023 next Sunday week 2") << DateTime::fromDate(2023, 1, 8)
-                                                 << DateTime::fromDate(2023, 1, 8) << 2;
-        QTest::newRow("31 Dec 2025 (Wed) week 53") << DateTime::fromDate(2025, 12, 31)
-                                                   << DateTime::fromDate(2025, 12, 28) << 53;
+        QTest::newRow("Wed 1 Mar 2000")
+            << DateTime::fromDate(2000, 3, 1) << DateTime::fromDate(2000, 2, 27) << 10;
+        QTest::newRow("a Sunday is its own")
+            << DateTime::fromDate(2000, 2, 27, 13, 5) << DateTime::fromDate(2000, 2, 27) << 10;
+        QTest::newRow("1996 Sat 6 Jan week 1")
+            << DateTime::fromDate(1996, 1, 6) << DateTime::fromDate(1995, 12, 31) << 1;
+        QTest::newRow("1996 Sun 7 Jan week 2")
+            << DateTime::fromDate(1996, 1, 7) << DateTime::fromDate(1996, 1, 7) << 2;
+        QTest::newRow("2023 begins on Sunday")
+            << DateTime::fromDate(2023, 1, 1) << DateTime::fromDate(2023, 1, 1) << 1;
+        QTest::newRow("2023 next Sunday week 2")
+            << DateTime::fromDate(2023, 1, 8) << DateTime::fromDate(2023, 1, 8) << 2;
+        QTest::newRow("31 Dec 2025 (Wed) week 53")
+            << DateTime::fromDate(2025, 12, 31) << DateTime::fromDate(2025, 12, 28) << 53;
         QTest::newRow("1 Jan 2026 (Thu) week 1, same Sunday")
             << DateTime::fromDate(2026, 1, 1) << DateTime::fromDate(2025, 12, 28) << 1;
-        QTest::newRow("leap day 2024") << DateTime::fromDate(2024, 2, 29)
-                                       << DateTime::fromDate(2024, 2, 25) << 9;
-        QTest::newRow("1 Mar 2024 after leap day") << DateTime::fromDate(2024, 3, 3)
-                                                   << DateTime::fromDate(2024, 3, 3) << 10;
+        QTest::newRow("leap day 2024")
+            << DateTime::fromDate(2024, 2, 29) << DateTime::fromDate(2024, 2, 25) << 9;
+        QTest::newRow("1 Mar 2024 after leap day")
+            << DateTime::fromDate(2024, 3, 3) << DateTime::fromDate(2024, 3, 3) << 10;
     }
     void weeks()
     {

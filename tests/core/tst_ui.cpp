@@ -57,7 +57,9 @@ private slots:
         }
         QElapsedTimer clock;
         clock.start();
-        QCOMPARE(nShowMessage(QStringLiteral("Clocked IN Successfully!"), QStringLiteral("Zelpunch"), 0, nullptr, timeout), 0);
+        QCOMPARE(nShowMessage(QStringLiteral("Clocked IN Successfully!"),
+                              QStringLiteral("Zelpunch"), 0, nullptr, timeout),
+                 0);
         if (how == QLatin1String("timeout"))
             QVERIFY(clock.elapsed() >= 140);
         else
@@ -103,7 +105,9 @@ private slots:
             }
         });
         const int timeout = action == QLatin1String("ignored") ? 300 : 0;
-        QCOMPARE(nShowMessage(QStringLiteral("Replace template?"), QString(), style, nullptr, timeout), result);
+        QCOMPARE(
+            nShowMessage(QStringLiteral("Replace template?"), QString(), style, nullptr, timeout),
+            result);
     }
 
     void centredOnOwnerEvenOffScreen()
@@ -139,8 +143,11 @@ private slots:
     {
         ScratchDatabase scratch;
         auto db = scratch.open();
-        QVERIFY(db->execute(QStringLiteral("INSERT INTO CustomPersonalFields (PersonalInfoId, Description) VALUES (1, 'Badge'), (2, NULL), (3, 'Monday shift')")));
-        auto rs = db->openSet(QStringLiteral("SELECT * FROM CustomPersonalFields ORDER BY PersonalInfoId"));
+        QVERIFY(db->execute(
+            QStringLiteral("INSERT INTO CustomPersonalFields (PersonalInfoId, Description) VALUES "
+                           "(1, 'Badge'), (2, NULL), (3, 'Monday shift')")));
+        auto rs = db->openSet(
+            QStringLiteral("SELECT * FROM CustomPersonalFields ORDER BY PersonalInfoId"));
         QListWidget list;
         QCOMPARE(FillListFromColumn(*rs, QStringLiteral("Description"), &list), 3);
         QCOMPARE(list.count(), 3);
@@ -191,27 +198,33 @@ private slots:
         QTemporaryDir data;
         const DatabaseProfile station = DatabaseProfile::station();
         const DatabaseProfile admin = DatabaseProfile::admin();
-        Settings::write(station.app, QStringLiteral("General"), QStringLiteral("FileName"), QString());
-        Settings::write(admin.app, QStringLiteral("General"), QStringLiteral("FileName"), QString());
+        Settings::write(station.app, QStringLiteral("General"), QStringLiteral("FileName"),
+                        QString());
+        Settings::write(admin.app, QStringLiteral("General"), QStringLiteral("FileName"),
+                        QString());
 
         // No installation account: the program ends at once.
         {
             MessageScript script;
             QVERIFY(!OpenDatabaseFile(station, programDir.path()));
-            QCOMPARE(script.texts(), QStringList{QStringLiteral("Invalid username or password for this database.")});
+            QCOMPARE(script.texts(), QStringList{QStringLiteral(
+                                         "Invalid username or password for this database.")});
             QCOMPARE(script.shown[0].title, QStringLiteral("Error!"));
         }
         InstallSettings install;
         install.databaseUser = QStringLiteral("zelmora");
         install.databasePassword = QStringLiteral("s3cret");
         QVERIFY(install.save(programDir.path()));
-        QVERIFY(AccountFile::write(programDir.path(), QStringLiteral("zelmora"), QStringLiteral("other")));
+        QVERIFY(AccountFile::write(programDir.path(), QStringLiteral("zelmora"),
+                                   QStringLiteral("other")));
         {
             MessageScript script;
             QVERIFY(!OpenDatabaseFile(station, programDir.path()));
-            QCOMPARE(script.texts(), QStringList{QStringLiteral("Invalid username or password for this database.")});
+            QCOMPARE(script.texts(), QStringList{QStringLiteral(
+                                         "Invalid username or password for this database.")});
         }
-        QVERIFY(AccountFile::write(programDir.path(), QStringLiteral("zelmora"), QStringLiteral("s3cret")));
+        QVERIFY(AccountFile::write(programDir.path(), QStringLiteral("zelmora"),
+                                   QStringLiteral("s3cret")));
 
         // First start: the dialog comes first; a bad choice is remembered, refused, and the dialog
         // comes again; cancelling it ends the program.
@@ -223,23 +236,30 @@ private slots:
             FileDialog::setNextFileName(QString());
             QVERIFY(!OpenDatabaseFile(station, programDir.path()));
             QCOMPARE(script.texts(),
-                     (QStringList{bad + QStringLiteral(" is not an Zelmora file or file does not exist!"),
-                                  QStringLiteral("Without a Zelmora Database Zelpunch can't be run.")}));
-            QCOMPARE(Settings::read(station.app, QStringLiteral("General"), QStringLiteral("FileName")), bad);
+                     (QStringList{
+                         bad + QStringLiteral(" is not an Zelmora file or file does not exist!"),
+                         QStringLiteral("Without a Zelmora Database Zelpunch can't be run.")}));
+            QCOMPARE(
+                Settings::read(station.app, QStringLiteral("General"), QStringLiteral("FileName")),
+                bad);
             QVERIFY(!FileDialog::hasQueued());
         }
         // A stored file that was moved away: the message, then the dialog, then a good file opens.
         const QString good = data.filePath(QStringLiteral("site.zmr"));
         QVERIFY(createDatabaseFile(good));
-        Settings::write(admin.app, QStringLiteral("General"), QStringLiteral("FileName"), data.filePath(QStringLiteral("moved.zmr")));
+        Settings::write(admin.app, QStringLiteral("General"), QStringLiteral("FileName"),
+                        data.filePath(QStringLiteral("moved.zmr")));
         {
             MessageScript script;
             FileDialog::setNextFileName(good);
             auto db = OpenDatabaseFile(admin, programDir.path());
             QVERIFY(db);
-            QCOMPARE(script.texts(), QStringList{QStringLiteral("Cannot Locate Database or Database is read only.")});
+            QCOMPARE(script.texts(), QStringList{QStringLiteral(
+                                         "Cannot Locate Database or Database is read only.")});
             QCOMPARE(script.shown[0].title, QStringLiteral("Norvane Time and Attendance"));
-            QCOMPARE(Settings::read(admin.app, QStringLiteral("General"), QStringLiteral("FileName")), good);
+            QCOMPARE(
+                Settings::read(admin.app, QStringLiteral("General"), QStringLiteral("FileName")),
+                good);
         }
         // The next start opens the remembered file without asking.
         {

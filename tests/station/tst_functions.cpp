@@ -60,10 +60,11 @@ void typeOnKeyboard(frmKeyboard* k, const QString& text)
 void addRecord(Database& db, const QString& id, int type, const DateTime& in,
                const std::optional<DateTime>& out, int minutes)
 {
-    QVERIFY(db.execute(QStringLiteral("INSERT INTO HoursWorked (UserId, Type, TimeIn, TimeOut, "
-                                      "Completed, TotalTime) VALUES (?, ?, ?, ?, ?, ?)"),
-                       {id, type, in.toDbValue(), out ? out->toDbValue() : QVariant(QMetaType(QMetaType::QString)),
-                        out.has_value(), out ? QVariant(minutes) : QVariant(QMetaType(QMetaType::Double))}));
+    QVERIFY(db.execute(
+        QStringLiteral("INSERT INTO HoursWorked (UserId, Type, TimeIn, TimeOut, "
+                       "Completed, TotalTime) VALUES (?, ?, ?, ?, ?, ?)"),
+        {id, type, in.toDbValue(), out ? out->toDbValue() : QVariant(QMetaType(QMetaType::QString)),
+         out.has_value(), out ? QVariant(minutes) : QVariant(QMetaType(QMetaType::Double))}));
 }
 
 } // namespace
@@ -106,10 +107,14 @@ private slots:
         fill(*db);
         ClockScope clock(monday(12, 0));
         addRecord(*db, QStringLiteral("105"), 0, monday(8, 0), std::nullopt, 0);
-        addRecord(*db, QStringLiteral("105"), 0, monday(8, 0).addDays(-3), monday(15, 30).addDays(-3), 450);
-        addRecord(*db, QStringLiteral("105"), 0, monday(8, 0).addDays(-14), monday(16, 0).addDays(-14), 480);
-        addRecord(*db, QStringLiteral("105"), 0, monday(8, 0).addDays(-15), monday(12, 0).addDays(-15), 240);
-        addRecord(*db, QStringLiteral("101"), 0, monday(8, 0).addDays(-1), monday(9, 0).addDays(-1), 60);
+        addRecord(*db, QStringLiteral("105"), 0, monday(8, 0).addDays(-3),
+                  monday(15, 30).addDays(-3), 450);
+        addRecord(*db, QStringLiteral("105"), 0, monday(8, 0).addDays(-14),
+                  monday(16, 0).addDays(-14), 480);
+        addRecord(*db, QStringLiteral("105"), 0, monday(8, 0).addDays(-15),
+                  monday(12, 0).addDays(-15), 240);
+        addRecord(*db, QStringLiteral("101"), 0, monday(8, 0).addDays(-1), monday(9, 0).addDays(-1),
+                  60);
         Recorders rec;
         MessageScript script;
         frmZelpunch station(*db);
@@ -182,8 +187,10 @@ private slots:
         QTest::newRow("folded match") << boss << "BOSS1" << true;
         QTest::newRow("wrong") << boss << "BOSS2" << false;
         QTest::newRow("empty against set") << boss << "" << false;
-        QTest::newRow("none stored, empty typed") << QVariant(QMetaType(QMetaType::QString)) << "" << true;
-        QTest::newRow("none stored, text typed") << QVariant(QMetaType(QMetaType::QString)) << "A" << false;
+        QTest::newRow("none stored, empty typed")
+            << QVariant(QMetaType(QMetaType::QString)) << "" << true;
+        QTest::newRow("none stored, text typed")
+            << QVariant(QMetaType(QMetaType::QString)) << "A" << false;
     }
     void keyboardChecksWithoutLetterCase()
     {
@@ -216,8 +223,9 @@ private slots:
         QTest::addColumn<QStringList>("messages");
         QTest::newRow("no password asked") << false << "" << true << QStringList{};
         QTest::newRow("right password") << true << "boss1" << true << QStringList{};
-        QTest::newRow("wrong password") << true << "boss" << false
-                                        << QStringList{"Invalid Admin password!  You are not allowed to exit this program."};
+        QTest::newRow("wrong password")
+            << true << "boss" << false
+            << QStringList{"Invalid Admin password!  You are not allowed to exit this program."};
         QTest::newRow("keyboard timed out") << true << "" << false << QStringList{};
     }
     void exitAsksOnlyWhenConfigured()
@@ -297,7 +305,8 @@ private slots:
             QTest::mouseClick(k->cmdKey[37], Qt::LeftButton);
         });
         // Someone added meanwhile: afterwards list and set still match row for row.
-        QVERIFY(db->execute(QStringLiteral("INSERT INTO UserInfo (UserId, Name) VALUES ('120', 'Aaron, Al')")));
+        QVERIFY(db->execute(
+            QStringLiteral("INSERT INTO UserInfo (UserId, Name) VALUES ('120', 'Aaron, Al')")));
         station.mnuEnrollFinger->trigger();
         QCOMPARE(listed, 8);
         QVERIFY(script.shown.isEmpty());

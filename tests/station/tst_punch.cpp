@@ -19,8 +19,9 @@ PunchEmployee employee(Database& db, const QString& id)
     PunchEmployee e;
     e.userId = id;
     QSqlQuery q;
-    if (db.query(q, QStringLiteral("SELECT Name, RestrictToSchedule, LunchPunchOut FROM UserInfo "
-                                   "WHERE UserId = ?"),
+    if (db.query(q,
+                 QStringLiteral("SELECT Name, RestrictToSchedule, LunchPunchOut FROM UserInfo "
+                                "WHERE UserId = ?"),
                  {id}) &&
         q.next()) {
         e.name = q.value(0).toString();
@@ -47,26 +48,48 @@ private slots:
         QTest::addColumn<bool>("tardy");
         const QList<DateTime> none;
         const QVariant nullTardy{QMetaType(QMetaType::Int)};
-        QTest::newRow("07:44:59 is before the window") << "101" << QVariant(0) << monday(7, 44, 59) << none << false << 0 << false;
-        QTest::newRow("07:45:00 opens it, 15 early") << "101" << QVariant(0) << monday(7, 45) << none << true << -15 << false;
-        QTest::newRow("08:05 late with TardyMinutes 0") << "101" << QVariant(0) << monday(8, 5) << none << true << 5 << true;
-        QTest::newRow("08:05 on time with TardyMinutes 5") << "101" << QVariant(5) << monday(8, 5) << none << true << 5 << false;
-        QTest::newRow("08:06 late with TardyMinutes 5") << "101" << QVariant(5) << monday(8, 6) << none << true << 6 << true;
-        QTest::newRow("08:06:59 counts whole minutes") << "101" << QVariant(5) << monday(8, 6, 59) << none << true << 6 << true;
-        QTest::newRow("TardyMinutes Null: never late") << "101" << nullTardy << monday(9, 0) << none << true << 60 << false;
-        QTest::newRow("10:10 after the 08:05 clock-in") << "101" << QVariant(0) << monday(10, 10) << QList<DateTime>{monday(8, 5)} << true << 130 << false;
-        QTest::newRow("16:00:00 last moment of the shift") << "101" << QVariant(0) << monday(16, 0) << none << true << 480 << true;
-        QTest::newRow("16:00:01 after the shift") << "101" << QVariant(0) << monday(16, 0, 1) << none << false << 0 << false;
-        QTest::newRow("22:00-midnight at 23:30") << "102" << QVariant(0) << monday(23, 30) << none << true << 90 << true;
-        QTest::newRow("22:00-midnight at 23:59:59") << "102" << QVariant(0) << monday(23, 59, 59) << none << true << 119 << true;
-        QTest::newRow("no out-time never admits") << "103" << QVariant(0) << monday(9, 30) << none << false << 0 << false;
-        QTest::newRow("night shift late on Monday") << "104" << QVariant(5) << monday(22, 20) << none << true << 20 << true;
+        QTest::newRow("07:44:59 is before the window")
+            << "101" << QVariant(0) << monday(7, 44, 59) << none << false << 0 << false;
+        QTest::newRow("07:45:00 opens it, 15 early")
+            << "101" << QVariant(0) << monday(7, 45) << none << true << -15 << false;
+        QTest::newRow("08:05 late with TardyMinutes 0")
+            << "101" << QVariant(0) << monday(8, 5) << none << true << 5 << true;
+        QTest::newRow("08:05 on time with TardyMinutes 5")
+            << "101" << QVariant(5) << monday(8, 5) << none << true << 5 << false;
+        QTest::newRow("08:06 late with TardyMinutes 5")
+            << "101" << QVariant(5) << monday(8, 6) << none << true << 6 << true;
+        QTest::newRow("08:06:59 counts whole minutes")
+            << "101" << QVariant(5) << monday(8, 6, 59) << none << true << 6 << true;
+        QTest::newRow("TardyMinutes Null: never late")
+            << "101" << nullTardy << monday(9, 0) << none << true << 60 << false;
+        QTest::newRow("10:10 after the 08:05 clock-in")
+            << "101" << QVariant(0) << monday(10, 10) << QList<DateTime>{monday(8, 5)} << true
+            << 130 << false;
+        QTest::newRow("16:00:00 last moment of the shift")
+            << "101" << QVariant(0) << monday(16, 0) << none << true << 480 << true;
+        QTest::newRow("16:00:01 after the shift")
+            << "101" << QVariant(0) << monday(16, 0, 1) << none << false << 0 << false;
+        QTest::newRow("22:00-midnight at 23:30")
+            << "102" << QVariant(0) << monday(23, 30) << none << true << 90 << true;
+        QTest::newRow("22:00-midnight at 23:59:59")
+            << "102" << QVariant(0) << monday(23, 59, 59) << none << true << 119 << true;
+        QTest::newRow("no out-time never admits")
+            << "103" << QVariant(0) << monday(9, 30) << none << false << 0 << false;
+        QTest::newRow("night shift late on Monday")
+            << "104" << QVariant(5) << monday(22, 20) << none << true << 20 << true;
         // The Monday window runs to Tuesday 06:00: a clock-in on Tuesday morning lies inside it.
-        QTest::newRow("night shift window reaches Tuesday") << "104" << QVariant(5) << monday(22, 20) << QList<DateTime>{tuesday(5, 30)} << true << 20 << false;
-        QTest::newRow("night shift record after Tuesday 06:00") << "104" << QVariant(5) << monday(22, 20) << QList<DateTime>{tuesday(6, 0, 1)} << true << 20 << true;
-        QTest::newRow("unrestricted at 03:00") << "105" << QVariant(0) << monday(3, 0) << none << true << 0 << false;
-        QTest::newRow("unrestricted late in its shift") << "105" << QVariant(0) << monday(9, 30) << none << true << 0 << false;
-        QTest::newRow("restricted without schedule") << "106" << QVariant(0) << monday(3, 0) << none << true << 0 << false;
+        QTest::newRow("night shift window reaches Tuesday")
+            << "104" << QVariant(5) << monday(22, 20) << QList<DateTime>{tuesday(5, 30)} << true
+            << 20 << false;
+        QTest::newRow("night shift record after Tuesday 06:00")
+            << "104" << QVariant(5) << monday(22, 20) << QList<DateTime>{tuesday(6, 0, 1)} << true
+            << 20 << true;
+        QTest::newRow("unrestricted at 03:00")
+            << "105" << QVariant(0) << monday(3, 0) << none << true << 0 << false;
+        QTest::newRow("unrestricted late in its shift")
+            << "105" << QVariant(0) << monday(9, 30) << none << true << 0 << false;
+        QTest::newRow("restricted without schedule")
+            << "106" << QVariant(0) << monday(3, 0) << none << true << 0 << false;
     }
     void clockInRules()
     {
@@ -102,8 +125,10 @@ private slots:
         QTest::addColumn<DateTime>("in");
         QTest::addColumn<DateTime>("out");
         const DateTime no = DateTime::noTime();
-        QTest::newRow("Monday's shift goes on until Tuesday") << monday(22, 30) << 1 << true << monday(22, 0) << tuesday(6, 0);
-        QTest::newRow("Tuesday's shift began on Monday") << tuesday(1, 0) << 1 << true << monday(22, 0) << tuesday(6, 0);
+        QTest::newRow("Monday's shift goes on until Tuesday")
+            << monday(22, 30) << 1 << true << monday(22, 0) << tuesday(6, 0);
+        QTest::newRow("Tuesday's shift began on Monday")
+            << tuesday(1, 0) << 1 << true << monday(22, 0) << tuesday(6, 0);
         QTest::newRow("no second shift") << monday(22, 30) << 2 << false << no << no;
     }
     void nightShiftMoments()
@@ -132,13 +157,19 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("lunch");
         for (const QString& e : ScratchDatabase::engines()) {
-            auto row = [&](const char* n) { return &QTest::newRow(qPrintable(e + QLatin1Char(' ') + QLatin1String(n))); };
-            *row("7 h 20 min") << e << 440 << QVariant(false) << "You worked 7.33333333333333 hours" << true;
+            auto row = [&](const char* n) {
+                return &QTest::newRow(qPrintable(e + QLatin1Char(' ') + QLatin1String(n)));
+            };
+            *row("7 h 20 min") << e << 440 << QVariant(false) << "You worked 7.33333333333333 hours"
+                               << true;
             *row("8 h") << e << 480 << QVariant(false) << "You worked 8 hours" << true;
             *row("7 h 30 min") << e << 450 << QVariant(false) << "You worked 7.5 hours" << true;
-            *row("300 min gets lunch") << e << 300 << QVariant(false) << "You worked 5 hours" << true;
-            *row("299 min does not") << e << 299 << QVariant(false) << "You worked 4.98333333333333 hours" << false;
-            *row("punches lunch out") << e << 300 << QVariant(true) << "You worked 5 hours" << false;
+            *row("300 min gets lunch")
+                << e << 300 << QVariant(false) << "You worked 5 hours" << true;
+            *row("299 min does not")
+                << e << 299 << QVariant(false) << "You worked 4.98333333333333 hours" << false;
+            *row("punches lunch out")
+                << e << 300 << QVariant(true) << "You worked 5 hours" << false;
             // A record left open for four weeks keeps its true length.
             *row("beyond Int16") << e << 40320 << QVariant(false) << "You worked 672 hours" << true;
         }
@@ -152,8 +183,9 @@ private slots:
         QFETCH(bool, lunch);
         auto db = scratch.open();
         fill(*db);
-        QVERIFY(db->execute(QStringLiteral("UPDATE UserInfo SET LunchPunchOut = ? WHERE UserId = '105'"),
-                            {lunchPunchOut}));
+        QVERIFY(db->execute(
+            QStringLiteral("UPDATE UserInfo SET LunchPunchOut = ? WHERE UserId = '105'"),
+            {lunchPunchOut}));
         PunchLogic logic(*db);
         const DateTime in = monday(6, 0);
         QCOMPARE(logic.clockIn(QStringLiteral("105"), in, false), PunchLogic::Outcome::Written);
@@ -164,11 +196,13 @@ private slots:
         QCOMPARE(PunchLogic::clockOutText(r.minutes),
                  QStringLiteral("Clocked OUT Successfully!\r") + text);
         QSqlQuery q;
-        QVERIFY(db->query(q, QStringLiteral("SELECT TimeIn, TimeOut, Completed, TotalTime, Lunch, "
-                                            "Paid, Tardy, Type FROM HoursWorked WHERE UserId = '105'")));
+        QVERIFY(db->query(
+            q, QStringLiteral("SELECT TimeIn, TimeOut, Completed, TotalTime, Lunch, "
+                              "Paid, Tardy, Type FROM HoursWorked WHERE UserId = '105'")));
         QVERIFY(q.next());
         QCOMPARE(DateTime::fromVariant(q.value(0))->toDbString(), in.toDbString());
-        QCOMPARE(DateTime::fromVariant(q.value(1))->toDbString(), in.addMinutes(minutes).toDbString());
+        QCOMPARE(DateTime::fromVariant(q.value(1))->toDbString(),
+                 in.addMinutes(minutes).toDbString());
         QCOMPARE(q.value(2).toBool(), true);
         QCOMPARE(q.value(3).toInt(), minutes);
         QCOMPARE(q.value(4).toBool(), lunch);
@@ -217,7 +251,8 @@ private slots:
         for (int round = 0; round < 5; ++round) {
             const QString id = QStringLiteral("10%1").arg(round + 1);
             std::latch start(2);
-            PunchLogic::Outcome outcome[2] = {PunchLogic::Outcome::Failed, PunchLogic::Outcome::Failed};
+            PunchLogic::Outcome outcome[2] = {PunchLogic::Outcome::Failed,
+                                              PunchLogic::Outcome::Failed};
             QString error[2];
             auto station = [&](int n) {
                 auto db = scratch.open(5000);
@@ -234,15 +269,17 @@ private slots:
             std::thread t1(station, 0), t2(station, 1);
             t1.join();
             t2.join();
-            QVERIFY2(error[0] != QLatin1String("no connection") && error[1] != QLatin1String("no connection"),
+            QVERIFY2(error[0] != QLatin1String("no connection") &&
+                         error[1] != QLatin1String("no connection"),
                      "connection");
             const int written = int(outcome[0] == PunchLogic::Outcome::Written) +
                                 int(outcome[1] == PunchLogic::Outcome::Written);
             const int told = int(outcome[0] == PunchLogic::Outcome::AlreadyIn) +
                              int(outcome[1] == PunchLogic::Outcome::AlreadyIn);
-            QVERIFY2(written == 1 && told == 1,
-                     qPrintable(QStringLiteral("outcomes %1 %2: %3 / %4")
-                                    .arg(int(outcome[0])).arg(int(outcome[1])).arg(error[0], error[1])));
+            QVERIFY2(written == 1 && told == 1, qPrintable(QStringLiteral("outcomes %1 %2: %3 / %4")
+                                                               .arg(int(outcome[0]))
+                                                               .arg(int(outcome[1]))
+                                                               .arg(error[0], error[1])));
             auto check = scratch.open();
             QCOMPARE(openRecords(*check, id), 1);
         }

@@ -94,10 +94,12 @@ private slots:
         QTest::addColumn<QString>("configSql");
         QTest::addColumn<QString>("message");
         QTest::newRow("no Config row") << QString() << "The data file is corrupted.";
-        QTest::newRow("UserDigits 0") << "INSERT INTO Config (UserDigits) VALUES (0)"
-                                      << "Number of Employee digits in Config Table is 0.  Unable to run program.";
-        QTest::newRow("UserDigits Null") << "INSERT INTO Config (TardyMinutes) VALUES (5)"
-                                         << "Number of Employee digits in Config Table is 0.  Unable to run program.";
+        QTest::newRow("UserDigits 0")
+            << "INSERT INTO Config (UserDigits) VALUES (0)"
+            << "Number of Employee digits in Config Table is 0.  Unable to run program.";
+        QTest::newRow("UserDigits Null")
+            << "INSERT INTO Config (TardyMinutes) VALUES (5)"
+            << "Number of Employee digits in Config Table is 0.  Unable to run program.";
     }
     void startupChecks()
     {
@@ -135,8 +137,8 @@ private slots:
         QVERIFY(!f.txtPassword->isEnabled());
         QVERIFY(!f.mnuReviewHours->isEnabled());
         QVERIFY(!f.mnuViewSchedule->isEnabled());
-        const QStringList entries{"Employee &Status", "&Review Hours", "&View Schedule",
-                                  "&Enroll Finger", "Refresh &Name List", "E&xit"};
+        const QStringList entries{"Employee &Status", "&Review Hours",      "&View Schedule",
+                                  "&Enroll Finger",   "Refresh &Name List", "E&xit"};
         QStringList seen;
         for (QAction* a : f.mnuFunction->actions())
             seen << a->text();
@@ -257,7 +259,8 @@ private slots:
         QTest::mouseClick(f.cmdClockInOut, Qt::LeftButton);
         QCOMPARE(rec.beeper.count, 3);
         QCOMPARE(script.shown.size(), 1);
-        QCOMPARE(script.shown[0].text, QStringLiteral("You Are Not Allowed To Clock In At This Time!"));
+        QCOMPARE(script.shown[0].text,
+                 QStringLiteral("You Are Not Allowed To Clock In At This Time!"));
         QCOMPARE(script.shown[0].title, QString());
         QCOMPARE(script.shown[0].timeoutMs, 3000);
         QCOMPARE(s.db->scalar(QStringLiteral("SELECT COUNT(*) FROM HoursWorked")).toInt(), 0);
@@ -270,9 +273,15 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("title");
         QTest::addColumn<int>("timeout");
-        QTest::newRow("unknown ID") << "999" << "999 is not a valid Employee ID." << "Invalid Employee ID" << 10000;
-        QTest::newRow("leading zeros are not filled in") << "010" << "010 is not a valid Employee ID." << "Invalid Employee ID" << 10000;
-        QTest::newRow("too many digits") << "1011" << "Your Employee ID has too many digits" << "Error Message" << 0;
+        QTest::newRow("unknown ID") << "999"
+                                    << "999 is not a valid Employee ID."
+                                    << "Invalid Employee ID" << 10000;
+        QTest::newRow("leading zeros are not filled in") << "010"
+                                                         << "010 is not a valid Employee ID."
+                                                         << "Invalid Employee ID" << 10000;
+        QTest::newRow("too many digits") << "1011"
+                                         << "Your Employee ID has too many digits"
+                                         << "Error Message" << 0;
     }
     void idMessages()
     {
@@ -417,10 +426,10 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.txtUserId));
         press(QStringLiteral("1024\n")); // 102 with a wrong password
         QCOMPARE(script.texts().last(), QStringLiteral("Password Verification Failed! Try Again!"));
-        press(QStringLiteral("."));       // the password is empty: the ID's last digit goes
+        press(QStringLiteral(".")); // the password is empty: the ID's last digit goes
         QCOMPARE(f.txtUserId->text(), QStringLiteral("10"));
         QVERIFY(!f.isEmployeeSelected());
-        press(QStringLiteral("2"));       // 102 again, a password typed, then a step back
+        press(QStringLiteral("2")); // 102 again, a password typed, then a step back
         QCOMPARE(f.cmdClockInOut->text(), QStringLiteral("Clock In"));
         press(QStringLiteral("98."));
         QCOMPARE(f.txtPassword->text(), QStringLiteral("9"));
@@ -428,7 +437,8 @@ private slots:
         press(QStringLiteral(".."));
         QCOMPARE(f.txtUserId->text(), QStringLiteral("10"));
         press(QStringLiteral("55\n"));
-        QCOMPARE(script.texts().last(), QStringLiteral("Clocked OUT Successfully!\rYou worked 0 hours"));
+        QCOMPARE(script.texts().last(),
+                 QStringLiteral("Clocked OUT Successfully!\rYou worked 0 hours"));
         QCOMPARE(openRecords(*s.db, QStringLiteral("105")), 0);
 
         // With Num Lock off (the menu closed without a choice, say) the keypad still types digits.
@@ -473,7 +483,8 @@ private slots:
         MessageScript script;
         QVERIFY(s.load());
         frmZelpunch& f = *s.form;
-        QVERIFY(s.db->execute(QStringLiteral("INSERT INTO UserInfo (UserId, Name) VALUES ('120', 'Zorn, Zed')")));
+        QVERIFY(s.db->execute(
+            QStringLiteral("INSERT INTO UserInfo (UserId, Name) VALUES ('120', 'Zorn, Zed')")));
         QTest::keyClicks(f.txtUserId, QStringLiteral("101"));
         for (int i = 0; i < 3; ++i)
             f.tmrDateTime_Timer();
@@ -556,7 +567,8 @@ private slots:
         QTest::mouseClick(f.cmdClockInOut, Qt::LeftButton);
         QCOMPARE(script.shown.size(), 2);
         for (const auto& m : script.shown) {
-            QCOMPARE(m.text, QStringLiteral("Couldn't save the record, table locked by another user"));
+            QCOMPARE(m.text,
+                     QStringLiteral("Couldn't save the record, table locked by another user"));
             QCOMPARE(m.title, QStringLiteral("Error!"));
             QCOMPARE(m.style, 8);
         }

@@ -45,7 +45,7 @@ private:
 void addEngineRows();
 
 // Shorthand for a test body running on the engine of the current data row.
-#define ZEL_SCRATCH(var)                                                                       \
-    QFETCH(QString, engine);                                                                   \
-    ScratchDatabase var(engine);                                                               \
+#define ZEL_SCRATCH(var)                                                                           \
+    QFETCH(QString, engine);                                                                       \
+    ScratchDatabase var(engine);                                                                   \
     QVERIFY2(var.ok(), qPrintable(var.error()))

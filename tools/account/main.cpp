@@ -24,7 +24,8 @@ int main(int argc, char** argv)
     if (args.size() == 4 && args[3] == QLatin1String("--generate")) {
         static const char alphabet[] = "abcdefghijkmnpqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789";
         for (int i = 0; i < 24; ++i)
-            password += QLatin1Char(alphabet[QRandomGenerator::system()->bounded(int(sizeof alphabet) - 1)]);
+            password += QLatin1Char(
+                alphabet[QRandomGenerator::system()->bounded(int(sizeof alphabet) - 1)]);
     } else {
         QTextStream in(stdin);
         password = in.readLine();

@@ -26,8 +26,9 @@ bool fill(Database& db, int records)
     if (!db.beginWrite())
         return false;
     QSqlQuery q(db.sql());
-    q.prepare(QStringLiteral("INSERT INTO HoursWorked (UserId, Type, TimeIn, TimeOut, Completed, "
-                             "Tardy, Paid, TotalTime, Lunch) VALUES (?, 0, ?, ?, ?, ?, ?, 480, ?)"));
+    q.prepare(
+        QStringLiteral("INSERT INTO HoursWorked (UserId, Type, TimeIn, TimeOut, Completed, "
+                       "Tardy, Paid, TotalTime, Lunch) VALUES (?, 0, ?, ?, ?, ?, ?, 480, ?)"));
     const DateTime start = DateTime::fromDate(2016, 1, 1, 8, 0);
     for (int i = 0; i < records; ++i) {
         const DateTime in = start.addSecs(qint64(i / kEmployees) * 86400);
@@ -57,19 +58,22 @@ double punchMicros(Database& db)
     const DateTime now = DateTime::fromDate(2026, 12, 13, 8, 0);
     for (int i = 0; i < kPunches; ++i) {
         const QString user = id(i % kEmployees);
-        const QVariant open = db.scalar(
-            QStringLiteral("SELECT HoursWorkedId FROM HoursWorked WHERE UserId = ? AND Type = 0 AND "
-                           "Completed = FALSE"),
-            {user});
+        const QVariant open =
+            db.scalar(QStringLiteral(
+                          "SELECT HoursWorkedId FROM HoursWorked WHERE UserId = ? AND Type = 0 AND "
+                          "Completed = FALSE"),
+                      {user});
         if (open.isValid()) {
-            db.execute(QStringLiteral("UPDATE HoursWorked SET TimeOut = ?, Completed = ?, TotalTime = 1 "
-                                      "WHERE HoursWorkedId = ?"),
-                       {now.toDbString(), true, open});
+            db.execute(
+                QStringLiteral("UPDATE HoursWorked SET TimeOut = ?, Completed = ?, TotalTime = 1 "
+                               "WHERE HoursWorkedId = ?"),
+                {now.toDbString(), true, open});
         } else {
             WriteTransaction tx(db);
-            db.execute(QStringLiteral("INSERT INTO HoursWorked (UserId, Type, TimeIn, Completed, Tardy, "
-                                      "Paid) VALUES (?, 0, ?, ?, ?, ?)"),
-                       {user, now.toDbString(), false, false, true});
+            db.execute(
+                QStringLiteral("INSERT INTO HoursWorked (UserId, Type, TimeIn, Completed, Tardy, "
+                               "Paid) VALUES (?, 0, ?, ?, ?, ?)"),
+                {user, now.toDbString(), false, false, true});
             tx.commit();
         }
     }
@@ -106,6 +110,7 @@ int main(int argc, char** argv)
     const double small = run(1000, out);
     const double large = run(1000000, out);
     if (small > 0 && large > 0)
-        out << QStringLiteral("ratio 1,000,000 / 1,000: %1 (must stay below 2)\n").arg(large / small, 0, 'f', 2);
+        out << QStringLiteral("ratio 1,000,000 / 1,000: %1 (must stay below 2)\n")
+                   .arg(large / small, 0, 'f', 2);
     return 0;
 }

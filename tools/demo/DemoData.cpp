@@ -74,19 +74,19 @@ bool fillDemoData(Database& db, QString* error)
 
     const int roundTo = 15;
     const int hoursForLunch = 5;
-    if (!db.execute(QStringLiteral(
-                        "INSERT INTO Config (UserDigits, UseAdminPassword, AdminPassword, "
-                        "RoundTimesTo, HoursForLunch, TardyMinutes, DisplayBitmap, "
-                        "VerificationThreshold, FalseFingerThreshold, HighSecurityThreshold, "
-                        "TimeoutInterval, ValidationAttempts, EnrollmentScans) "
-                        "VALUES (3, ?, ?, ?, ?, 5, ?, 90, 0, 0, 15, 3, 4)"),
-                    {false, Passwords::hashAdmin(QStringLiteral("admin")), roundTo,
-                     hoursForLunch, true}))
+    if (!db.execute(
+            QStringLiteral("INSERT INTO Config (UserDigits, UseAdminPassword, AdminPassword, "
+                           "RoundTimesTo, HoursForLunch, TardyMinutes, DisplayBitmap, "
+                           "VerificationThreshold, FalseFingerThreshold, HighSecurityThreshold, "
+                           "TimeoutInterval, ValidationAttempts, EnrollmentScans) "
+                           "VALUES (3, ?, ?, ?, ?, 5, ?, 90, 0, 0, 15, 3, 4)"),
+            {false, Passwords::hashAdmin(QStringLiteral("admin")), roundTo, hoursForLunch, true}))
         return fail(QStringLiteral("Config"));
-    if (!db.execute(QStringLiteral("INSERT INTO \"Default\" (LunchClockOut, LunchDuration, "
-                                   "RestrictToSchedule, RestrictMinutes, UsePassword, FingerId, "
-                                   "Week1Template, Week2Template) VALUES (?, 30, ?, 15, ?, 2, 1, 1)"),
-                    {false, false, true}))
+    if (!db.execute(
+            QStringLiteral("INSERT INTO \"Default\" (LunchClockOut, LunchDuration, "
+                           "RestrictToSchedule, RestrictMinutes, UsePassword, FingerId, "
+                           "Week1Template, Week2Template) VALUES (?, 30, ?, 15, ?, 2, 1, 1)"),
+            {false, false, true}))
         return fail(QStringLiteral("Default"));
 
     // Templates: 1 day shift Monday to Friday; 2 evening shift to midnight; 3 split shift.
@@ -121,8 +121,9 @@ bool fillDemoData(Database& db, QString* error)
         }))
         return fail(QStringLiteral("template"));
     if (!addTemplate(3, QStringLiteral("Split Weekend"), [&](int d) {
-            return (d == 0 || d == 6) ? std::array<QVariant, 4>{t(7, 0), t(11, 0), t(15, 0), t(19, 0)}
-                                      : std::array<QVariant, 4>{none, none, none, none};
+            return (d == 0 || d == 6)
+                       ? std::array<QVariant, 4>{t(7, 0), t(11, 0), t(15, 0), t(19, 0)}
+                       : std::array<QVariant, 4>{none, none, none, none};
         }))
         return fail(QStringLiteral("template"));
 
@@ -151,25 +152,24 @@ bool fillDemoData(Database& db, QString* error)
             if (dow == 1 || dow == 7 || rng.bounded(12) == 0)
                 continue;
             const bool evening = (bEvenWeek(day) ? p.templateWeek2 : p.templateWeek1) == 2;
-            const DateTime in = day.addSecs((evening ? 16 * 3600 : 8 * 3600) - 600 +
-                                            int(rng.bounded(900)));
+            const DateTime in =
+                day.addSecs((evening ? 16 * 3600 : 8 * 3600) - 600 + int(rng.bounded(900)));
             const DateTime out = in.addSecs(8 * 3600 + int(rng.bounded(1800)) - 300);
             const qint32 minutes = nWorkedMinutes(in, out, roundTo);
             const bool tardy = in.secondsOfDay() % 3600 > 5 * 60 && in.minute() < 30;
-            if (!db.execute(QStringLiteral(
-                                "INSERT INTO HoursWorked (UserId, Type, TimeIn, TimeOut, "
-                                "Completed, Tardy, Paid, TotalTime, Lunch) "
-                                "VALUES (?, 0, ?, ?, ?, ?, ?, ?, ?)"),
-                            {id, in.toDbString(), out.toDbString(), true, tardy, true, minutes,
-                             bLunchApplies(p.lunchOut, hoursForLunch, minutes)}))
+            if (!db.execute(
+                    QStringLiteral("INSERT INTO HoursWorked (UserId, Type, TimeIn, TimeOut, "
+                                   "Completed, Tardy, Paid, TotalTime, Lunch) "
+                                   "VALUES (?, 0, ?, ?, ?, ?, ?, ?, ?)"),
+                    {id, in.toDbString(), out.toDbString(), true, tardy, true, minutes,
+                     bLunchApplies(p.lunchOut, hoursForLunch, minutes)}))
                 return fail(QStringLiteral("clock record"));
         }
         if (index % 4 == 0) {
-            if (!db.execute(QStringLiteral(
-                                "INSERT INTO HoursWorked (UserId, Type, TimeIn, Completed, "
-                                "Tardy, Paid) VALUES (?, 0, ?, ?, ?, ?)"),
-                            {id, now.addSecs(-3 * 3600 - index * 60).toDbString(), false, false,
-                             true}))
+            if (!db.execute(
+                    QStringLiteral("INSERT INTO HoursWorked (UserId, Type, TimeIn, Completed, "
+                                   "Tardy, Paid) VALUES (?, 0, ?, ?, ?, ?)"),
+                    {id, now.addSecs(-3 * 3600 - index * 60).toDbString(), false, false, true}))
                 return fail(QStringLiteral("open record"));
         }
         if (index == 3 || index == 11) {

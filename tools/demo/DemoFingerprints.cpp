@@ -51,17 +51,23 @@ bool addDemoFingerprints(Database& db, QString* error)
             const ReaderTemplate t = FingerMatch::makeTemplate(scans);
             if (!FingerMatch::checksumOk(t))
                 return fail(QStringLiteral("template of %1").arg(key));
-            const QString text = TemplateToText(QVector<qint16>(t.begin(), t.begin() + kTemplateValues));
-            if (!db.execute(QStringLiteral("INSERT INTO Template (UserId, FingerId, Template, BitmapPicture) "
-                                           "VALUES (?, ?, ?, ?)"),
+            const QString text =
+                TemplateToText(QVector<qint16>(t.begin(), t.begin() + kTemplateValues));
+            if (!db.execute(QStringLiteral(
+                                "INSERT INTO Template (UserId, FingerId, Template, BitmapPicture) "
+                                "VALUES (?, ?, ?, ?)"),
                             {userId, fingerId, text, scans.last()}))
                 return fail(QStringLiteral("template"));
             if (!primary.isValid())
-                primary = db.scalar(QStringLiteral("SELECT TemplateId FROM Template WHERE UserId = ? AND FingerId = ?"),
-                                    {userId, fingerId});
+                primary = db.scalar(
+                    QStringLiteral(
+                        "SELECT TemplateId FROM Template WHERE UserId = ? AND FingerId = ?"),
+                    {userId, fingerId});
         }
-        if (!db.execute(QStringLiteral("UPDATE UserInfo SET UseFingerprint = ?, TemplateId = ? WHERE UserId = ?"),
-                        {true, primary, userId}))
+        if (!db.execute(
+                QStringLiteral(
+                    "UPDATE UserInfo SET UseFingerprint = ?, TemplateId = ? WHERE UserId = ?"),
+                {true, primary, userId}))
             return fail(QStringLiteral("employee"));
     }
     if (!db.commit())

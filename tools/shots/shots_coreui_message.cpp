@@ -21,7 +21,8 @@ int main(int argc, char** argv)
     const Shot shots[] = {
         {"frmVMessage_inform.png", "Clocked IN Successfully!", "Zelpunch", 0},
         {"frmVMessage_yesno.png", "Finger template already exists!\rReplace template?", "", 4},
-        {"frmVMessage_retry.png", "Couldn't save the record, table locked by another user", "Error!", 8},
+        {"frmVMessage_retry.png", "Couldn't save the record, table locked by another user",
+         "Error!", 8},
     };
     for (const Shot& s : shots) {
         frmVMessage dlg;
