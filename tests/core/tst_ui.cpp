@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 #include <functional>
 
 namespace {
@@ -267,6 +268,39 @@ private slots:
             QVERIFY(OpenDatabaseFile(admin, programDir.path()));
             QVERIFY(script.shown.isEmpty());
         }
+    }
+
+    void openServerDatabase()
+    {
+        if (!ScratchDatabase::postgresConfigured())
+            QSKIP("no PostgreSQL server configured");
+        ScratchDatabase server(QStringLiteral("postgresql"));
+        QVERIFY2(server.ok(), qPrintable(server.error()));
+        // A server site has no account file: the installation account is the server login.
+        QTemporaryDir programDir;
+        InstallSettings install;
+        install.databaseUser = QUrl(server.location()).userName();
+        install.databasePassword = QStringLiteral("wrong");
+        QVERIFY(install.save(programDir.path()));
+        const DatabaseProfile station = DatabaseProfile::station();
+        Settings::write(station.app, QStringLiteral("General"), QStringLiteral("FileName"),
+                        server.location());
+        {
+            MessageScript script;
+            FileDialog::setNextFileName(QString());
+            QVERIFY(!OpenDatabaseFile(station, programDir.path()));
+            QCOMPARE(script.shown.size(), 2); // refused login, then the dialog was cancelled
+            QVERIFY(script.shown[0].text.contains(QStringLiteral("is not an Zelmora file")));
+        }
+        install.databasePassword = ScratchDatabase::serverPassword();
+        QVERIFY(install.save(programDir.path()));
+        Settings::write(station.app, QStringLiteral("General"), QStringLiteral("FileName"),
+                        server.location());
+        MessageScript script;
+        auto db = OpenDatabaseFile(station, programDir.path());
+        QVERIFY(db);
+        QCOMPARE(db->engine(), Engine::PostgreSQL);
+        QVERIFY(script.shown.isEmpty());
     }
 };
 
