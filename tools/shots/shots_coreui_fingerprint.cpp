@@ -5,6 +5,7 @@
 #include "FingerMatcher.h"
 #include "FingerprintReader.h"
 #include "ReaderPanel.h"
+#include "ShotSupport.h"
 #include "SimulatedReader.h"
 #include "VMessage.h"
 #include "frmEnrollUser.h"
@@ -17,17 +18,7 @@
 
 namespace {
 
-QString g_out;
-int g_failures = 0;
-
-void save(QWidget& w, const QString& name)
-{
-    const QString file = QDir(g_out).filePath(name + QStringLiteral(".png"));
-    if (!w.grab().save(file)) {
-        QTextStream(stderr) << "could not write " << file << "\n";
-        ++g_failures;
-    }
-}
+using Shots::save;
 
 // Grabs the enrollment dialog as it asks for the third scan: the prompt in green and the
 // picture of the scan before.
@@ -49,21 +40,11 @@ public:
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    g_out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
-    QDir().mkpath(g_out);
-
+    Shots::begin(argc, argv);
     QTemporaryDir tmp;
-    const QString path = tmp.filePath(QStringLiteral("Demo.zmr"));
-    QString error;
-    if (!createDemoDatabase(path, &error)) {
-        QTextStream(stderr) << "demo database: " << error << "\n";
+    std::unique_ptr<Database> db = Shots::openDemo(tmp);
+    if (!db)
         return 1;
-    }
-    std::unique_ptr<Database> db = Database::open(path, OpenOptions{}, &error);
-    if (!db) {
-        QTextStream(stderr) << "open: " << error << "\n";
-        return 1;
-    }
     MessageScript quiet; // "Enrollment successful!" would otherwise wait for a key
 
     ShotReader reader;
@@ -102,5 +83,5 @@ int main(int argc, char** argv)
         reader.IBE_WIN_VerifyPlcFngr();
     }
     FingerprintReader::setInstance(nullptr);
-    return g_failures ? 1 : 0;
+    return Shots::failures() ? 1 : 0;
 }

@@ -5,6 +5,7 @@
 #include "DemoData.h"
 #include "Devices.h"
 #include "FingerMatcher.h"
+#include "ShotSupport.h"
 #include "SimulatedReader.h"
 #include "TemplateText.h"
 #include "TimeCalc.h"
@@ -24,17 +25,7 @@
 
 namespace {
 
-QString g_out;
-int g_failures = 0;
-
-void save(QWidget& w, const QString& name)
-{
-    const QString file = QDir(g_out).filePath(name + QStringLiteral(".png"));
-    if (!w.grab().save(file)) {
-        QTextStream(stderr) << "could not write " << file << "\n";
-        ++g_failures;
-    }
-}
+using Shots::save;
 
 // Grabs the verification dialog while it waits for the second placement: the stored finger,
 // the live scan of the first attempt, and the prompt to try again.
@@ -56,21 +47,11 @@ public:
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    g_out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
-    QDir().mkpath(g_out);
-
+    Shots::begin(argc, argv);
     QTemporaryDir tmp;
-    const QString path = tmp.filePath(QStringLiteral("Demo.zmr"));
-    QString error;
-    if (!createDemoDatabase(path, &error)) {
-        QTextStream(stderr) << "demo database: " << error << "\n";
+    std::unique_ptr<Database> db = Shots::openDemo(tmp);
+    if (!db)
         return 1;
-    }
-    std::unique_ptr<Database> db = Database::open(path, OpenOptions{}, &error);
-    if (!db) {
-        QTextStream(stderr) << "open: " << error << "\n";
-        return 1;
-    }
     MessageScript quiet; // nothing in these scenes asks; keep any message off the pictures
     RecordingBeeper beeper;
     Beeper::setInstance(&beeper);
@@ -128,7 +109,7 @@ int main(int argc, char** argv)
         FingerprintReader::setInstance(nullptr);
         if (reader.placements < 2) {
             QTextStream(stderr) << "verification ended before the second attempt\n";
-            ++g_failures;
+            ++Shots::failures();
         }
     }
 
@@ -142,5 +123,5 @@ int main(int argc, char** argv)
     }
 
     Beeper::setInstance(nullptr);
-    return g_failures == 0 ? 0 : 1;
+    return Shots::failures() == 0 ? 0 : 1;
 }
