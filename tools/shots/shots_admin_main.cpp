@@ -1,6 +1,7 @@
 // Renders the administration program's tabs and dialogs over the demo database into the folder
 // given as argument.
 #include "DemoData.h"
+#include "ShotSupport.h"
 #include "VMessage.h"
 #include "frmAddEditUser.h"
 #include "frmAddPersonalField.h"
@@ -16,7 +17,6 @@
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
-#include <cstdio>
 
 namespace {
 void save(QWidget* w, const QString& dir, const QString& name)
@@ -33,17 +33,14 @@ int main(int argc, char** argv)
     QTemporaryDir home;
     qputenv("XDG_CONFIG_HOME", home.path().toLocal8Bit());
     QApplication app(argc, argv);
-    const QString dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
-    QDir().mkpath(dir);
+    Shots::begin(argc, argv);
+    const QString dir = Shots::outDir();
     MessageScript quiet; // no prompt interrupts the pictures
 
-    const QString path = home.filePath(QStringLiteral("demo.zmr"));
-    QString why;
-    if (!createDemoDatabase(path, &why)) {
-        std::fprintf(stderr, "demo database: %s\n", qPrintable(why));
+    std::unique_ptr<Database> db = Shots::openDemo(home);
+    if (!db)
         return 1;
-    }
-    frmMain main(Database::open(path, OpenOptions{}));
+    frmMain main(std::move(db));
     main.FormLoad();
     main.resize(820, 600);
 
@@ -92,7 +89,7 @@ int main(int argc, char** argv)
         dlg.hide();
     }
     {
-        frmDeleteRename dlg(path, &main);
+        frmDeleteRename dlg(main.database().location(), &main);
         save(&dlg, dir, QStringLiteral("frmDeleteRename"));
         dlg.hide();
     }

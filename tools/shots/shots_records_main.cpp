@@ -7,6 +7,7 @@
 #include "MagswipeDecoder.h"
 #include "RecordsText.h"
 #include "Settings.h"
+#include "ShotSupport.h"
 #include "VMessage.h"
 #include "frmCalendar.h"
 #include "frmDateTime.h"
@@ -41,20 +42,12 @@ void save(QWidget& w, const QString& dir, const QString& name)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    const QString dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
-    QDir().mkpath(dir);
+    Shots::begin(argc, argv);
+    const QString dir = Shots::outDir();
     QTemporaryDir tmp;
-    const QString path = QDir(tmp.path()).filePath(QStringLiteral("demo.zmr"));
-    QString error;
-    if (!createDemoDatabase(path, &error)) {
-        qWarning("demo database: %s", qPrintable(error));
+    auto db = Shots::openDemo(tmp);
+    if (!db)
         return 1;
-    }
-    auto db = Database::open(path, OpenOptions{}, &error);
-    if (!db) {
-        qWarning("open: %s", qPrintable(error));
-        return 1;
-    }
     qputenv("XDG_CONFIG_HOME",
             tmp.path().toLocal8Bit()); // keep the port choice out of the user's settings
     MessageScript quiet;

@@ -4,6 +4,7 @@
 #include "Database.h"
 #include "DemoData.h"
 #include "PunchLogic.h"
+#include "ShotSupport.h"
 #include "StationFunctions.h"
 #include "VMessage.h"
 #include "frmZelpunch.h"
@@ -58,22 +59,14 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QStandardPaths::setTestModeEnabled(true); // leave the user's own settings alone
-    g_dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
-    QDir().mkpath(g_dir);
+    Shots::begin(argc, argv);
+    g_dir = Shots::outDir();
     installUiPrompter();
 
     QTemporaryDir tmp;
-    const QString path = tmp.filePath(QStringLiteral("demo.zmr"));
-    QString error;
-    if (!createDemoDatabase(path, &error)) {
-        qWarning("demo database: %s", qPrintable(error));
+    auto db = Shots::openDemo(tmp);
+    if (!db)
         return 1;
-    }
-    auto db = Database::open(path, OpenOptions{}, &error);
-    if (!db) {
-        qWarning("open: %s", qPrintable(error));
-        return 1;
-    }
 
     frmZelpunch station(*db);
     station.nBeepPauseMs = 0;
