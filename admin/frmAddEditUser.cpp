@@ -466,7 +466,7 @@ void frmAddEditUser::DataLostFocus()
 
 void frmAddEditUser::fail(QWidget* focus, const QString& text)
 {
-    nShowMessage(text, QStringLiteral("Error"), 0, this);
+    nShowMessage(text, QStringLiteral("Error"), kInform, this);
     focus->setFocus();
 }
 
@@ -596,7 +596,7 @@ void frmAddEditUser::UpdateUserInfo()
         // The set may now show a row the engine never kept; read it again from the table.
         u.requery();
         nShowMessage(sWriteRefusedMessage(QStringLiteral("Employee ") + id, result),
-                     QStringLiteral("Error"), 0, this);
+                     QStringLiteral("Error"), kInform, this);
         return;
     }
     PendingValues.clear();
@@ -604,7 +604,7 @@ void frmAddEditUser::UpdateUserInfo()
     if (adding && optFingerVer->isChecked() &&
         nShowMessage(
             QStringLiteral("New employee was added successfully.  Would you like to enroll now?"),
-            QStringLiteral("Enroll Now?"), 4, this) == 6) {
+            QStringLiteral("Enroll Now?"), kYesNo, this) == kAnswerFirst) {
         StartEnrollment(db, id, this);
     }
     const QString name = txtUserName->text();

@@ -63,7 +63,7 @@ void frmAddPersonalField::showEvent(QShowEvent* e)
 
 void frmAddPersonalField::fail(const QString& text)
 {
-    nShowMessage(text, QStringLiteral("Error"), 0, this);
+    nShowMessage(text, QStringLiteral("Error"), kInform, this);
     txtPersonalInformationField->setFocus();
 }
 

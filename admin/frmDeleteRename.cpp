@@ -87,21 +87,21 @@ void frmDeleteRename::cmdOk_Click()
         QStringLiteral("Could not create a new database file.  Possible errors are:  "
                        "duplicate file name, disk locked, source file doesn't exist.");
     if (path.isEmpty()) {
-        nShowMessage(failed, QStringLiteral("Error!"), 0, this);
+        nShowMessage(failed, QStringLiteral("Error!"), kInform, this);
         return;
     }
     const QFileInfo info(path);
     if (info.exists()) {
         if (nShowMessage(QStringLiteral("File ") + info.fileName() +
                              QStringLiteral(" already exists!  Replace it?"),
-                         QStringLiteral("Warning!"), 4, this) != 6)
+                         QStringLiteral("Warning!"), kYesNo, this) != kAnswerFirst)
             return;
     }
     // The open database is never replaced by an empty one under the running program.
     const bool isOpenFile = info.exists() && QFileInfo(m_current).exists() &&
                             info.canonicalFilePath() == QFileInfo(m_current).canonicalFilePath();
     if (isOpenFile || !bCopyMaster(m_masterFolder, info.absoluteFilePath())) {
-        nShowMessage(failed, QStringLiteral("Error!"), 0, this);
+        nShowMessage(failed, QStringLiteral("Error!"), kInform, this);
         return;
     }
     sPath = info.absoluteFilePath();

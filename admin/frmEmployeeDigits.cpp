@@ -148,7 +148,7 @@ bool frmEmployeeDigits::ChangeUserID()
                 QStringLiteral("The Employee IDs could not be changed.  No Employee ID was changed "
                                "and the number of digits stays ") +
                 QString::number(oldDigits) + QStringLiteral(".\n\n") + r.detail.trimmed();
-        nShowMessage(text, QStringLiteral("Error"), 0, this);
+        nShowMessage(text, QStringLiteral("Error"), kInform, this);
         m_main->UpdateForm();
         return false;
     }

@@ -901,7 +901,7 @@ void frmMain::FormLoad()
     QString why;
     if (!bEnsureConfigRow(*m_db, &why))
         nShowMessage(QStringLiteral("The configuration could not be created.\n\n") + why,
-                     QStringLiteral("Error"), 0, this);
+                     QStringLiteral("Error"), kInform, this);
 
     // Setting a bar's value before its range would clip it; the ranges come with the bars.
     vsbRoundExample->setValue(23);
@@ -936,7 +936,7 @@ void frmMain::UpdateRecordsets()
                               QStringLiteral("Reports"), QStringLiteral("ReportId"));
     if (!dsUsersInfo || !dsPersonalInfo || !dsReports)
         nShowMessage(QStringLiteral("The database could not be read.\n\n") + m_db->lastErrorText(),
-                     QStringLiteral("Error"), 0, this);
+                     QStringLiteral("Error"), kInform, this);
 }
 
 void frmMain::UpdateForm()
@@ -971,14 +971,14 @@ void frmMain::TabSwitch(int index)
     if (bConfigChanged) {
         if (nShowMessage(
                 QStringLiteral("Do you want to save the changes made to the Configuration Tab?"),
-                kSaveTitle, 4, this) == 6)
+                kSaveTitle, kYesNo, this) == kAnswerFirst)
             SaveConfiguration();
         bConfigChanged = false;
     }
     if (bDefaultsChanged) {
         if (nShowMessage(
                 QStringLiteral("Do you want to save the changes made to the Defaults Tab?"),
-                kSaveTitle, 4, this) == 6)
+                kSaveTitle, kYesNo, this) == kAnswerFirst)
             SaveDefaults();
         bDefaultsChanged = false;
     }
@@ -1184,12 +1184,12 @@ void frmMain::DeleteEmployee()
     const QString id = dsUsersInfo->text(QStringLiteral("UserId"));
     if (nShowMessage(QStringLiteral("Are you sure you want to Delete ") + name + QChar(13) +
                          QStringLiteral(" (Employee ID ") + id + QStringLiteral(")?"),
-                     QStringLiteral("Delete User"), 4, this) != 6)
+                     QStringLiteral("Delete User"), kYesNo, this) != kAnswerFirst)
         return;
     const WriteResult r = deleteEmployee(*m_db, *dsUsersInfo);
     if (!r.ok)
         nShowMessage(sWriteRefusedMessage(QStringLiteral("Employee ") + id, r),
-                     QStringLiteral("Error"), 0, this);
+                     QStringLiteral("Error"), kInform, this);
     UpdateForm();
     if (lstUserNames->currentRow() >= 0 && cmdDeleteUser->isEnabled())
         cmdDeleteUser->setFocus();
@@ -1221,13 +1221,13 @@ void frmMain::DeletePersonalField()
     const QString name = dsPersonalInfo->text(QStringLiteral("Description"));
     if (nShowMessage(QStringLiteral("Are you sure that you want to Delete '") + name +
                          QStringLiteral("'?"),
-                     QStringLiteral("Confirm"), 4, this) != 6)
+                     QStringLiteral("Confirm"), kYesNo, this) != kAnswerFirst)
         return;
     const WriteResult r = deletePersonalField(*m_db, *dsPersonalInfo);
     if (!r.ok)
         nShowMessage(
             sWriteRefusedMessage(QStringLiteral("The field '") + name + QLatin1Char('\''), r),
-            QStringLiteral("Error"), 0, this);
+            QStringLiteral("Error"), kInform, this);
     txtData->clear();
     UpdateForm();
     if (cmdDeletePersonalInfoField->isEnabled())
@@ -1363,7 +1363,7 @@ bool frmMain::SaveConfiguration()
         r.conflict = m_db->lastConflict();
         r.detail = detail;
         nShowMessage(sWriteRefusedMessage(QStringLiteral("The configuration"), r),
-                     QStringLiteral("Error"), 0, this);
+                     QStringLiteral("Error"), kInform, this);
         // The marks stay set so that Save can be pressed again.
         bConfigChanged = true;
         UpdateConfigurationTabButtons();
@@ -1390,7 +1390,7 @@ bool frmMain::SaveConfiguration()
     if (optPassword->isChecked()) {
         if (bAdminPasswordChanged && txtConfirm->text() != txtPassword->text()) {
             nShowMessage(QStringLiteral("Password confirmation was not correct."),
-                         QStringLiteral("Error"), 0, this);
+                         QStringLiteral("Error"), kInform, this);
             txtConfirm->setFocus();
             txtConfirm->selectAll();
             return false;
@@ -1420,7 +1420,7 @@ bool frmMain::SaveConfiguration()
                 return refusedWrite(m_db->lastErrorText());
         } else if (newDigits < oldDigits) {
             nShowMessage(QStringLiteral("You cannot decrease the number of Employee Digits."),
-                         QStringLiteral("Error"), 0, this);
+                         QStringLiteral("Error"), kInform, this);
             const QSignalBlocker block(vsbEmployeeDigits);
             vsbEmployeeDigits->setValue(oldDigits);
             txtEmployeeDigits->setText(QString::number(oldDigits));
@@ -1428,7 +1428,8 @@ bool frmMain::SaveConfiguration()
         } else {
             if (nShowMessage(QStringLiteral("You are about to change EVERY Employee's ID number.  "
                                             "Changes made are permenant.  Continue?"),
-                             QStringLiteral("Change Employee Digits"), 4, this) != 6) {
+                             QStringLiteral("Change Employee Digits"), kYesNo,
+                             this) != kAnswerFirst) {
                 UpdateForm();
                 return false;
             }
@@ -1548,7 +1549,7 @@ void frmMain::UpdateDefaultsTab()
                 nShowMessage(sWriteRefusedMessage(
                                  QStringLiteral("The defaults"),
                                  WriteResult{false, m_db->lastConflict(), m_db->lastErrorText()}),
-                             QStringLiteral("Error"), 0, this);
+                             QStringLiteral("Error"), kInform, this);
             combo->setCurrentIndex(combo->count() - 1);
         }
     }
@@ -1613,7 +1614,7 @@ bool frmMain::SaveDefaults()
         nShowMessage(
             sWriteRefusedMessage(QStringLiteral("The defaults"),
                                  WriteResult{false, m_db->lastConflict(), m_db->lastErrorText()}),
-            QStringLiteral("Error"), 0, this);
+            QStringLiteral("Error"), kInform, this);
         return false;
     }
     return true;
@@ -1630,12 +1631,12 @@ void frmMain::NewDatabase()
                                     "server's own tools (for example createdb) and the Zelmora "
                                     "schema script postgresql.sql; then use File > Open to switch "
                                     "to it.  File > New makes new database files only."),
-                     QStringLiteral("Warning!"), 0, this);
+                     QStringLiteral("Warning!"), kInform, this);
         return;
     }
     if (nShowMessage(QStringLiteral("The new database will contain no data!  Are you sure you want "
                                     "a new database?"),
-                     QStringLiteral("Warning!"), 4, this) != 6)
+                     QStringLiteral("Warning!"), kYesNo, this) != kAnswerFirst)
         return;
     frmDeleteRename dlg(m_db->location(), this);
     dlg.exec();
@@ -1652,7 +1653,7 @@ void frmMain::NewDatabase()
         nShowMessage(QStringLiteral("The new database file could not be opened.  The current "
                                     "database stays open.\n\n") +
                          why,
-                     QStringLiteral("Error!"), 0, this);
+                     QStringLiteral("Error!"), kInform, this);
         return;
     }
     Settings::write(kApp, QStringLiteral("General"), QStringLiteral("FileName"), dlg.sPath);
@@ -1677,7 +1678,7 @@ void frmMain::OpenOtherDatabase()
     if (!db) {
         nShowMessage(QStringLiteral("Cannot Locate Database or Database is read only.") +
                          (why.isEmpty() ? QString() : QStringLiteral("\n\n") + why),
-                     QStringLiteral("Error!"), 0, this);
+                     QStringLiteral("Error!"), kInform, this);
         return;
     }
     if (!bAdminPasswordAccepted(*db, this))
@@ -1696,7 +1697,7 @@ void frmMain::SwitchDatabase(std::unique_ptr<Database> db)
     QString why;
     if (!bEnsureConfigRow(*m_db, &why))
         nShowMessage(QStringLiteral("The configuration could not be created.\n\n") + why,
-                     QStringLiteral("Error"), 0, this);
+                     QStringLiteral("Error"), kInform, this);
     {
         const QSignalBlocker b1(lstUserNames);
         const QSignalBlocker b2(lstPersonalInfo);

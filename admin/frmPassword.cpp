@@ -91,7 +91,7 @@ void frmPassword::cmdOK_Click()
         return;
     }
     nShowMessage(QStringLiteral("You have entered and incorrect password."),
-                 QStringLiteral("Error"), 0, this);
+                 QStringLiteral("Error"), kInform, this);
     txtPassword->clear();
     txtPassword->setFocus();
 }
@@ -103,7 +103,7 @@ bool bAdminPasswordAccepted(Database& db, QWidget* parent)
         // Without the configuration nobody can tell whether a password is needed: refuse.
         nShowMessage(QStringLiteral("The configuration of this database could not be read.\n\n") +
                          db.lastErrorText(),
-                     QStringLiteral("Error"), 0, parent);
+                     QStringLiteral("Error"), kInform, parent);
         return false;
     }
     const bool ask = q.next() && q.value(0).toBool();

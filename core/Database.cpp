@@ -1,7 +1,6 @@
 #include "Database.h"
 
 #include "DateTime.h"
-#include "Schema.h"
 
 #include <QAtomicInt>
 #include <QFile>
@@ -126,7 +125,6 @@ std::unique_ptr<Database> Database::open(const QString& location, const OpenOpti
 
     std::unique_ptr<Database> db(new Database);
     db->m_location = location;
-    db->m_readOnly = options.readOnly;
     db->m_lockWaitMs = options.lockWaitMs;
     db->m_connection = nextConnectionName();
 
@@ -373,17 +371,6 @@ QStringList Database::fieldNames(const QString& table)
     return names;
 }
 
-QStringList Database::tableNames()
-{
-    QStringList out;
-    for (const QString& t : m_db.tables(QSql::Tables)) {
-        if (t.startsWith(QLatin1String("sqlite_")))
-            continue;
-        out << canonicalName(t);
-    }
-    return out;
-}
-
 std::unique_ptr<RecordSet> Database::openSet(const QString& sql, const QVariantList& binds,
                                              const QString& updateTable, const QString& keyColumn)
 {
@@ -585,18 +572,19 @@ bool RecordSet::update()
 }
 
 namespace {
-Conflict classifyWrite(Database& db, const QSqlError& e, bool adding, const QString& table)
+// Engines' codes for a broken unique rule: PostgreSQL, SQLite's unique and primary key.
+bool isUniqueViolation(const QSqlError& e)
+{
+    const QString code = e.nativeErrorCode();
+    return code == QLatin1String("23505") || code == QLatin1String("2067") ||
+           code == QLatin1String("1555");
+}
+
+Conflict classifyWrite(Database& db, const QSqlError& e, bool adding, Conflict uniqueConflict)
 {
     Conflict c = db.classify(e, adding);
-    if (c == Conflict::Other &&
-        table.compare(QLatin1String("HoursWorked"), Qt::CaseInsensitive) == 0) {
-        // The only unique rule on clock records beyond the counter key is one open work
-        // record per employee.
-        const QString code = e.nativeErrorCode();
-        if (code == QLatin1String("23505") || code == QLatin1String("2067") ||
-            code == QLatin1String("1555"))
-            c = Conflict::SecondOpenRecord;
-    }
+    if (c == Conflict::Other && isUniqueViolation(e))
+        c = uniqueConflict;
     return c;
 }
 } // namespace
@@ -631,7 +619,7 @@ bool RecordSet::writeInsert(QSqlQuery& q)
                   .arg(tableRef(m_table), cols.join(QStringLiteral(", ")),
                        marks.join(QStringLiteral(", ")));
     if (!m_db.query(q, sql, binds)) {
-        fail(classifyWrite(m_db, m_db.lastError(), true, m_table), m_db.lastErrorText());
+        fail(classifyWrite(m_db, m_db.lastError(), true, m_uniqueConflict), m_db.lastErrorText());
         return false;
     }
     QVariantList row;
@@ -672,7 +660,7 @@ bool RecordSet::writeUpdate(QSqlQuery& q)
         QStringLiteral("UPDATE %1 SET %2 WHERE %3 RETURNING *")
             .arg(tableRef(m_table), sets.join(QStringLiteral(", ")), unchangedCondition(binds));
     if (!m_db.query(q, sql, binds)) {
-        fail(classifyWrite(m_db, m_db.lastError(), false, m_table), m_db.lastErrorText());
+        fail(classifyWrite(m_db, m_db.lastError(), false, m_uniqueConflict), m_db.lastErrorText());
         return false;
     }
     if (!q.next()) {
@@ -748,7 +736,7 @@ bool RecordSet::remove()
     const QString sql = QStringLiteral("DELETE FROM %1 WHERE %2").arg(tableRef(m_table), where);
     QSqlQuery q;
     if (!m_db.query(q, sql, binds)) {
-        fail(classifyWrite(m_db, m_db.lastError(), false, m_table), m_db.lastErrorText());
+        fail(classifyWrite(m_db, m_db.lastError(), false, m_uniqueConflict), m_db.lastErrorText());
         m_db.rollback();
         return false;
     }

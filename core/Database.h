@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SchemaText.h"
+
 #include <QHash>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -12,12 +14,6 @@
 #include <memory>
 
 class RecordSet;
-
-enum class Engine
-{
-    SQLite,
-    PostgreSQL
-};
 
 // Why a write was refused, told apart by native error codes, never by message text.
 enum class Conflict
@@ -70,7 +66,6 @@ public:
     Engine engine() const { return m_engine; }
     QString location() const { return m_location; }
     QSqlDatabase& sql() { return m_db; }
-    bool isReadOnly() const { return m_readOnly; }
 
     // Runs one statement with bound values. Sets lastError/lastConflict on failure.
     bool execute(const QString& sql, const QVariantList& binds = {}, int* rowsAffected = nullptr);
@@ -84,7 +79,6 @@ public:
     bool beginWrite();
     bool commit();
     void rollback();
-    bool inTransaction() const { return m_depth > 0; }
 
     // Opens the rows of a query. With updateTable set the set can edit, add and delete rows of
     // that table; keyColumn names its primary key (empty: rows are found by all their values).
@@ -93,7 +87,6 @@ public:
                                        const QString& keyColumn = {});
 
     QStringList fieldNames(const QString& table); // in the table's order, as the engine names them
-    QStringList tableNames();
 
     QSqlError lastError() const { return m_lastError; }
     QString lastErrorText() const { return m_lastError.text(); }
@@ -102,7 +95,6 @@ public:
     void setLastError(const QSqlError& e, bool adding);
 
     void setLockWait(int ms);
-    int lockWait() const { return m_lockWaitMs; }
 
     // Identifier quoting for table names that are reserved words ("Default", "Order").
     static QString quoted(const QString& ident)
@@ -118,7 +110,6 @@ private:
     QString m_connection;
     QString m_location;
     Engine m_engine = Engine::SQLite;
-    bool m_readOnly = false;
     int m_depth = 0;
     int m_lockWaitMs = 3000;
     QSqlError m_lastError;
@@ -140,38 +131,21 @@ public:
     int count() const { return int(m_rows.size()); }
     bool isEmpty() const { return m_rows.isEmpty(); }
     int position() const { return m_pos; } // -1 before the first row, count() after the last
-    bool bof() const { return m_pos < 0 || m_rows.isEmpty(); }
     bool eof() const { return m_pos >= count() || m_rows.isEmpty(); }
     bool hasRow() const { return m_pos >= 0 && m_pos < count(); }
-    void moveFirst() { m_pos = m_rows.isEmpty() ? 0 : 0; }
-    void moveLast() { m_pos = count() - 1 < 0 ? 0 : count() - 1; }
+    void moveFirst() { m_pos = 0; }
     void moveNext()
     {
         if (m_pos < count())
             ++m_pos;
     }
-    void movePrevious()
-    {
-        if (m_pos >= 0)
-            --m_pos;
-    }
     bool setPosition(int row);
     // Moves to the first row whose field equals the value (text compared without letter case
     // when caseInsensitive); stays put and returns false when none does.
     bool findFirst(const QString& field, const QVariant& value, bool caseInsensitive = false);
-    template <typename Pred> bool findFirstWhere(Pred pred)
-    {
-        for (int i = 0; i < count(); ++i) {
-            m_pos = i;
-            if (pred(*this))
-                return true;
-        }
-        return false;
-    }
 
     QStringList fieldNames() const { return m_fields; }
     int fieldIndex(const QString& name) const; // -1 when the set has no such field
-    bool hasField(const QString& name) const { return fieldIndex(name) >= 0; }
     // The current row's value (or the pending value while editing). Date-times come as
     // "YYYY-MM-DD HH:MM:SS" text on both engines.
     QVariant field(const QString& name) const;
@@ -189,6 +163,9 @@ public:
     EditMode editMode() const { return m_mode; }
     Conflict lastConflict() const { return m_conflict; }
     QString lastErrorText() const { return m_errorText; }
+    // What a write that breaks a unique rule of the table beyond its key means to the caller
+    // (Other unless set).
+    void setUniqueConflict(Conflict c) { m_uniqueConflict = c; }
 
     bool requery();
     Database& database() { return m_db; }
@@ -217,6 +194,7 @@ private:
     QHash<int, QVariant> m_pending;          // column -> new value
     QHash<QString, QVariant> m_pendingExtra; // fields of the table the query did not select
     Conflict m_conflict = Conflict::None;
+    Conflict m_uniqueConflict = Conflict::Other;
     QString m_errorText;
 };
 

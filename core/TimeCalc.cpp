@@ -1,7 +1,5 @@
 #include "TimeCalc.h"
 
-#include "Database.h"
-
 DateTime dRoundTime(const DateTime& t, int n)
 {
     if (n <= 0)
@@ -23,17 +21,6 @@ qint32 nWorkedMinutes(const DateTime& timeIn, const DateTime& timeOut, int round
         return s >= 0 ? s / 60 : -((-s + 59) / 60);
     };
     return qint32(wholeMinutes(b) - wholeMinutes(a));
-}
-
-int configRoundTimesTo(Database& db)
-{
-    const QVariant v = db.scalar(QStringLiteral("SELECT RoundTimesTo FROM Config"));
-    return v.isNull() ? 0 : v.toInt();
-}
-
-qint32 nWorkedMinutes(Database& db, const DateTime& timeIn, const DateTime& timeOut)
-{
-    return nWorkedMinutes(timeIn, timeOut, configRoundTimesTo(db));
 }
 
 bool bLunchApplies(const QVariant& lunchPunchOut, const QVariant& hoursForLunch, qint32 minutes)

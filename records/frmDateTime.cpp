@@ -1,13 +1,12 @@
 #include "frmDateTime.h"
 
 #include "Clock.h"
+#include "ConfigTime.h"
 #include "Database.h"
 #include "GuardedWrites.h"
 #include "RecordsText.h"
-#include "TimeCalc.h"
 #include "VMessage.h"
 #include "frmCalendar.h"
-#include "frmManual.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -53,8 +52,8 @@ QLineEdit* box(QWidget* parent, const QString& name)
 
 } // namespace
 
-frmDateTime::frmDateTime(Database& db, QWidget* parent, Mode mode, frmManual* editor)
-    : QDialog(parent), m_db(db), m_mode(mode), m_editor(editor)
+frmDateTime::frmDateTime(Database& db, QWidget* parent, Mode mode, bool twentyFourHour)
+    : QDialog(parent), m_db(db), m_mode(mode)
 {
     setWindowTitle(QStringLiteral("Time In / Time Out"));
     auto* outer = new QVBoxLayout(this);
@@ -167,8 +166,7 @@ frmDateTime::frmDateTime(Database& db, QWidget* parent, Mode mode, frmManual* ed
     outer->addLayout(okRow);
 
     // Opening.
-    // The masks follow the editor's 24-hour box.
-    const bool h24 = editor && editor->sFormatTime(currentTime()).size() < 6;
+    const bool h24 = twentyFourHour;
     if (m_mode == Mode::Add) {
         const DateTime now = currentTime();
         const QString today = RecordsText::shortDate(now);
@@ -415,6 +413,8 @@ int frmDateTime::WriteEntries()
                      this);
         return 0;
     }
+    // The one unique rule on clock records beyond the key: one open work record per employee.
+    rs->setUniqueConflict(Conflict::SecondOpenRecord);
     int written = 0;
     for (const TimeEntry::Row& r : rows) {
         if (m_mode == Mode::Edit) {
@@ -462,18 +462,6 @@ void frmDateTime::OK()
     if (!bValidate())
         return;
     WriteEntries();
-    if (m_editor) {
-        const TimeEntry::Entry e = TimeEntry::entryFrom(input());
-        const auto from = RecordsText::parseShortDate(m_editor->txtFromDate->text());
-        const auto to = RecordsText::parseShortDate(m_editor->txtToDate->text());
-        if (from && to) {
-            const TimeEntry::Range r =
-                TimeEntry::widened({*from, *to}, e.timeIn, nDays(), e.type == 0);
-            m_editor->txtFromDate->setText(RecordsText::shortDate(r.from));
-            m_editor->txtToDate->setText(RecordsText::shortDate(r.to));
-        }
-        m_editor->LoadEntries();
-        m_editor->ShowEntries();
-    }
+    emit entriesWritten(TimeEntry::entryFrom(input()), nDays());
     accept();
 }

@@ -6,7 +6,6 @@
 #include <QString>
 
 class Database;
-class frmManual;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -26,7 +25,8 @@ public:
         Edit
     };
 
-    frmDateTime(Database& db, QWidget* parent, Mode mode = Mode::Add, frmManual* editor = nullptr);
+    // twentyFourHour: the time format the opener shows, which the time boxes follow.
+    frmDateTime(Database& db, QWidget* parent, Mode mode = Mode::Add, bool twentyFourHour = false);
 
     static constexpr int kMaxDays = 100;
 
@@ -71,8 +71,12 @@ public:
     bool bValidate();
     // Writes one row per employee and day; answers the number of rows written.
     int WriteEntries();
-    // Validate, write, widen the editor's dates, refresh it and close.
+    // Validate, write, tell the opener what was written and close.
     void OK();
+
+signals:
+    // The entry as written and the number of following days it was repeated on.
+    void entriesWritten(const TimeEntry::Entry& entry, int days);
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -87,6 +91,5 @@ private:
 
     Database& m_db;
     Mode m_mode;
-    frmManual* m_editor;
     bool m_centred = false;
 };

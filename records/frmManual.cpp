@@ -399,8 +399,30 @@ void frmManual::pickDate(QLineEdit* box)
 
 void frmManual::AddEntry()
 {
-    frmDateTime dlg(m_db, this, frmDateTime::Mode::Add, this);
+    frmDateTime dlg(m_db, this, frmDateTime::Mode::Add, twentyFourHour());
+    follow(dlg);
     dlg.exec();
+}
+
+bool frmManual::twentyFourHour() const
+{
+    return chkFormat->isChecked();
+}
+
+void frmManual::follow(frmDateTime& dlg)
+{
+    connect(&dlg, &frmDateTime::entriesWritten, this, [this](const TimeEntry::Entry& e, int days) {
+        const auto from = RecordsText::parseShortDate(txtFromDate->text());
+        const auto to = RecordsText::parseShortDate(txtToDate->text());
+        if (from && to) {
+            const TimeEntry::Range r =
+                TimeEntry::widened({*from, *to}, e.timeIn, days, e.type == 0);
+            txtFromDate->setText(RecordsText::shortDate(r.from));
+            txtToDate->setText(RecordsText::shortDate(r.to));
+        }
+        LoadEntries();
+        ShowEntries();
+    });
 }
 
 void frmManual::preloadEditor(frmDateTime& dlg)
@@ -442,7 +464,8 @@ void frmManual::EditEntry()
 {
     if (m_currentRow < 0)
         return;
-    frmDateTime dlg(m_db, this, frmDateTime::Mode::Edit, this);
+    frmDateTime dlg(m_db, this, frmDateTime::Mode::Edit, twentyFourHour());
+    follow(dlg);
     preloadEditor(dlg);
     dlg.exec();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DateTime.h"
+#include "TimeEntry.h"
 
 #include <QDialog>
 #include <QString>
@@ -72,6 +73,10 @@ public:
     void AddEntry();
     void EditEntry();
     void DeleteEntry();
+    // A time entry dialog opened from here, with the list's time format, whose written entries
+    // widen the dates shown and refresh the list.
+    void follow(frmDateTime& dlg);
+    bool twentyFourHour() const;
     // Loads the selected entry into a time entry dialog opened in "Edit" mode.
     void preloadEditor(frmDateTime& dlg);
     void pickDate(QLineEdit* box);

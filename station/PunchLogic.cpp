@@ -1,8 +1,8 @@
 #include "PunchLogic.h"
 
 #include "Clock.h"
+#include "ConfigTime.h"
 #include "Schedule.h"
-#include "TimeCalc.h"
 
 #include <QSqlQuery>
 

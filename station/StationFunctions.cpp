@@ -408,6 +408,6 @@ void frmKeyboard::cmdOK_Click()
         return;
     }
     bSuccess = false;
-    nShowMessage(sErrorMessage, QStringLiteral("Error!"), 0, this);
+    nShowMessage(sErrorMessage, QStringLiteral("Error!"), kInform, this);
     reject();
 }

@@ -40,7 +40,7 @@ bool SetVerifyProperties(frmVerifyUser& frm, Database& db, const QString& userId
     QSqlQuery fingers;
     if (!db.query(fingers, QStringLiteral("SELECT TemplateId FROM Template WHERE UserId = ?"),
                   {userId})) {
-        nShowMessage(db.lastErrorText(), QStringLiteral("Error"), 0, owner);
+        nShowMessage(db.lastErrorText(), QStringLiteral("Error"), kInform, owner);
         return false;
     }
     bool any = false;
@@ -54,14 +54,14 @@ bool SetVerifyProperties(frmVerifyUser& frm, Database& db, const QString& userId
     }
     if (!any) {
         nShowMessage(QStringLiteral("Employee does not have any fingers enrolled."),
-                     QStringLiteral("Error"), 0, owner);
+                     QStringLiteral("Error"), kInform, owner);
         if (bResetSelection)
             *bResetSelection = true;
         return false;
     }
     if (!chosen) {
         nShowMessage(QStringLiteral("Please select a finger to use for verification."),
-                     QStringLiteral("Error"), 0, owner);
+                     QStringLiteral("Error"), kInform, owner);
         if (bResetSelection)
             *bResetSelection = true;
         return false;

@@ -71,7 +71,7 @@ void frmUsersToEnroll::loadEmployees()
         return;
     m_employees = dbMain->openSet(QStringLiteral("Select UserId, Name From UserInfo"));
     if (!m_employees) {
-        nShowMessage(dbMain->lastErrorText(), QStringLiteral("Error"), 0, this);
+        nShowMessage(dbMain->lastErrorText(), QStringLiteral("Error"), kInform, this);
         return;
     }
     FillListFromColumn(*m_employees, QStringLiteral("Name"), lstEmployees);

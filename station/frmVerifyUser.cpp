@@ -138,7 +138,8 @@ bool frmVerifyUser::showBitmap(const QByteArray& image, QLabel* picture)
 {
     const QString path = fingerBitmapPath();
     if (BinToBitmap(image, path) != 0) {
-        nShowMessage(QStringLiteral("Binary conversion failed!"), kVerifyError, 0, this, 5000);
+        nShowMessage(QStringLiteral("Binary conversion failed!"), kVerifyError, kInform, this,
+                     5000);
         return false;
     }
     // Read through QImage: QPixmap's cache would hand back the previous picture when the file
@@ -177,14 +178,15 @@ void frmVerifyUser::runVerification()
     if (!found) {
         // The row was deleted since the station read it (the administration program removed
         // the finger): nothing to compare with, so the check fails plainly.
-        nShowMessage(QStringLiteral("Verification Unsuccessful!"), QString(), 0, this, 3000);
+        nShowMessage(QStringLiteral("Verification Unsuccessful!"), QString(), kInform, this, 3000);
     } else {
         if (DisplayBitmap)
             showBitmap(bitmap, imgTemplate);
 
         FingerprintReader& reader = FingerprintReader::instance();
         if (reader.IBE_WIN_Initialization() != kReaderReady) {
-            nShowMessage(QStringLiteral("Initialization Failed!"), kVerifyError, 0, this, 5000);
+            nShowMessage(QStringLiteral("Initialization Failed!"), kVerifyError, kInform, this,
+                         5000);
         } else {
             ReaderParams p{};
             p[0] = timeout;
@@ -203,7 +205,7 @@ void frmVerifyUser::runVerification()
             if (bDoVerify(data, finger))
                 SUCCESS = true;
             else
-                nShowMessage(QStringLiteral("Verification Unsuccessful!"), QString(), 0, this,
+                nShowMessage(QStringLiteral("Verification Unsuccessful!"), QString(), kInform, this,
                              3000);
             lblMessage->hide();
         }
@@ -232,11 +234,12 @@ bool frmVerifyUser::bDoVerify(const ReaderTemplate& nFingerData, const QString& 
         lblMessage->repaint();
         const qint16 placed = reader.IBE_WIN_VerifyPlcFngr();
         if (placed == kPlaceTimeout) {
-            nShowMessage(QStringLiteral("Finger placement timeout!"), kVerifyError, 0, this, 5000);
+            nShowMessage(QStringLiteral("Finger placement timeout!"), kVerifyError, kInform, this,
+                         5000);
             return false;
         }
         if (placed == kPlaceVideoError) {
-            nShowMessage(QStringLiteral("Video Error!"), kVerifyError, 0, this, 5000);
+            nShowMessage(QStringLiteral("Video Error!"), kVerifyError, kInform, this, 5000);
             return false;
         }
 
@@ -263,16 +266,19 @@ bool frmVerifyUser::bDoVerify(const ReaderTemplate& nFingerData, const QString& 
             Beep();
             break;
         case kVerifyFailure:
-            nShowMessage(QStringLiteral("Verification failure!"), kVerifyError, 0, this, 3000);
+            nShowMessage(QStringLiteral("Verification failure!"), kVerifyError, kInform, this,
+                         3000);
             return false;
         case kVerifyTimeout:
-            nShowMessage(QStringLiteral("Finger placement timeout!"), kVerifyError, 0, this, 5000);
+            nShowMessage(QStringLiteral("Finger placement timeout!"), kVerifyError, kInform, this,
+                         5000);
             return false;
         case kVerifyChecksum:
-            nShowMessage(QStringLiteral("Template checksum problem!"), kVerifyError, 0, this, 5000);
+            nShowMessage(QStringLiteral("Template checksum problem!"), kVerifyError, kInform, this,
+                         5000);
             return false;
         case kVerifyVideo:
-            nShowMessage(QStringLiteral("Video failure!"), kVerifyError, 0, this, 5000);
+            nShowMessage(QStringLiteral("Video failure!"), kVerifyError, kInform, this, 5000);
             return false;
         default:
             break; // an unknown status: the next attempt, without pause or beeps

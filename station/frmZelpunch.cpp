@@ -275,7 +275,8 @@ bool frmZelpunch::FormLoad()
 
     QSqlQuery q;
     if (!db->query(q, QStringLiteral("SELECT UserDigits FROM Config")) || !q.next()) {
-        nShowMessage(QStringLiteral("The data file is corrupted."), kStartupTitle, 0, nullptr);
+        nShowMessage(QStringLiteral("The data file is corrupted."), kStartupTitle, kInform,
+                     nullptr);
         return false;
     }
     const QVariant digits = q.value(0);
@@ -283,7 +284,7 @@ bool frmZelpunch::FormLoad()
     if (digits.isNull() || digits.toInt() <= 0) {
         nShowMessage(QStringLiteral("Number of Employee digits in Config Table is 0.  Unable to "
                                     "run program."),
-                     kStartupTitle, 0, nullptr);
+                     kStartupTitle, kInform, nullptr);
         return false;
     }
     nUserDigits = digits.toInt();
@@ -604,14 +605,14 @@ void frmZelpunch::UserIdChanged()
         } else {
             clearSelection();
             nShowMessage(id + QStringLiteral(" is not a valid Employee ID."),
-                         QStringLiteral("Invalid Employee ID"), 0, this, 10000);
+                         QStringLiteral("Invalid Employee ID"), kInform, this, 10000);
             txtUserId->clear();
             txtUserId->setFocus();
             return; // clearing the box ran the check again
         }
     } else if (id.size() > nUserDigits) {
         nShowMessage(QStringLiteral("Your Employee ID has too many digits"),
-                     QStringLiteral("Error Message"), 0, this);
+                     QStringLiteral("Error Message"), kInform, this);
         txtUserId->clear();
         if (bActivateEnabled)
             txtUserId->setFocus();
@@ -701,7 +702,7 @@ void frmZelpunch::beepThree()
 
 bool frmZelpunch::askRetry(const QString& message)
 {
-    return nShowMessage(message, QStringLiteral("Error!"), 8, this) == 6;
+    return nShowMessage(message, QStringLiteral("Error!"), kRetryCancel, this) == kAnswerFirst;
 }
 
 void frmZelpunch::ClockInOut()
@@ -728,7 +729,7 @@ void frmZelpunch::ClockInOut()
         if (!verified) {
             beepThree();
             nShowMessage(QStringLiteral("Password Verification Failed! Try Again!"),
-                         QStringLiteral("Verification Failed"), 0, this, 3000);
+                         QStringLiteral("Verification Failed"), kInform, this, 3000);
         }
     }
     bActivateEnabled = false;
@@ -740,7 +741,7 @@ void frmZelpunch::ClockInOut()
             if (!logic.bAllowClockIn(employee, punch, minutesOver)) {
                 beepThree();
                 nShowMessage(QStringLiteral("You Are Not Allowed To Clock In At This Time!"),
-                             QString(), 0, this, 3000);
+                             QString(), kInform, this, 3000);
             } else {
                 const bool tardy = logic.bUserTardy(employee, minutesOver, punch);
                 PunchLogic::Outcome o;
@@ -757,13 +758,13 @@ void frmZelpunch::ClockInOut()
                 if (o == PunchLogic::Outcome::Written) {
                     Beep();
                     nShowMessage(QStringLiteral("Clocked IN Successfully!"),
-                                 QStringLiteral("Confirmation"), 0, this, 3000);
+                                 QStringLiteral("Confirmation"), kInform, this, 3000);
                 } else {
                     beepThree();
                     nShowMessage(QStringLiteral("You are already clocked in: another station "
                                                 "recorded your clock-in a moment ago. This punch "
                                                 "was not recorded."),
-                                 QStringLiteral("Already Clocked In"), 0, this, 3000);
+                                 QStringLiteral("Already Clocked In"), kInform, this, 3000);
                 }
             }
         } else {
@@ -781,13 +782,13 @@ void frmZelpunch::ClockInOut()
             if (o == PunchLogic::Outcome::Written) {
                 Beep();
                 nShowMessage(PunchLogic::clockOutText(result.minutes),
-                             QStringLiteral("Confirmation"), 0, this, 3000);
+                             QStringLiteral("Confirmation"), kInform, this, 3000);
             } else {
                 beepThree();
                 nShowMessage(QStringLiteral("You are already clocked out: another station "
                                             "recorded your clock-out a moment ago. This punch "
                                             "was not recorded."),
-                             QStringLiteral("Already Clocked Out"), 0, this, 3000);
+                             QStringLiteral("Already Clocked Out"), kInform, this, 3000);
             }
         }
         txtUserId->clear();
@@ -830,7 +831,7 @@ void frmZelpunch::ReviewHours()
 {
     if (!isEmployeeSelected() || !dsEmployees || !dsEmployees->hasRow()) {
         nShowMessage(QStringLiteral("You must first select a valid employee"),
-                     QStringLiteral("Invalid Employee"), 0, this, 3000);
+                     QStringLiteral("Invalid Employee"), kInform, this, 3000);
     } else {
         bActivateEnabled = false;
         {
@@ -852,7 +853,7 @@ void frmZelpunch::ViewSchedule()
 {
     if (!isEmployeeSelected() || !dsEmployees || !dsEmployees->hasRow()) {
         nShowMessage(QStringLiteral("You must first select a valid employee"),
-                     QStringLiteral("Invalid Employee"), 0, this, 3000);
+                     QStringLiteral("Invalid Employee"), kInform, this, 3000);
         return;
     }
     bActivateEnabled = false;
@@ -874,7 +875,7 @@ void frmZelpunch::FunctionEnrollFinger()
     if (!Passwords::isAdminSet(stored)) {
         nShowMessage(QStringLiteral("There is no Administrator password!  Please create a password "
                                     "for Admin and try again."),
-                     QStringLiteral("Error!"), 0, this);
+                     QStringLiteral("Error!"), kInform, this);
         return;
     }
     bActivateEnabled = false;

@@ -30,26 +30,3 @@ inline void Beep()
 {
     Beeper::instance().beep();
 }
-
-// Test doubles.
-class RecordingKeyboardState : public KeyboardState
-{
-public:
-    bool numLock() const override { return m_on; }
-    void setNumLock(bool on) override
-    {
-        m_on = on;
-        changes << (on ? QStringLiteral("on") : QStringLiteral("off"));
-    }
-    QStringList changes;
-
-private:
-    bool m_on = false;
-};
-
-class RecordingBeeper : public Beeper
-{
-public:
-    void beep() override { ++count; }
-    int count = 0;
-};

@@ -55,7 +55,7 @@ DatabaseProfile DatabaseProfile::station()
 QMessageBox::StandardButton systemMessage(const QString& text, const QString& title,
                                           QMessageBox::StandardButtons buttons, QWidget* parent)
 {
-    if (MessageScript* s = MessageScript::active()) {
+    if (MessageResponder* s = MessageResponder::active()) {
         s->respond(text, title, kInform, 0, true);
         return QMessageBox::Ok;
     }

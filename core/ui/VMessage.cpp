@@ -13,7 +13,7 @@
 
 namespace {
 QPointer<frmVMessage> g_active;
-MessageScript* g_script = nullptr;
+MessageResponder* g_responder = nullptr;
 } // namespace
 
 frmVMessage::frmVMessage(QWidget* parent)
@@ -177,8 +177,8 @@ frmVMessage* activeMessageDialog()
 int nShowMessage(const QString& message, const QString& title, int style, QWidget* owner,
                  int timeoutMs)
 {
-    if (g_script)
-        return g_script->respond(message, title, style, timeoutMs, false);
+    if (g_responder)
+        return g_responder->respond(message, title, style, timeoutMs, false);
 
     frmVMessage dlg(owner);
     dlg.CenterInForm = owner;
@@ -207,38 +207,24 @@ int nShowMessage(const QString& message, const QString& title, int style, QWidge
     return 0;
 }
 
-MessageScript::MessageScript() : m_previous(g_script)
+MessageResponder::MessageResponder() : m_previous(g_responder)
 {
-    g_script = this;
+    g_responder = this;
 }
 
-MessageScript::~MessageScript()
+MessageResponder::~MessageResponder()
 {
-    g_script = m_previous;
+    g_responder = m_previous;
 }
 
-MessageScript* MessageScript::active()
+MessageResponder* MessageResponder::active()
 {
-    return g_script;
+    return g_responder;
 }
 
-QStringList MessageScript::texts() const
+int QuietMessages::respond(const QString&, const QString&, int style, int, bool)
 {
-    QStringList out;
-    for (const Shown& s : shown)
-        out << s.text;
-    return out;
-}
-
-int MessageScript::respond(const QString& text, const QString& title, int style, int timeoutMs,
-                           bool system)
-{
-    shown.append({text, title, style, timeoutMs, system});
-    if (style == kInform && !system)
-        return 0;
-    if (!m_answers.isEmpty())
-        return m_answers.dequeue();
-    return kAnswerSecond;
+    return style == kInform ? kAnswerNone : kAnswerSecond;
 }
 
 namespace {

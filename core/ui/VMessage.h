@@ -4,7 +4,6 @@
 
 #include <QDialog>
 #include <QList>
-#include <QQueue>
 #include <QString>
 
 class QLabel;
@@ -55,40 +54,31 @@ int nShowMessage(const QString& message, const QString& title, int style, QWidge
 // The most recently opened message dialog while it is shown (tests drive it through this).
 frmVMessage* activeMessageDialog();
 
-// A scripted stand-in for every message the program shows (its own dialog and the system
-// message box): records each one and answers from a queue. While installed, no dialog appears.
-class MessageScript
+// Answers every message the program shows (its own dialog and the system message box) in
+// place of the dialogs while an object of it lives; the innermost one answers. Tests script
+// answers with it, the screenshot tools keep messages off their pictures.
+class MessageResponder
 {
 public:
-    struct Shown
-    {
-        QString text;
-        QString title;
-        int style = 0;
-        int timeoutMs = 0;
-        bool system = false; // the system message box
-    };
+    MessageResponder();
+    virtual ~MessageResponder();
+    MessageResponder(const MessageResponder&) = delete;
+    MessageResponder& operator=(const MessageResponder&) = delete;
 
-    MessageScript();
-    ~MessageScript();
-    MessageScript(const MessageScript&) = delete;
-    MessageScript& operator=(const MessageScript&) = delete;
-
-    static MessageScript* active();
-
-    // Answers for coming questions, in order. A question with no queued answer gets the second
-    // answer (No / Cancel); an informing message always gets 0.
-    void answer(int a) { m_answers.enqueue(a); }
-    QList<Shown> shown;
-    QStringList texts() const;
-    bool contains(const QString& text) const { return texts().contains(text); }
-    void clear() { shown.clear(); }
-
-    int respond(const QString& text, const QString& title, int style, int timeoutMs, bool system);
+    static MessageResponder* active();
+    virtual int respond(const QString& text, const QString& title, int style, int timeoutMs,
+                        bool system) = 0;
 
 private:
-    QQueue<int> m_answers;
-    MessageScript* m_previous;
+    MessageResponder* m_previous;
+};
+
+// Answers an informing message with 0 and a question with its second answer, showing nothing.
+class QuietMessages : public MessageResponder
+{
+public:
+    int respond(const QString& text, const QString& title, int style, int timeoutMs,
+                bool system) override;
 };
 
 // The core's prompter, answered through nShowMessage; installed by installUiPrompter().

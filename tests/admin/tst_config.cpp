@@ -1,5 +1,8 @@
 // The configuration tab and the employee ID rewrite.
-#include "AdminTests.h"
+#include "Doubles.h"
+#include "TestMain.h"
+
+#include "AdminFixture.h"
 
 #include "AdminLogic.h"
 #include "DateTime.h"
@@ -17,6 +20,8 @@
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
+
+using namespace workplace;
 
 namespace {
 const QStringList kIdTables = {QStringLiteral("UserInfo"), QStringLiteral("Template"),
@@ -148,7 +153,7 @@ private slots:
         main->tabMain->setCurrentIndex(frmMain::kConfigurationTab);
         main->vsbEmployeeDigits->setValue(5);
         main->vsbHoursForLunch->setValue(6);
-        script.answer(6);
+        script.answer(kAnswerFirst);
         QString shownExample;
         onDialog<frmEmployeeDigits>([&](frmEmployeeDigits* d) {
             QCOMPARE(d->lblEx1->text(), QStringLiteral("123"));
@@ -182,7 +187,7 @@ private slots:
         auto main = openMain(scratch);
         main->tabMain->setCurrentIndex(frmMain::kConfigurationTab);
         main->vsbEmployeeDigits->setValue(12);
-        script.answer(6);
+        script.answer(kAnswerFirst);
         QString oldExample;
         QString newExample;
         onDialog<frmEmployeeDigits>([&](frmEmployeeDigits* d) {
@@ -288,5 +293,5 @@ private slots:
     }
 };
 
-ZEL_REGISTER_TEST(TestConfig);
+ZEL_TEST_MAIN_UI(TestConfig)
 #include "tst_config.moc"

@@ -1,5 +1,8 @@
 // The defaults for new employees.
-#include "AdminTests.h"
+#include "Doubles.h"
+#include "TestMain.h"
+
+#include "AdminFixture.h"
 
 #include "TestSupport.h"
 #include "VMessage.h"
@@ -14,6 +17,8 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
+
+using namespace workplace;
 
 namespace {
 QVariant defaultField(Database& db, const char* name)
@@ -154,5 +159,5 @@ private slots:
     }
 };
 
-ZEL_REGISTER_TEST(TestDefaults);
+ZEL_TEST_MAIN_UI(TestDefaults)
 #include "tst_defaults.moc"

@@ -1,5 +1,8 @@
 // The demo workplace as the administration program first shows it, and the pop-up hints.
-#include "AdminTests.h"
+#include "Doubles.h"
+#include "TestMain.h"
+
+#include "AdminFixture.h"
 
 #include "DemoData.h"
 #include "TestSupport.h"
@@ -16,6 +19,8 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+
+using namespace workplace;
 
 class TestDemo : public QObject
 {
@@ -87,5 +92,5 @@ private slots:
     }
 };
 
-ZEL_REGISTER_TEST(TestDemo);
+ZEL_TEST_MAIN_UI(TestDemo)
 #include "tst_demo.moc"

@@ -1,5 +1,8 @@
 // The employee tab and the employee dialog.
-#include "AdminTests.h"
+#include "Doubles.h"
+#include "TestMain.h"
+
+#include "AdminFixture.h"
 
 #include "Passwords.h"
 #include "TestSupport.h"
@@ -16,6 +19,8 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
+
+using namespace workplace;
 
 namespace {
 std::unique_ptr<frmAddEditUser> dialog(frmMain& main, const QString& mode)
@@ -218,7 +223,7 @@ private slots:
         QCOMPARE(script.shown[0].title, QStringLiteral("Delete User"));
         QCOMPARE(countRows(db, QStringLiteral("UserInfo"), ids[row]), 1);
 
-        script.answer(6);
+        script.answer(kAnswerFirst);
         main->cmdDeleteUser->click();
         for (int i = 0; i < 3; ++i) {
             const int expected = i == row ? 0 : 1;
@@ -255,7 +260,7 @@ private slots:
         QVERIFY(station->execute(
             QStringLiteral("UPDATE UserInfo SET Name = Name WHERE UserId = '101'")));
 
-        script.answer(6);
+        script.answer(kAnswerFirst);
         main->cmdDeleteUser->click();
         QCOMPARE(script.shown.size(), 2);
         QCOMPARE(script.shown[1].title, QStringLiteral("Error"));
@@ -313,5 +318,5 @@ private slots:
     }
 };
 
-ZEL_REGISTER_TEST(TestEmployees);
+ZEL_TEST_MAIN_UI(TestEmployees)
 #include "tst_employees.moc"

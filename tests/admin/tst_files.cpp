@@ -1,5 +1,8 @@
 // File > New and File > Open.
-#include "AdminTests.h"
+#include "Doubles.h"
+#include "TestMain.h"
+
+#include "AdminFixture.h"
 
 #include "OpenDatabase.h"
 #include "Passwords.h"
@@ -22,6 +25,8 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+
+using namespace workplace;
 
 namespace {
 QString remembered()
@@ -65,7 +70,7 @@ private slots:
                 "The new database will contain no data!  Are you sure you want a new database?")});
         QCOMPARE(script.shown[0].title, QStringLiteral("Warning!"));
 
-        script.answer(6);
+        script.answer(kAnswerFirst);
         bool shown = false;
         onDialog<frmDeleteRename>([&](frmDeleteRename* d) {
             shown = true;
@@ -89,7 +94,7 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("Second.zmr"));
         MessageScript script;
         auto main = mainWithOneEmployee(scratch);
-        script.answer(6);
+        script.answer(kAnswerFirst);
         onDialog<frmDeleteRename>([&](frmDeleteRename* d) {
             d->txtName->setText(path);
             d->cmdOk->click();
@@ -125,7 +130,7 @@ private slots:
         QVERIFY(!dlg.bResult);
         QCOMPARE(QFileInfo(existing).size(), 3);
 
-        script.answer(6);
+        script.answer(kAnswerFirst);
         dlg.cmdOk->click();
         QVERIFY(dlg.bResult);
         QVERIFY(QFileInfo(existing).size() > 3);
@@ -201,5 +206,5 @@ private slots:
     }
 };
 
-ZEL_REGISTER_TEST(TestFiles);
+ZEL_TEST_MAIN_UI(TestFiles)
 #include "tst_files.moc"

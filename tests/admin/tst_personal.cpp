@@ -1,5 +1,8 @@
 // Personal information fields and their values.
-#include "AdminTests.h"
+#include "Doubles.h"
+#include "TestMain.h"
+
+#include "AdminFixture.h"
 
 #include "TestSupport.h"
 #include "VMessage.h"
@@ -15,6 +18,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+
+using namespace workplace;
 
 class TestPersonal : public QObject
 {
@@ -207,7 +212,7 @@ private slots:
         QCOMPARE(script.texts(),
                  QStringList{QStringLiteral("Are you sure that you want to Delete 'Badge'?")});
         QCOMPARE(script.shown[0].title, QStringLiteral("Confirm"));
-        script.answer(6);
+        script.answer(kAnswerFirst);
         main->cmdDeletePersonalInfoField->click();
         auto count = [&](int field) {
             return db
@@ -224,5 +229,5 @@ private slots:
     }
 };
 
-ZEL_REGISTER_TEST(TestPersonal);
+ZEL_TEST_MAIN_UI(TestPersonal)
 #include "tst_personal.moc"

@@ -1,6 +1,9 @@
 // Start-up: the administrator password, the first Config row, the tab switch and what is
 // remembered between runs.
-#include "AdminTests.h"
+#include "Doubles.h"
+#include "TestMain.h"
+
+#include "AdminFixture.h"
 
 #include "AdminLogic.h"
 #include "Passwords.h"
@@ -20,6 +23,8 @@
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
+
+using namespace workplace;
 
 class TestStartup : public QObject
 {
@@ -172,7 +177,7 @@ private slots:
                  QStringList{QStringLiteral(
                      "Do you want to save the changes made to the Configuration Tab?")});
         QCOMPARE(script.shown[0].title, QStringLiteral("Save Changes"));
-        QCOMPARE(script.shown[0].style, 4);
+        QCOMPARE(script.shown[0].style, int(kYesNo));
         QCOMPARE(
             main->database().scalar(QStringLiteral("SELECT TimeoutInterval FROM Config")).toInt(),
             15);
@@ -183,7 +188,7 @@ private slots:
 
         // Yes saves.
         main->hsbTimeout->setValue(8);
-        script.answer(6);
+        script.answer(kAnswerFirst);
         main->tabMain->setCurrentIndex(frmMain::kReportsTab);
         QCOMPARE(
             main->database().scalar(QStringLiteral("SELECT TimeoutInterval FROM Config")).toInt(),
@@ -263,5 +268,5 @@ private slots:
     }
 };
 
-ZEL_REGISTER_TEST(TestStartup);
+ZEL_TEST_MAIN_UI(TestStartup)
 #include "tst_startup.moc"

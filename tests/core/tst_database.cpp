@@ -1,8 +1,8 @@
-#include "CoreTests.h"
 #include "DateTime.h"
 #include "GuardedWrites.h"
 #include "MessagePrompter.h"
 #include "Schema.h"
+#include "TestMain.h"
 #include "TestSupport.h"
 
 #include <QFile>
@@ -128,12 +128,19 @@ private slots:
                               QStringLiteral("HoursWorkedId"));
         auto rsB = b->openSet(kHoursSql, {"001"}, QStringLiteral("HoursWorked"),
                               QStringLiteral("HoursWorkedId"));
+        rsA->setUniqueConflict(Conflict::SecondOpenRecord);
+        rsB->setUniqueConflict(Conflict::SecondOpenRecord);
         const DateTime t = DateTime::fromDate(2026, 12, 1, 8, 0);
         QVERIFY(addOpenRecord(*rsA, QStringLiteral("001"), t));
         // Another station that had seen no open record for the employee.
         QVERIFY(!addOpenRecord(*rsB, QStringLiteral("001"), t.addSecs(3)));
         QCOMPARE(rsB->lastConflict(), Conflict::SecondOpenRecord);
         QCOMPARE(count(*a, QStringLiteral("SELECT count(*) FROM HoursWorked")), 1);
+        // The database layer itself gives a broken unique rule no meaning.
+        auto plain = b->openSet(kHoursSql, {"001"}, QStringLiteral("HoursWorked"),
+                                QStringLiteral("HoursWorkedId"));
+        QVERIFY(!addOpenRecord(*plain, QStringLiteral("001"), t.addSecs(4)));
+        QCOMPARE(plain->lastConflict(), Conflict::Other);
         // Another employee, an absence entry, and a new record after clocking out all go in.
         QVERIFY(addOpenRecord(*rsB, QStringLiteral("002"), t));
         QVERIFY(a->execute(
@@ -353,5 +360,5 @@ private slots:
     }
 };
 
-ZEL_REGISTER_TEST(TestDatabase);
+ZEL_TEST_MAIN(TestDatabase)
 #include "tst_database.moc"

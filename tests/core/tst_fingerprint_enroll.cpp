@@ -1,13 +1,14 @@
-#include "CoreTests.h"
 #include "Database.h"
 #include "DemoData.h"
 #include "DemoFingerprints.h"
+#include "Doubles.h"
 #include "FingerMatcher.h"
 #include "FingerprintReader.h"
 #include "ReaderPanel.h"
 #include "ScriptedReader.h"
 #include "SimulatedReader.h"
 #include "TemplateText.h"
+#include "TestMain.h"
 #include "TestSupport.h"
 #include "VMessage.h"
 #include "frmEnrollUser.h"
@@ -258,7 +259,7 @@ private slots:
                                        m.text.startsWith(QLatin1String("Finger")) ||
                                        m.text.startsWith(QLatin1String("Init"));
             QCOMPARE(m.title, readerMessage ? QStringLiteral("Enroll Error") : QString());
-            QCOMPARE(m.style, 0);
+            QCOMPARE(m.style, int(kInform));
             QCOMPARE(m.timeoutMs, 0);
         }
         if (!calls.isEmpty())
@@ -328,17 +329,17 @@ private slots:
         reader.clearCalls();
 
         // No leaves the reader untouched and the row as it was.
-        script.answer(7);
+        script.answer(kAnswerSecond);
         dlg->cmdEnroll->click();
         QCOMPARE(script.texts(), QStringList{kReplace});
-        QCOMPARE(script.shown[0].style, 4);
+        QCOMPARE(script.shown[0].style, int(kYesNo));
         QCOMPARE(script.shown[0].title, QString());
         QVERIFY(reader.calls.isEmpty());
         QCOMPARE(db->scalar(QStringLiteral("SELECT Template FROM Template")).toString(), oldText);
 
         // Yes rewrites the same row; the primary finger still points at it.
         script.clear();
-        script.answer(6);
+        script.answer(kAnswerFirst);
         reader.enrollRecords << recordWith(0, 3);
         dlg->cmdEnroll->click();
         QCOMPARE(script.texts(), (QStringList{kReplace, "Enrollment successful!"}));
@@ -675,13 +676,13 @@ private slots:
         QVERIFY(other->beginWrite());
         if (scratch.isPostgres())
             QVERIFY(other->execute(QStringLiteral("LOCK TABLE Template IN EXCLUSIVE MODE")));
-        script.answer(7); // Cancel
+        script.answer(kAnswerSecond); // Cancel
         dlg->cmdEnroll->click();
         other->rollback();
         QCOMPARE(script.texts(),
                  (QStringList{"Enrollment successful!",
                               "Couldn't save the record, table locked by another user"}));
-        QCOMPARE(script.shown[1].style, 8);
+        QCOMPARE(script.shown[1].style, int(kRetryCancel));
         QCOMPARE(templateRows(*db), 0);
         QCOMPARE(primaryOf(*db), 0);
         QCOMPARE(dlg->cboPrimaryFinger->count(), 0);
@@ -689,5 +690,5 @@ private slots:
     }
 };
 
-ZEL_REGISTER_TEST(TestFingerprintEnroll);
+ZEL_TEST_MAIN(TestFingerprintEnroll)
 #include "tst_fingerprint_enroll.moc"

@@ -1,10 +1,10 @@
-#include "CoreTests.h"
 #include "FingerMatcher.h"
 #include "FingerprintImage.h"
 #include "FingerprintReader.h"
 #include "ScriptedReader.h"
 #include "SimulatedReader.h"
 #include "TemplateText.h"
+#include "TestMain.h"
 
 #include <QElapsedTimer>
 #include <QImage>
@@ -324,5 +324,5 @@ private slots:
     }
 };
 
-ZEL_REGISTER_TEST(TestFingerprintReader);
+ZEL_TEST_MAIN(TestFingerprintReader)
 #include "tst_fingerprint_reader.moc"

@@ -1,5 +1,5 @@
-#include "CoreTests.h"
 #include "Schedule.h"
+#include "TestMain.h"
 #include "TestSupport.h"
 
 #include <QTest>
@@ -105,5 +105,5 @@ private slots:
     }
 };
 
-ZEL_REGISTER_TEST(TestSchedule);
+ZEL_TEST_MAIN(TestSchedule)
 #include "tst_schedule.moc"

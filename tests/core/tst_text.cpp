@@ -1,6 +1,6 @@
-#include "CoreTests.h"
 #include "Passwords.h"
 #include "TemplateText.h"
+#include "TestMain.h"
 
 #include <QRandomGenerator>
 #include <QTest>
@@ -65,5 +65,5 @@ private slots:
     }
 };
 
-ZEL_REGISTER_TEST(TestText);
+ZEL_TEST_MAIN(TestText)
 #include "tst_text.moc"

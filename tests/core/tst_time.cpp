@@ -1,4 +1,4 @@
-#include "CoreTests.h"
+#include "TestMain.h"
 #include "TimeCalc.h"
 
 #include <QTest>
@@ -148,5 +148,5 @@ private slots:
     }
 };
 
-ZEL_REGISTER_TEST(TestTime);
+ZEL_TEST_MAIN(TestTime)
 #include "tst_time.moc"

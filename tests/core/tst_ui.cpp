@@ -1,8 +1,9 @@
-#include "CoreTests.h"
+#include "Doubles.h"
 #include "ListHelpers.h"
 #include "OpenDatabase.h"
 #include "Schema.h"
 #include "Settings.h"
+#include "TestMain.h"
 #include "TestSupport.h"
 #include "VMessage.h"
 
@@ -59,8 +60,8 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         QCOMPARE(nShowMessage(QStringLiteral("Clocked IN Successfully!"),
-                              QStringLiteral("Zelpunch"), 0, nullptr, timeout),
-                 0);
+                              QStringLiteral("Zelpunch"), kInform, nullptr, timeout),
+                 int(kAnswerNone));
         if (how == QLatin1String("timeout"))
             QVERIFY(clock.elapsed() >= 140);
         else
@@ -73,11 +74,12 @@ private slots:
         QTest::addColumn<int>("style");
         QTest::addColumn<QString>("action");
         QTest::addColumn<int>("result");
-        QTest::newRow("Yes") << 4 << "cmd1" << 6;
-        QTest::newRow("No") << 4 << "cmd2" << 7;
-        QTest::newRow("Retry by Enter") << 8 << "enter1" << 6;
-        QTest::newRow("Cancel by Space") << 8 << "space2" << 7;
-        QTest::newRow("text clicks and Esc ignored, then time-out") << 4 << "ignored" << 2;
+        QTest::newRow("Yes") << int(kYesNo) << "cmd1" << int(kAnswerFirst);
+        QTest::newRow("No") << int(kYesNo) << "cmd2" << int(kAnswerSecond);
+        QTest::newRow("Retry by Enter") << int(kRetryCancel) << "enter1" << int(kAnswerFirst);
+        QTest::newRow("Cancel by Space") << int(kRetryCancel) << "space2" << int(kAnswerSecond);
+        QTest::newRow("text clicks and Esc ignored, then time-out")
+            << int(kYesNo) << "ignored" << int(kAnswerTimedOut);
     }
     void questions()
     {
@@ -85,8 +87,10 @@ private slots:
         QFETCH(QString, action);
         QFETCH(int, result);
         whileShown([style, action](frmVMessage* d) {
-            QCOMPARE(d->cmd1->text(), style == 4 ? QStringLiteral("Yes") : QStringLiteral("Retry"));
-            QCOMPARE(d->cmd2->text(), style == 4 ? QStringLiteral("No") : QStringLiteral("Cancel"));
+            QCOMPARE(d->cmd1->text(),
+                     style == kYesNo ? QStringLiteral("Yes") : QStringLiteral("Retry"));
+            QCOMPARE(d->cmd2->text(),
+                     style == kYesNo ? QStringLiteral("No") : QStringLiteral("Cancel"));
             QVERIFY(d->lblPrompt->text().isEmpty());
             if (action == QLatin1String("cmd1"))
                 QTest::mouseClick(d->cmd1, Qt::LeftButton);
@@ -122,20 +126,33 @@ private slots:
             seen = d->frameGeometry();
             QTest::keyClick(d, Qt::Key_Space);
         });
-        nShowMessage(QStringLiteral("Message"), QStringLiteral("T"), 0, &owner);
+        nShowMessage(QStringLiteral("Message"), QStringLiteral("T"), kInform, &owner);
         const QRect o = owner.frameGeometry();
         QVERIFY(qAbs(seen.left() - (o.left() + (o.width() - seen.width()) / 2)) <= 1);
         QVERIFY(qAbs(seen.top() - (o.top() + (o.height() - seen.height()) / 2)) <= 1);
         QVERIFY(seen.left() < 0);
     }
 
+    // The dialog's styles and answers keep the numbers its callers have always compared.
+    void answerValuesKeepTheirNumbers()
+    {
+        QCOMPARE(int(kYesNo), 4);
+        QCOMPARE(int(kRetryCancel), 8);
+        QCOMPARE(int(kAnswerFirst), 6);
+        QCOMPARE(int(kAnswerSecond), 7);
+        QCOMPARE(int(kAnswerTimedOut), 2);
+    }
+
     void scriptAnswersWithoutDialog()
     {
         MessageScript script;
-        script.answer(6);
-        QCOMPARE(nShowMessage(QStringLiteral("Q1"), QStringLiteral("T"), 4, nullptr, 3000), 6);
-        QCOMPARE(nShowMessage(QStringLiteral("Q2"), QStringLiteral("T"), 8, nullptr), 7);
-        QCOMPARE(nShowMessage(QStringLiteral("Info"), QStringLiteral("T"), 0, nullptr), 0);
+        script.answer(kAnswerFirst);
+        QCOMPARE(nShowMessage(QStringLiteral("Q1"), QStringLiteral("T"), kYesNo, nullptr, 3000),
+                 int(kAnswerFirst));
+        QCOMPARE(nShowMessage(QStringLiteral("Q2"), QStringLiteral("T"), kRetryCancel, nullptr),
+                 int(kAnswerSecond));
+        QCOMPARE(nShowMessage(QStringLiteral("Info"), QStringLiteral("T"), kInform, nullptr),
+                 int(kAnswerNone));
         QCOMPARE(script.texts(), (QStringList{"Q1", "Q2", "Info"}));
         QCOMPARE(script.shown[0].timeoutMs, 3000);
     }
@@ -304,5 +321,5 @@ private slots:
     }
 };
 
-ZEL_REGISTER_TEST(TestUi);
+ZEL_TEST_MAIN(TestUi)
 #include "tst_ui.moc"

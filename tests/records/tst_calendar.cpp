@@ -1,5 +1,5 @@
-#include "RecordsTests.h"
 #include "RecordsText.h"
+#include "TestMain.h"
 #include "frmCalendar.h"
 
 #include <QApplication>
@@ -117,5 +117,5 @@ private slots:
     }
 };
 
-ZEL_REGISTER_TEST(TestCalendar);
+ZEL_TEST_MAIN_UI(TestCalendar)
 #include "tst_calendar.moc"

@@ -1,10 +1,11 @@
+#include "Doubles.h"
 #include "MagswipeDecoder.h"
 #include "MagswipeStore.h"
-#include "RecordsFixture.h"
-#include "RecordsTests.h"
 #include "Settings.h"
+#include "TestMain.h"
 #include "TimeCalc.h"
 #include "VMessage.h"
+#include "Workplace.h"
 #include "frmMagswipe.h"
 
 #include <QComboBox>
@@ -17,7 +18,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-using namespace fixture;
+using namespace workplace;
 
 Q_DECLARE_METATYPE(QList<QByteArray>)
 
@@ -230,8 +231,8 @@ private slots:
     {
         ZEL_SCRATCH(s);
         auto db = s.open();
-        QVERIFY(addEmployee(*db, "00101", "Ann", false));
-        QVERIFY(addEmployee(*db, "00102", "Bob", true));
+        QVERIFY(addClockEmployee(*db, "00101", "Ann", false));
+        QVERIFY(addClockEmployee(*db, "00102", "Bob", true));
         QVERIFY(setConfig(*db, 5, 0, 6));
         auto rec = [](const QString& id, int hours) {
             CardRecord r;
@@ -329,8 +330,8 @@ private slots:
         ZEL_SCRATCH(s);
         auto db = s.open();
         for (int i = 101; i <= 105; ++i)
-            QVERIFY(addEmployee(*db, QStringLiteral("00%1").arg(i), QStringLiteral("E%1").arg(i),
-                                false));
+            QVERIFY(addClockEmployee(*db, QStringLiteral("00%1").arg(i),
+                                     QStringLiteral("E%1").arg(i), false));
         QVERIFY(setConfig(*db, 5, 15, 5));
         Simulator sim({"--generate", "1000", "--hold-ack"});
         const QString device = sim.device();
@@ -358,11 +359,11 @@ private slots:
         // The reader kept its records (the acknowledgement "was lost"): the second download
         // names every one as already stored; skipping them stores nothing twice.
         script.clear();
-        script.answer(6);
+        script.answer(kAnswerFirst);
         w.cmdDownload->click();
         QVERIFY(ended.wait(30000));
         QCOMPARE(script.shown.size(), 2);
-        QCOMPARE(script.shown.at(0).style, 4);
+        QCOMPARE(script.shown.at(0).style, int(kYesNo));
         QVERIFY(script.shown.at(0).text.startsWith(
             "1000 of the 1000 downloaded records are already stored"));
         QCOMPARE(script.shown.at(1).text, QStringLiteral("Download Successful!"));
@@ -370,7 +371,7 @@ private slots:
 
         // Answered No, they are stored again as the reader sent them.
         script.clear();
-        script.answer(7);
+        script.answer(kAnswerSecond);
         w.cmdDownload->click();
         QVERIFY(ended.wait(30000));
         QCOMPARE(count(*db), 2000);
@@ -407,7 +408,7 @@ private slots:
         QFETCH(QString, breakage);
         QFETCH(QString, message);
         auto db = s.open();
-        QVERIFY(addEmployee(*db, "00101", "Ann", false));
+        QVERIFY(addClockEmployee(*db, "00101", "Ann", false));
         if (breakage == "trigger")
             QVERIFY(addFailingTrigger(*db, 600));
         if (breakage == "noconfig")
@@ -436,5 +437,5 @@ private slots:
     }
 };
 
-ZEL_REGISTER_TEST(TestMagswipe);
+ZEL_TEST_MAIN_UI(TestMagswipe)
 #include "tst_magswipe.moc"

@@ -1,7 +1,8 @@
-#include "RecordsFixture.h"
-#include "RecordsTests.h"
+#include "Doubles.h"
 #include "RecordsText.h"
+#include "TestMain.h"
 #include "VMessage.h"
+#include "Workplace.h"
 #include "frmCalendar.h"
 #include "frmDateTime.h"
 #include "frmManual.h"
@@ -18,7 +19,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
-using namespace fixture;
+using namespace workplace;
 
 namespace {
 DateTime at(int day, int h, int m, int s = 0)
@@ -73,9 +74,9 @@ private slots:
         ZEL_SCRATCH(s);
         QFETCH(int, rows);
         QFETCH(int, maximum);
-        FixedClock clock;
+        ClockScope clock(today());
         auto db = s.open();
-        QVERIFY(addEmployee(*db, "00101", "Ann"));
+        QVERIFY(addClockEmployee(*db, "00101", "Ann"));
         for (int i = 0; i < rows; ++i)
             QVERIFY(addRecord(*db, "00101", 0, at(15, 8, i), at(15, 16, 0), 480 - i, true));
         frmManual w(*db, nullptr);
@@ -101,10 +102,10 @@ private slots:
     void filtersAndDateRange()
     {
         ZEL_SCRATCH(s);
-        FixedClock clock;
+        ClockScope clock(today());
         auto db = s.open();
-        QVERIFY(addEmployee(*db, "00102", "Bob"));
-        QVERIFY(addEmployee(*db, "00101", "Ann"));
+        QVERIFY(addClockEmployee(*db, "00102", "Bob"));
+        QVERIFY(addClockEmployee(*db, "00101", "Ann"));
         // The range is 13 to 15 March, both days whole.
         QVERIFY(addRecord(*db, "00101", 0, at(13, 0, 0), at(13, 8, 0), 480, true));
         QVERIFY(addRecord(*db, "00101", 0, at(15, 23, 59, 59), std::nullopt, QVariant(), true));
@@ -140,9 +141,9 @@ private slots:
     {
         ScratchDatabase s;
         QVERIFY2(s.ok(), qPrintable(s.error()));
-        FixedClock clock;
+        ClockScope clock(today());
         auto db = s.open();
-        QVERIFY(addEmployee(*db, "00101", "Ann"));
+        QVERIFY(addClockEmployee(*db, "00101", "Ann"));
         QVERIFY(addRecord(*db, "00101", 1, at(14, 0, 0), std::nullopt, 60, true));
         QVERIFY(addRecord(*db, "00101", 1, at(10, 0, 0), std::nullopt, 60, true));
         frmManual w(*db, nullptr);
@@ -198,10 +199,14 @@ private slots:
         QTest::addColumn<int>("left");
         QTest::addColumn<int>("selectedAfter");
         for (const QString& e : ScratchDatabase::engines()) {
-            QTest::newRow(qPrintable(e + "/last of three")) << e << 3 << 2 << 6 << 2 << 1;
-            QTest::newRow(qPrintable(e + "/first of three")) << e << 3 << 0 << 6 << 2 << 0;
-            QTest::newRow(qPrintable(e + "/the only row")) << e << 1 << 0 << 6 << 0 << -1;
-            QTest::newRow(qPrintable(e + "/answered No")) << e << 3 << 2 << 7 << 3 << -1;
+            QTest::newRow(qPrintable(e + "/last of three"))
+                << e << 3 << 2 << int(kAnswerFirst) << 2 << 1;
+            QTest::newRow(qPrintable(e + "/first of three"))
+                << e << 3 << 0 << int(kAnswerFirst) << 2 << 0;
+            QTest::newRow(qPrintable(e + "/the only row"))
+                << e << 1 << 0 << int(kAnswerFirst) << 0 << -1;
+            QTest::newRow(qPrintable(e + "/answered No"))
+                << e << 3 << 2 << int(kAnswerSecond) << 3 << -1;
         }
     }
     void deleteSelectsTheNewLast()
@@ -212,33 +217,33 @@ private slots:
         QFETCH(int, answer);
         QFETCH(int, left);
         QFETCH(int, selectedAfter);
-        FixedClock clock;
+        ClockScope clock(today());
         auto db = s.open();
-        QVERIFY(addEmployee(*db, "00101", "Ann"));
+        QVERIFY(addClockEmployee(*db, "00101", "Ann"));
         for (int i = 0; i < rows; ++i)
             QVERIFY(addRecord(*db, "00101", 0, at(15, 8 + i, 0), at(15, 9 + i, 0), 60, true));
         frmManual w(*db, nullptr);
         const QString doomed = cell(w, pick, 2);
         w.lstHoursWorked->setCurrentItem(w.lstHoursWorked->topLevelItem(pick));
         MessageScript script;
-        script.answer(answer);
+        script.answer(MessageAnswer(answer));
         w.cmdDeleteEntry->click();
         QCOMPARE(script.shown.size(), 1);
         QCOMPARE(script.shown.first().text,
                  QStringLiteral("Are you sure you want to delete selected entry?"));
         QCOMPARE(script.shown.first().title, QStringLiteral("Delete"));
-        QCOMPARE(script.shown.first().style, 4);
+        QCOMPARE(script.shown.first().style, int(kYesNo));
         QCOMPARE(count(*db), left);
         QCOMPARE(w.lstHoursWorked->topLevelItemCount(), left);
-        if (answer == 6) {
+        if (answer == kAnswerFirst) {
             for (int i = 0; i < left; ++i)
                 QVERIFY(cell(w, i, 2) != doomed);
         }
         const QList<QTreeWidgetItem*> sel = w.lstHoursWorked->selectedItems();
-        if (selectedAfter < 0 && answer == 6) {
+        if (selectedAfter < 0 && answer == kAnswerFirst) {
             QVERIFY(sel.isEmpty());
             QVERIFY(!w.cmdEditEntry->isEnabled() && !w.cmdDeleteEntry->isEnabled());
-        } else if (answer == 6) {
+        } else if (answer == kAnswerFirst) {
             QCOMPARE(sel.size(), 1);
             QCOMPARE(w.lstHoursWorked->indexOfTopLevelItem(sel.first()), selectedAfter);
             QVERIFY(w.cmdDeleteEntry->isEnabled());
@@ -249,11 +254,11 @@ private slots:
     void rowTexts()
     {
         ZEL_SCRATCH(s);
-        FixedClock clock;
+        ClockScope clock(today());
         auto db = s.open();
-        QVERIFY(addEmployee(*db, "00101", "Ann"));
-        QVERIFY(addEmployee(*db, "00102", "Bob"));
-        QVERIFY(addEmployee(*db, "00103", "Cy"));
+        QVERIFY(addClockEmployee(*db, "00101", "Ann"));
+        QVERIFY(addClockEmployee(*db, "00102", "Bob"));
+        QVERIFY(addClockEmployee(*db, "00103", "Cy"));
         // Ann: two absences of 450 minutes, one paid; Bob: a completed afternoon; Cy: open.
         QVERIFY(addRecord(*db, "00101", 1, at(15, 0, 0), std::nullopt, 450, true));
         QVERIFY(addRecord(*db, "00101", 3, at(14, 0, 0), std::nullopt, 450, false));
@@ -301,9 +306,9 @@ private slots:
     {
         ScratchDatabase s;
         QVERIFY2(s.ok(), qPrintable(s.error()));
-        FixedClock clock;
+        ClockScope clock(today());
         auto db = s.open();
-        QVERIFY(addEmployee(*db, "00101", "Ann"));
+        QVERIFY(addClockEmployee(*db, "00101", "Ann"));
         // Fifty paid absences of 0.33 hours: 990 minutes, 16.50 hours, not a hundredth less.
         for (int i = 0; i < 50; ++i)
             QVERIFY(addRecord(*db, "00101", 4, at(15, 0, 0), std::nullopt, 0.33 * 60, true));
@@ -317,16 +322,17 @@ private slots:
     void editPreloadsTheDialog()
     {
         ZEL_SCRATCH(s);
-        FixedClock clock;
+        ClockScope clock(today());
         auto db = s.open();
-        QVERIFY(addEmployee(*db, "00101", "Ann"));
+        QVERIFY(addClockEmployee(*db, "00101", "Ann"));
         QVERIFY(addRecord(*db, "00101", 1, at(15, 0, 0), std::nullopt, 450, true));
         QVERIFY(addRecord(*db, "00101", 0, at(14, 7, 5), std::nullopt, QVariant(), true));
         frmManual w(*db, nullptr);
         w.chkFormat->setChecked(true);
         {
             w.lstHoursWorked->setCurrentItem(w.lstHoursWorked->topLevelItem(0));
-            frmDateTime dlg(*db, &w, frmDateTime::Mode::Edit, &w);
+            frmDateTime dlg(*db, &w, frmDateTime::Mode::Edit, w.twentyFourHour());
+            w.follow(dlg);
             w.preloadEditor(dlg);
             QCOMPARE(dlg.lstNameAdded->count(), 1);
             QCOMPARE(dlg.lstNameAdded->item(0)->text(), QStringLiteral("Ann\t\t\t\t00101"));
@@ -338,7 +344,8 @@ private slots:
         }
         {
             w.lstHoursWorked->setCurrentItem(w.lstHoursWorked->topLevelItem(1));
-            frmDateTime dlg(*db, &w, frmDateTime::Mode::Edit, &w);
+            frmDateTime dlg(*db, &w, frmDateTime::Mode::Edit, w.twentyFourHour());
+            w.follow(dlg);
             w.preloadEditor(dlg);
             QCOMPARE(dlg.cboType->currentIndex(), 0);
             QCOMPARE(dlg.txtDateIn->text(), RecordsText::shortDate(at(14, 0, 0)));
@@ -352,9 +359,9 @@ private slots:
     {
         ScratchDatabase s;
         QVERIFY2(s.ok(), qPrintable(s.error()));
-        FixedClock clock;
+        ClockScope clock(today());
         auto db = s.open();
-        QVERIFY(addEmployee(*db, "00101", "Ann"));
+        QVERIFY(addClockEmployee(*db, "00101", "Ann"));
         QVERIFY(addRecord(*db, "00101", 0, at(14, 8, 0), at(14, 16, 0), 480, true));
         frmManual w(*db, nullptr);
         QVERIFY(!w.cmdEditEntry->isEnabled());
@@ -392,9 +399,9 @@ private slots:
     {
         ScratchDatabase s;
         QVERIFY2(s.ok(), qPrintable(s.error()));
-        FixedClock clock;
+        ClockScope clock(today());
         auto db = s.open();
-        QVERIFY(addEmployee(*db, "00101", "Ann"));
+        QVERIFY(addClockEmployee(*db, "00101", "Ann"));
         QVERIFY(addRecord(*db, "00101", 1, at(5, 0, 0), std::nullopt, 60, true));
         frmManual w(*db, nullptr);
         QCOMPARE(w.resultCount(), 0);
@@ -420,5 +427,5 @@ private slots:
     }
 };
 
-ZEL_REGISTER_TEST(TestManual);
+ZEL_TEST_MAIN_UI(TestManual)
 #include "tst_manual.moc"

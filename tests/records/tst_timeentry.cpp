@@ -1,9 +1,10 @@
+#include "Doubles.h"
 #include "GuardedWrites.h"
-#include "RecordsFixture.h"
-#include "RecordsTests.h"
 #include "RecordsText.h"
+#include "TestMain.h"
 #include "TimeEntry.h"
 #include "VMessage.h"
+#include "Workplace.h"
 #include "frmDateTime.h"
 #include "frmManual.h"
 
@@ -16,7 +17,7 @@
 #include <QScrollBar>
 #include <QTreeWidget>
 
-using namespace fixture;
+using namespace workplace;
 
 namespace {
 DateTime day(int d, int h = 0, int m = 0)
@@ -30,9 +31,9 @@ QString date(int d)
 
 void threeEmployees(Database& db)
 {
-    QVERIFY(addEmployee(db, "00101", "Ann"));
-    QVERIFY(addEmployee(db, "00102", "Bob"));
-    QVERIFY(addEmployee(db, "00103", "Cy"));
+    QVERIFY(addClockEmployee(db, "00101", "Ann"));
+    QVERIFY(addClockEmployee(db, "00102", "Bob"));
+    QVERIFY(addClockEmployee(db, "00103", "Cy"));
     QVERIFY(setConfig(db, 5, 0, 5));
 }
 
@@ -141,7 +142,7 @@ private slots:
     void invalidEntryWritesNothing()
     {
         ZEL_SCRATCH(s);
-        FixedClock clock;
+        ClockScope clock(today());
         auto db = s.open();
         threeEmployees(*db);
         frmDateTime dlg(*db, nullptr);
@@ -153,7 +154,7 @@ private slots:
         QCOMPARE(script.shown.first().text,
                  QStringLiteral("You have entered an invalid 'Date Out'"));
         QCOMPARE(script.shown.first().title, QStringLiteral("Error"));
-        QCOMPARE(script.shown.first().style, 0);
+        QCOMPARE(script.shown.first().style, int(kInform));
         QCOMPARE(dlg.focusWidget(), dlg.txtDateOut);
         QCOMPARE(dlg.result(), 0);
         QCOMPARE(count(*db), 0);
@@ -163,7 +164,7 @@ private slots:
     {
         ScratchDatabase s;
         QVERIFY2(s.ok(), qPrintable(s.error()));
-        FixedClock clock;
+        ClockScope clock(today());
         auto db = s.open();
         threeEmployees(*db);
         frmDateTime dlg(*db, nullptr);
@@ -210,11 +211,12 @@ private slots:
     void threeEmployeesFourDays()
     {
         ZEL_SCRATCH(s);
-        FixedClock clock;
+        ClockScope clock(today());
         auto db = s.open();
         threeEmployees(*db);
         frmManual editor(*db, nullptr);
-        frmDateTime dlg(*db, &editor, frmDateTime::Mode::Add, &editor);
+        frmDateTime dlg(*db, &editor, frmDateTime::Mode::Add, editor.twentyFourHour());
+        editor.follow(dlg);
         dlg.cmdAddAll->click();
         fillWork(dlg, date(15), "08:00 AM", date(15), "04:30 PM");
         dlg.vsbNoOfDays->setValue(4);
@@ -269,7 +271,7 @@ private slots:
         QFETCH(int, roundTo);
         QFETCH(QStringList, fields);
         QFETCH(double, total);
-        FixedClock clock;
+        ClockScope clock(today());
         auto db = s.open();
         threeEmployees(*db);
         QVERIFY(setConfig(*db, 5, roundTo, 5));
@@ -303,11 +305,12 @@ private slots:
     void openEntry()
     {
         ZEL_SCRATCH(s);
-        FixedClock clock;
+        ClockScope clock(today());
         auto db = s.open();
         threeEmployees(*db);
         frmManual editor(*db, nullptr);
-        frmDateTime dlg(*db, &editor, frmDateTime::Mode::Add, &editor);
+        frmDateTime dlg(*db, &editor, frmDateTime::Mode::Add, editor.twentyFourHour());
+        editor.follow(dlg);
         dlg.lstName->setCurrentRow(0);
         dlg.cmdAddOne->click();
         fillWork(dlg, date(15), "07:05 AM", "", "04:30 PM");
@@ -361,7 +364,7 @@ private slots:
     {
         ZEL_SCRATCH(s);
         QFETCH(bool, alreadyOpen);
-        FixedClock clock;
+        ClockScope clock(today());
         auto db = s.open();
         threeEmployees(*db);
         QVERIFY(addRecord(*db, "00101", 0, day(14, 8), day(14, 16), 480, true));
@@ -370,7 +373,8 @@ private slots:
         frmManual editor(*db, nullptr);
         const int completedRow = alreadyOpen ? 1 : 0;
         editor.lstHoursWorked->setCurrentItem(editor.lstHoursWorked->topLevelItem(completedRow));
-        frmDateTime dlg(*db, &editor, frmDateTime::Mode::Edit, &editor);
+        frmDateTime dlg(*db, &editor, frmDateTime::Mode::Edit, editor.twentyFourHour());
+        editor.follow(dlg);
         editor.preloadEditor(dlg);
         // An edit changes exactly the one entry.
         QVERIFY(!dlg.vsbNoOfDays->isEnabled());
@@ -404,14 +408,15 @@ private slots:
     void editChangesTypeAndDeletedEntry()
     {
         ZEL_SCRATCH(s);
-        FixedClock clock;
+        ClockScope clock(today());
         auto db = s.open();
         threeEmployees(*db);
         QVERIFY(addRecord(*db, "00102", 0, day(14, 8), day(14, 16), 480, true));
         frmManual editor(*db, nullptr);
         editor.lstHoursWorked->setCurrentItem(editor.lstHoursWorked->topLevelItem(0));
         {
-            frmDateTime dlg(*db, &editor, frmDateTime::Mode::Edit, &editor);
+            frmDateTime dlg(*db, &editor, frmDateTime::Mode::Edit, editor.twentyFourHour());
+            editor.follow(dlg);
             editor.preloadEditor(dlg);
             dlg.cboType->setCurrentIndex(3);
             dlg.txtDate->setText(date(14));
@@ -428,7 +433,8 @@ private slots:
 
         // Someone else deletes the entry while it is being edited: the edit says so.
         editor.lstHoursWorked->setCurrentItem(editor.lstHoursWorked->topLevelItem(0));
-        frmDateTime dlg(*db, &editor, frmDateTime::Mode::Edit, &editor);
+        frmDateTime dlg(*db, &editor, frmDateTime::Mode::Edit, editor.twentyFourHour());
+        editor.follow(dlg);
         editor.preloadEditor(dlg);
         QVERIFY(db->execute(QStringLiteral("DELETE FROM HoursWorked")));
         MessageScript script;
@@ -438,5 +444,5 @@ private slots:
     }
 };
 
-ZEL_REGISTER_TEST(TestTimeEntry);
+ZEL_TEST_MAIN_UI(TestTimeEntry)
 #include "tst_timeentry.moc"

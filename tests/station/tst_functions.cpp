@@ -1,11 +1,12 @@
 // The station's function menu: who is in, review hours, the on-screen keyboard, Exit.
 #include "Devices.h"
+#include "Doubles.h"
 #include "Passwords.h"
-#include "StationFixture.h"
 #include "StationFunctions.h"
-#include "StationTests.h"
+#include "TestMain.h"
 #include "TestSupport.h"
 #include "VMessage.h"
+#include "Workplace.h"
 #include "frmUsersToEnroll.h"
 #include "frmViewSchedule.h"
 #include "frmZelpunch.h"
@@ -20,7 +21,7 @@
 #include <QTimer>
 #include <QToolButton>
 
-using namespace StationFixture;
+using namespace workplace;
 
 namespace {
 
@@ -78,7 +79,7 @@ private slots:
     {
         ZEL_SCRATCH(scratch);
         auto db = scratch.open();
-        fill(*db);
+        fillStation(*db);
         addRecord(*db, QStringLiteral("101"), 0, monday(8, 0), std::nullopt, 0);
         addRecord(*db, QStringLiteral("101"), 1, monday(0, 0), std::nullopt, 0); // open absence
         addRecord(*db, QStringLiteral("102"), 0, monday(6, 0), monday(7, 0), 60);
@@ -104,7 +105,7 @@ private slots:
     {
         ScratchDatabase scratch;
         auto db = scratch.open();
-        fill(*db);
+        fillStation(*db);
         ClockScope clock(monday(12, 0));
         addRecord(*db, QStringLiteral("105"), 0, monday(8, 0), std::nullopt, 0);
         addRecord(*db, QStringLiteral("105"), 0, monday(8, 0).addDays(-3),
@@ -236,7 +237,7 @@ private slots:
         QFETCH(QStringList, messages);
         ScratchDatabase scratch;
         auto db = scratch.open();
-        fill(*db, 5, useAdminPassword);
+        fillStation(*db, 5, useAdminPassword);
         Recorders rec;
         MessageScript script;
         frmZelpunch station(*db);
@@ -266,7 +267,7 @@ private slots:
     {
         ScratchDatabase scratch;
         auto db = scratch.open();
-        fill(*db);
+        fillStation(*db);
         MessageScript script;
         frmZelpunch station(*db);
         QVERIFY(station.FormLoad());
@@ -291,7 +292,7 @@ private slots:
     {
         ScratchDatabase scratch;
         auto db = scratch.open();
-        fill(*db);
+        fillStation(*db);
         MessageScript script;
         frmZelpunch station(*db);
         QVERIFY(station.FormLoad());
@@ -320,7 +321,7 @@ private slots:
     {
         ScratchDatabase scratch;
         auto db = scratch.open();
-        fill(*db, 5, false, QVariant(QMetaType(QMetaType::QString)));
+        fillStation(*db, 5, false, QVariant(QMetaType(QMetaType::QString)));
         MessageScript script;
         frmZelpunch station(*db);
         QVERIFY(station.FormLoad());
@@ -345,5 +346,5 @@ private slots:
     }
 };
 
-ZEL_REGISTER_TEST(TestFunctions);
+ZEL_TEST_MAIN(TestFunctions)
 #include "tst_functions.moc"

@@ -1,8 +1,8 @@
 // The clock transaction's decisions and writes, at exact moments.
 #include "PunchLogic.h"
-#include "StationFixture.h"
-#include "StationTests.h"
+#include "TestMain.h"
 #include "TestSupport.h"
+#include "Workplace.h"
 
 #include <QSqlQuery>
 #include <QTest>
@@ -10,7 +10,7 @@
 #include <latch>
 #include <thread>
 
-using namespace StationFixture;
+using namespace workplace;
 
 namespace {
 
@@ -102,7 +102,7 @@ private slots:
         QFETCH(bool, tardy);
         ScratchDatabase scratch;
         auto db = scratch.open();
-        fill(*db, tardyMinutes);
+        fillStation(*db, tardyMinutes);
         for (const DateTime& t : earlier)
             QVERIFY(db->execute(QStringLiteral("INSERT INTO HoursWorked (UserId, Type, TimeIn, "
                                                "TimeOut, Completed) VALUES (?, 0, ?, ?, TRUE)"),
@@ -140,7 +140,7 @@ private slots:
         QFETCH(DateTime, out);
         ScratchDatabase scratch;
         auto db = scratch.open();
-        fill(*db);
+        fillStation(*db);
         ClockScope clock(now);
         PunchLogic logic(*db);
         ShiftWindow w;
@@ -182,7 +182,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(bool, lunch);
         auto db = scratch.open();
-        fill(*db);
+        fillStation(*db);
         QVERIFY(db->execute(
             QStringLiteral("UPDATE UserInfo SET LunchPunchOut = ? WHERE UserId = '105'"),
             {lunchPunchOut}));
@@ -220,7 +220,7 @@ private slots:
         ZEL_SCRATCH(scratch);
         auto a = scratch.open();
         auto b = scratch.open();
-        fill(*a);
+        fillStation(*a);
         PunchLogic stationA(*a), stationB(*b);
         const QString id = QStringLiteral("105");
         QVERIFY(!stationA.openRecord(id));
@@ -246,7 +246,7 @@ private slots:
         ZEL_SCRATCH(scratch);
         {
             auto db = scratch.open();
-            fill(*db);
+            fillStation(*db);
         }
         for (int round = 0; round < 5; ++round) {
             const QString id = QStringLiteral("10%1").arg(round + 1);
@@ -286,5 +286,5 @@ private slots:
     }
 };
 
-ZEL_REGISTER_TEST(TestPunch);
+ZEL_TEST_MAIN(TestPunch)
 #include "tst_punch.moc"

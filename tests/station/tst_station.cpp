@@ -1,12 +1,13 @@
 // The station window driven through its controls.
 #include "Devices.h"
+#include "Doubles.h"
 #include "PunchLogic.h"
 #include "Settings.h"
-#include "StationFixture.h"
 #include "StationFunctions.h"
-#include "StationTests.h"
+#include "TestMain.h"
 #include "TestSupport.h"
 #include "VMessage.h"
+#include "Workplace.h"
 #include "frmZelpunch.h"
 
 #include <QAction>
@@ -22,7 +23,7 @@
 #include <QTimer>
 #include <QToolButton>
 
-using namespace StationFixture;
+using namespace workplace;
 
 namespace {
 
@@ -122,7 +123,7 @@ private slots:
     {
         ScratchDatabase scratch;
         Station s(scratch);
-        fill(*s.db);
+        fillStation(*s.db);
         ClockScope clock(monday(9, 5));
         QVERIFY(s.load());
         frmZelpunch& f = *s.form;
@@ -154,7 +155,7 @@ private slots:
     {
         ScratchDatabase scratch;
         Station s(scratch);
-        fill(*s.db);
+        fillStation(*s.db);
         Recorders rec;
         MessageScript script;
         ClockScope clock(monday(8, 5));
@@ -181,7 +182,7 @@ private slots:
         QCOMPARE(script.shown.size(), 1);
         QCOMPARE(script.shown[0].text, QStringLiteral("Clocked IN Successfully!"));
         QCOMPARE(script.shown[0].title, QStringLiteral("Confirmation"));
-        QCOMPARE(script.shown[0].style, 0);
+        QCOMPARE(script.shown[0].style, int(kInform));
         QCOMPARE(script.shown[0].timeoutMs, 3000);
         QCOMPARE(openRecords(*s.db, QStringLiteral("101")), 1);
         QSqlQuery q;
@@ -215,7 +216,7 @@ private slots:
     {
         ScratchDatabase scratch;
         Station s(scratch);
-        fill(*s.db);
+        fillStation(*s.db);
         Recorders rec;
         MessageScript script;
         ClockScope clock(monday(23, 0));
@@ -248,7 +249,7 @@ private slots:
     {
         ScratchDatabase scratch;
         Station s(scratch);
-        fill(*s.db);
+        fillStation(*s.db);
         Recorders rec;
         MessageScript script;
         ClockScope clock(monday(7, 44, 59));
@@ -291,14 +292,14 @@ private slots:
         QFETCH(int, timeout);
         ScratchDatabase scratch;
         Station s(scratch);
-        fill(*s.db);
+        fillStation(*s.db);
         MessageScript script;
         QVERIFY(s.load());
         QTest::keyClicks(s.form->txtUserId, typed);
         QCOMPARE(script.shown.size(), 1);
         QCOMPARE(script.shown[0].text, text);
         QCOMPARE(script.shown[0].title, title);
-        QCOMPARE(script.shown[0].style, 0);
+        QCOMPARE(script.shown[0].style, int(kInform));
         QCOMPARE(script.shown[0].timeoutMs, timeout);
         QCOMPARE(s.form->txtUserId->text(), QString());
         QVERIFY(!s.form->isEmployeeSelected());
@@ -309,7 +310,7 @@ private slots:
     {
         ScratchDatabase scratch;
         Station s(scratch);
-        fill(*s.db);
+        fillStation(*s.db);
         Recorders rec;
         MessageScript script;
         QVERIFY(s.load());
@@ -360,7 +361,7 @@ private slots:
     {
         ScratchDatabase scratch;
         Station s(scratch);
-        fill(*s.db);
+        fillStation(*s.db);
         MessageScript script;
         QVERIFY(s.load());
         frmZelpunch& f = *s.form;
@@ -377,7 +378,7 @@ private slots:
     {
         ScratchDatabase scratch;
         Station s(scratch);
-        fill(*s.db);
+        fillStation(*s.db);
         Recorders rec;
         MessageScript script;
         QVERIFY(s.load());
@@ -402,7 +403,7 @@ private slots:
     {
         ScratchDatabase scratch;
         Station s(scratch);
-        fill(*s.db);
+        fillStation(*s.db);
         Recorders rec;
         MessageScript script;
         ClockScope clock(monday(9, 0));
@@ -458,7 +459,7 @@ private slots:
     {
         ScratchDatabase scratch;
         Station s(scratch);
-        fill(*s.db);
+        fillStation(*s.db);
         MessageScript script;
         QVERIFY(s.load());
         frmZelpunch& f = *s.form;
@@ -479,7 +480,7 @@ private slots:
     {
         ScratchDatabase scratch;
         Station s(scratch);
-        fill(*s.db);
+        fillStation(*s.db);
         MessageScript script;
         QVERIFY(s.load());
         frmZelpunch& f = *s.form;
@@ -517,7 +518,7 @@ private slots:
     {
         ZEL_SCRATCH(scratch);
         Station a(scratch), b(scratch);
-        fill(*a.db);
+        fillStation(*a.db);
         Recorders rec;
         MessageScript script;
         ClockScope clock(monday(9, 0));
@@ -549,7 +550,7 @@ private slots:
     {
         ZEL_SCRATCH(scratch);
         auto other = scratch.open();
-        fill(*other);
+        fillStation(*other);
         Station s(scratch);
         s.db->setLockWait(200);
         Recorders rec;
@@ -562,15 +563,15 @@ private slots:
         QVERIFY(other->beginWrite());
         if (other->engine() == Engine::PostgreSQL)
             QVERIFY(other->execute(QStringLiteral("LOCK TABLE HoursWorked IN EXCLUSIVE MODE")));
-        script.answer(6); // Retry once, then Cancel
-        script.answer(7);
+        script.answer(kAnswerFirst); // Retry once, then Cancel
+        script.answer(kAnswerSecond);
         QTest::mouseClick(f.cmdClockInOut, Qt::LeftButton);
         QCOMPARE(script.shown.size(), 2);
         for (const auto& m : script.shown) {
             QCOMPARE(m.text,
                      QStringLiteral("Couldn't save the record, table locked by another user"));
             QCOMPARE(m.title, QStringLiteral("Error!"));
-            QCOMPARE(m.style, 8);
+            QCOMPARE(m.style, int(kRetryCancel));
         }
         QVERIFY(f.isEmployeeSelected());
         QCOMPARE(f.txtUserId->text(), QStringLiteral("105"));
@@ -589,7 +590,7 @@ private slots:
     {
         ScratchDatabase scratch;
         Station s(scratch);
-        fill(*s.db);
+        fillStation(*s.db);
         Recorders rec;
         MessageScript script;
         QVERIFY(s.load());
@@ -611,5 +612,5 @@ private slots:
     }
 };
 
-ZEL_REGISTER_TEST(TestStation);
+ZEL_TEST_MAIN(TestStation)
 #include "tst_station.moc"

@@ -1,4 +1,5 @@
-#include "StationTests.h"
+#include "Doubles.h"
+#include "TestMain.h"
 
 #include "Devices.h"
 #include "ScriptedReader.h"
@@ -563,5 +564,5 @@ private slots:
     }
 };
 
-ZEL_REGISTER_TEST(TestVerify);
+ZEL_TEST_MAIN(TestVerify)
 #include "tst_verify.moc"

@@ -1,4 +1,4 @@
-#include "StationTests.h"
+#include "TestMain.h"
 
 #include "Clock.h"
 #include "ScheduleView.h"
@@ -267,5 +267,5 @@ private slots:
     }
 };
 
-ZEL_REGISTER_TEST(TestViewer);
+ZEL_TEST_MAIN(TestViewer)
 #include "tst_viewer.moc"

@@ -35,7 +35,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     Shots::begin(argc, argv);
     const QString dir = Shots::outDir();
-    MessageScript quiet; // no prompt interrupts the pictures
+    QuietMessages quiet; // no prompt interrupts the pictures
 
     std::unique_ptr<Database> db = Shots::openDemo(home);
     if (!db)

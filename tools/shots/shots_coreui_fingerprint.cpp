@@ -45,7 +45,7 @@ int main(int argc, char** argv)
     std::unique_ptr<Database> db = Shots::openDemo(tmp);
     if (!db)
         return 1;
-    MessageScript quiet; // "Enrollment successful!" would otherwise wait for a key
+    QuietMessages quiet; // "Enrollment successful!" would otherwise wait for a key
 
     ShotReader reader;
     FingerprintReader::setInstance(&reader);

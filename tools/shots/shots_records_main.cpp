@@ -50,14 +50,15 @@ int main(int argc, char** argv)
         return 1;
     qputenv("XDG_CONFIG_HOME",
             tmp.path().toLocal8Bit()); // keep the port choice out of the user's settings
-    MessageScript quiet;
+    QuietMessages quiet;
 
     frmManual manual(*db, nullptr);
     manual.lstHoursWorked->setCurrentItem(manual.lstHoursWorked->topLevelItem(2));
     save(manual, dir, QStringLiteral("frmManual"));
 
     {
-        frmDateTime work(*db, &manual, frmDateTime::Mode::Add, &manual);
+        frmDateTime work(*db, &manual, frmDateTime::Mode::Add, manual.twentyFourHour());
+        manual.follow(work);
         work.lstName->setCurrentRow(0);
         work.cmdAddOne->click();
         work.lstName->setCurrentRow(3);
@@ -68,7 +69,8 @@ int main(int argc, char** argv)
         save(work, dir, QStringLiteral("frmDateTime_Work"));
     }
     {
-        frmDateTime absence(*db, &manual, frmDateTime::Mode::Add, &manual);
+        frmDateTime absence(*db, &manual, frmDateTime::Mode::Add, manual.twentyFourHour());
+        manual.follow(absence);
         absence.lstName->setCurrentRow(5);
         absence.cmdAddOne->click();
         absence.cboType->setCurrentIndex(1);

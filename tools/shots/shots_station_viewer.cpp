@@ -25,6 +25,13 @@
 
 namespace {
 
+// The pictures are taken in silence.
+class SilentBeeper : public Beeper
+{
+public:
+    void beep() override {}
+};
+
 using Shots::save;
 
 // Grabs the verification dialog while it waits for the second placement: the stored finger,
@@ -52,8 +59,8 @@ int main(int argc, char** argv)
     std::unique_ptr<Database> db = Shots::openDemo(tmp);
     if (!db)
         return 1;
-    MessageScript quiet; // nothing in these scenes asks; keep any message off the pictures
-    RecordingBeeper beeper;
+    QuietMessages quiet; // nothing in these scenes asks; keep any message off the pictures
+    SilentBeeper beeper;
     Beeper::setInstance(&beeper);
 
     const QString id = QStringLiteral("104");

@@ -2,12 +2,79 @@
 
 #include "Clock.h"
 #include "Database.h"
+#include "DateTime.h"
 #include "Passwords.h"
+#include "TestSupport.h"
 
 #include <QHash>
 #include <QTest>
+#include <optional>
 
-// A small workplace for the station's tests. Monday 12 Jan 2026 is the day most cases use.
+// The rows tests build a workplace from: configuration, employees, templates and clock records.
+// Helpers returning bool leave the check to the caller; the others stop the test themselves.
+namespace workplace {
+
+// The clock stands still at the given moment while the object lives; set() moves it.
+struct ClockScope
+{
+    SettableClock clock;
+    explicit ClockScope(const DateTime& t) : clock(t) { Clock::setInstance(&clock); }
+    ~ClockScope() { Clock::setInstance(nullptr); }
+    ClockScope(const ClockScope&) = delete;
+    ClockScope& operator=(const ClockScope&) = delete;
+};
+
+// --- Clock records: the day most records cases use is noon on 15 March 1996.
+inline DateTime today()
+{
+    return DateTime::fromDate(1996, 3, 15, 12, 0, 0);
+}
+
+inline bool addClockEmployee(Database& db, const QString& id, const QString& name,
+                             const QVariant& lunchPunchOut = QVariant())
+{
+    return db.execute(QStringLiteral("INSERT INTO UserInfo (UserId, Name, LunchPunchOut) "
+                                     "VALUES (?, ?, ?)"),
+                      {id, name, lunchPunchOut});
+}
+
+inline bool setConfig(Database& db, int digits, int roundTo, const QVariant& hoursForLunch)
+{
+    return db.execute(QStringLiteral("DELETE FROM Config")) &&
+           db.execute(QStringLiteral("INSERT INTO Config (UserDigits, RoundTimesTo, "
+                                     "HoursForLunch) VALUES (?, ?, ?)"),
+                      {digits, roundTo, hoursForLunch});
+}
+
+inline bool addRecord(Database& db, const QString& id, int type, const DateTime& in,
+                      std::optional<DateTime> out, const QVariant& total, const QVariant& paid)
+{
+    return db.execute(
+        QStringLiteral("INSERT INTO HoursWorked (UserId, Type, TimeIn, TimeOut, Completed, "
+                       "TotalTime, Paid) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+        {id, type, in.toDbString(), out ? QVariant(out->toDbString()) : QVariant(),
+         type != 0 || out.has_value(), total, paid});
+}
+
+inline int count(Database& db, const QString& where = QString(), const QVariantList& binds = {})
+{
+    return db
+        .scalar(QStringLiteral("SELECT COUNT(*) FROM HoursWorked") +
+                    (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where),
+                binds)
+        .toInt();
+}
+
+// --- Administration: employees with their related rows, personal fields and templates.
+void addEmployee(Database& db, const QString& id, const QString& name, const QString& password = {},
+                 bool fingerprint = false);
+// One clock record, one personal value, one template and one week schedule for the employee.
+void addEmployeeRows(Database& db, const QString& id, int personalFieldId);
+int countRows(Database& db, const QString& table, const QString& userId);
+int addPersonalField(Database& db, const QString& description);
+int addTemplate(Database& db, const QString& name);
+
+// --- The station's workplace. Monday 12 Jan 2026 is the day most cases use.
 //   101 "Adams, Ann"   password "1234", day shift 08:00-16:00, restricted, automatic lunch
 //   102 "Baker, Bob"   password "abc", 22:00-midnight shift, restricted
 //   103 "Adams, Ann"   (same name as 101) password "", shift with no out-time, restricted
@@ -15,8 +82,6 @@
 //   105 "Diaz, Dee"    day shift but not restricted
 //   106 "Eng, Eve"     restricted, no schedule at all
 //   107 "Fox, Flo"     fingerprint employee, Left Index is the primary finger
-namespace StationFixture {
-
 inline DateTime monday(int h, int m, int s = 0)
 {
     return DateTime::fromDate(2026, 1, 12, h, m, s);
@@ -39,8 +104,9 @@ inline QString cachedHash(const QString& plain, bool admin = false)
     return *it;
 }
 
-inline void fill(Database& db, const QVariant& tardyMinutes = 5, bool useAdminPassword = false,
-                 const QVariant& adminPassword = cachedHash(QStringLiteral("Boss1"), true))
+inline void fillStation(Database& db, const QVariant& tardyMinutes = 5,
+                        bool useAdminPassword = false,
+                        const QVariant& adminPassword = cachedHash(QStringLiteral("Boss1"), true))
 {
     auto t = [](int h, int m) { return DateTime::fromTime(h, m).toDbString(); };
     QVERIFY(db.execute(QStringLiteral("INSERT INTO Config (UserDigits, UseAdminPassword, "
@@ -106,12 +172,4 @@ inline int openRecords(Database& db, const QString& userId)
         .toInt();
 }
 
-// Installs a clock for the test's lifetime.
-struct ClockScope
-{
-    SettableClock clock;
-    explicit ClockScope(const DateTime& t) : clock(t) { Clock::setInstance(&clock); }
-    ~ClockScope() { Clock::setInstance(nullptr); }
-};
-
-} // namespace StationFixture
+} // namespace workplace

@@ -1,50 +1,6 @@
-// Runs every test class of the administration folder in one executable.
-#include "AdminTests.h"
+#include "Workplace.h"
 
-#include "AdminLogic.h"
-#include "Passwords.h"
-#include "Settings.h"
-#include "TestSupport.h"
-#include "VMessage.h"
-#include "frmMain.h"
-
-#include <QApplication>
-#include <QTest>
-
-int main(int argc, char** argv)
-{
-    QApplication app(argc, argv);
-    installUiPrompter();
-    int status = 0;
-    for (auto& make : adminTestFactories()) {
-        std::unique_ptr<QObject> t = make();
-        status |= QTest::qExec(t.get(), argc, argv);
-    }
-    return status;
-}
-
-std::vector<TestFactory>& adminTestFactories()
-{
-    static std::vector<TestFactory> f;
-    return f;
-}
-
-void resetAdminSettings()
-{
-    const QString app = QStringLiteral("Zelmadm");
-    Settings::write(app, QStringLiteral("TAB SELECTED"), QStringLiteral("Tab"),
-                    QStringLiteral("0"));
-    Settings::write(app, QStringLiteral("Config"), QStringLiteral("Show Help"),
-                    QStringLiteral("1"));
-    Settings::write(app, QStringLiteral("General"), QStringLiteral("FileName"), QString());
-}
-
-std::unique_ptr<frmMain> openMain(const ScratchDatabase& scratch)
-{
-    auto main = std::make_unique<frmMain>(scratch.open(500));
-    main->FormLoad();
-    return main;
-}
+namespace workplace {
 
 void addEmployee(Database& db, const QString& id, const QString& name, const QString& password,
                  bool fingerprint)
@@ -106,9 +62,4 @@ int addTemplate(Database& db, const QString& name)
         .toInt();
 }
 
-void setUserDigits(Database& db, int digits)
-{
-    if (!bEnsureConfigRow(db) ||
-        !db.execute(QStringLiteral("UPDATE Config SET UserDigits = ?"), {digits}))
-        qFatal("setUserDigits: %s", qPrintable(db.lastErrorText()));
-}
+} // namespace workplace
