@@ -7,6 +7,8 @@
 #include "ListHelpers.h"
 #include "OpenDatabase.h"
 #include "Passwords.h"
+#include "PopUpHelp.h"
+#include "ReportsTab.h"
 #include "Settings.h"
 #include "VMessage.h"
 #include "frmAddEditUser.h"
@@ -132,7 +134,8 @@ frmMain::frmMain(std::unique_ptr<Database> db, QWidget* parent)
     setCentralWidget(central);
     fraMain = named(new QFrame(central), QStringLiteral("fraMain"));
     tabMain = named(new QTabWidget(fraMain), QStringLiteral("tabMain"));
-    tabMain->addTab(buildReportsTab(), QStringLiteral("Reports"));
+    m_reportsTab = new ReportsTab;
+    tabMain->addTab(m_reportsTab, QStringLiteral("Reports"));
     tabMain->addTab(buildEmployeesTab(), QStringLiteral("Employees"));
     tabMain->addTab(buildConfigurationTab(), QStringLiteral("Configuration"));
     tabMain->addTab(buildDefaultsTab(), QStringLiteral("New Emp. Defaults"));
@@ -143,14 +146,8 @@ frmMain::frmMain(std::unique_ptr<Database> db, QWidget* parent)
 
     buildMenus();
 
-    txtPopUp = named(new QLabel(this), QStringLiteral("txtPopUp"));
-    txtPopUp->setStyleSheet(
-        QStringLiteral("QLabel { background: #ffffe1; color: black; border: 1px solid black; }"));
-    txtPopUp->hide();
-    txtPopUp->installEventFilter(this);
-    tmrPopUp = named(new QTimer(this), QStringLiteral("tmrPopUp"));
-    tmrPopUp->setInterval(300);
-    connect(tmrPopUp, &QTimer::timeout, this, &frmMain::tmrPopUp_Timer);
+    m_help = new PopUpHelp(this);
+    m_help->setEnabledCheck([this] { return chkHelp->isChecked(); });
     connectHints();
 
     connect(tabMain, &QTabWidget::currentChanged, this, &frmMain::TabSwitch);
@@ -162,7 +159,7 @@ frmMain::~frmMain()
     // The sets refer to the database, so they go first.
     dsUsersInfo.reset();
     dsPersonalInfo.reset();
-    dsReports.reset();
+    m_reportsTab->close();
     dsDefault.reset();
 }
 
@@ -191,33 +188,6 @@ void frmMain::buildMenus()
     connect(mnuMagswipe, &QAction::triggered, this, &frmMain::OpenMagswipe);
     // The scheduler comes later; its entries stay visible but cannot be chosen yet.
     mnuScheduling->setEnabled(false);
-}
-
-QWidget* frmMain::buildReportsTab()
-{
-    auto* page = named(new QWidget, QStringLiteral("tabReports"));
-    auto* fraList =
-        frame(QStringLiteral(" Available Reports "), page, QStringLiteral("fraReports"));
-    lstReportNames = named(new QListWidget(fraList), QStringLiteral("lstReportNames"));
-    auto* l1 = new QVBoxLayout(fraList);
-    l1->addWidget(lstReportNames);
-    auto* fraCmd = frame(QStringLiteral(" Commands "), page, QStringLiteral("fraCommands"));
-    cmdPrintPreview = named(new QPushButton(QStringLiteral("Print P&review"), fraCmd),
-                            QStringLiteral("cmdPrintPreview"));
-    cmdPrint = named(new QPushButton(QStringLiteral("&Print"), fraCmd), QStringLiteral("cmdPrint"));
-    cmdExport =
-        named(new QPushButton(QStringLiteral("&Export"), fraCmd), QStringLiteral("cmdExport"));
-    cmdVisualBuilder = named(new QPushButton(QStringLiteral("Visual &Builder"), fraCmd),
-                             QStringLiteral("cmdVisualBuilder"));
-    auto* l2 = new QVBoxLayout(fraCmd);
-    for (QPushButton* b : {cmdPrintPreview, cmdPrint, cmdExport, cmdVisualBuilder})
-        l2->addWidget(b);
-    l2->addStretch();
-    auto* lay = new QHBoxLayout(page);
-    lay->addWidget(fraList, 3);
-    lay->addWidget(fraCmd, 1);
-    connect(lstReportNames, &QListWidget::currentRowChanged, this, &frmMain::lstReportNames_Click);
-    return page;
 }
 
 QWidget* frmMain::buildEmployeesTab()
@@ -698,11 +668,8 @@ void frmMain::connectHints()
         {optDefPassword[1], QStringLiteral("Verify Using Finger Print"),
          QStringLiteral("bottomright")},
     };
-    for (const auto& [w, text, pos] : hints) {
-        m_hints.insert(w, {text, pos});
-        w->setMouseTracking(true);
-        w->installEventFilter(this);
-    }
+    for (const auto& [w, text, pos] : hints)
+        m_help->addHint(w, text, pos);
     const QList<QWidget*> enders = {centralWidget(),
                                     fraMain,
                                     tabMain,
@@ -722,11 +689,8 @@ void frmMain::connectHints()
                                     txtSchWk1,
                                     txtSchWk2,
                                     lblMinutes};
-    for (QWidget* w : enders) {
-        m_hints.insert(w, {QString(), QString()});
-        w->setMouseTracking(true);
-        w->installEventFilter(this);
-    }
+    for (QWidget* w : enders)
+        m_help->addEnder(w);
     // The employee tab's buttons end the hint before they do their work.
     for (QPushButton* b :
          {cmdAddUser, cmdEditUser, cmdDeleteUser, cmdEnrollUser, cmdManualEntry, cmdScheduling,
@@ -736,11 +700,6 @@ void frmMain::connectHints()
 
 bool frmMain::eventFilter(QObject* watched, QEvent* e)
 {
-    if (watched == txtPopUp) {
-        if (e->type() == QEvent::Enter || e->type() == QEvent::MouseMove)
-            txtPopUp->hide();
-        return false;
-    }
     if (e->type() == QEvent::KeyPress && (watched == txtLunchOut || watched == txtRestrictMin)) {
         auto* k = static_cast<QKeyEvent*>(e);
         const QString t = k->text();
@@ -752,69 +711,12 @@ bool frmMain::eventFilter(QObject* watched, QEvent* e)
         const bool digit = t.size() == 1 && t.at(0) >= u'0' && t.at(0) <= u'9';
         return !(digit || backspace);
     }
-    if (e->type() == QEvent::Enter || e->type() == QEvent::MouseMove) {
-        auto it = m_hints.constFind(watched);
-        if (it != m_hints.constEnd()) {
-            if (it->first.isEmpty()) {
-                ShowPopUpHelp(QString());
-            } else if (e->type() == QEvent::Enter || !tmrPopUp->isActive() ||
-                       sPopUpText != it->first) {
-                ShowPopUpHelp(it->first, it->second);
-            }
-        }
-    }
     return QMainWindow::eventFilter(watched, e);
 }
 
 void frmMain::ShowPopUpHelp(const QString& text, const QString& position)
 {
-    tmrPopUp->stop();
-    if (text.isEmpty()) {
-        txtPopUp->hide();
-        return;
-    }
-    sPopUpText = text;
-    sPopUpPosition = position.isEmpty() ? QStringLiteral("BOTTOMLEFT") : position;
-    tmrPopUp->start();
-}
-
-void frmMain::tmrPopUp_Timer()
-{
-    if (!chkHelp->isChecked())
-        return;
-    const QPoint global = QCursor::pos();
-    const QRect g = frameGeometry();
-    if (global.x() < g.left() || global.x() > g.right()) {
-        ShowPopUpHelp(QString());
-        return;
-    }
-    const QPoint p = mapFromGlobal(global);
-    const QString shown = QLatin1Char(' ') + sPopUpText.trimmed() + QLatin1Char(' ');
-    txtPopUp->setText(shown);
-    const int h = twipsToPixels(275);
-    const int w = txtPopUp->fontMetrics().horizontalAdvance(shown) + twipsToPixels(100);
-    txtPopUp->resize(w, h);
-    const QString pos = sPopUpPosition.toUpper();
-    int top = 0;
-    int left = 0;
-    if (pos == QLatin1String("TOPLEFT")) {
-        top = p.y() - h - twipsToPixels(500);
-        left = p.x() - w - twipsToPixels(200);
-    } else if (pos == QLatin1String("TOPRIGHT")) {
-        top = p.y() - h - twipsToPixels(500);
-        left = p.x() + twipsToPixels(200);
-    } else if (pos == QLatin1String("BOTTOMLEFT")) {
-        top = p.y();
-        left = p.x() - w - twipsToPixels(200);
-    } else if (pos == QLatin1String("BOTTOMRIGHT")) {
-        top = p.y();
-        left = p.x() + twipsToPixels(200);
-    } else {
-        return;
-    }
-    txtPopUp->move(left, top);
-    txtPopUp->raise();
-    txtPopUp->show();
+    m_help->show(text, position);
 }
 
 void frmMain::restoreWindowPlace()
@@ -932,9 +834,8 @@ void frmMain::UpdateRecordsets()
     dsPersonalInfo =
         m_db->openSet(QStringLiteral("SELECT * FROM CustomPersonalFields ORDER BY Description ASC"),
                       {}, QStringLiteral("CustomPersonalFields"), QStringLiteral("PersonalInfoId"));
-    dsReports = m_db->openSet(QStringLiteral("Select * From Reports Order By ReportName"), {},
-                              QStringLiteral("Reports"), QStringLiteral("ReportId"));
-    if (!dsUsersInfo || !dsPersonalInfo || !dsReports)
+    const bool reports = m_reportsTab->open(*m_db);
+    if (!dsUsersInfo || !dsPersonalInfo || !reports)
         nShowMessage(QStringLiteral("The database could not be read.\n\n") + m_db->lastErrorText(),
                      QStringLiteral("Error"), kInform, this);
 }
@@ -948,7 +849,7 @@ void frmMain::UpdateTab()
 {
     switch (tabMain->currentIndex()) {
     case kReportsTab:
-        UpdateReportsTab();
+        m_reportsTab->load();
         break;
     case kEmployeesTab:
         UpdateEmployeeTab();
@@ -983,33 +884,6 @@ void frmMain::TabSwitch(int index)
         bDefaultsChanged = false;
     }
     UpdateTab();
-}
-
-// ---- Reports tab ----------------------------------------------------------------------------
-
-void frmMain::UpdateReportsTab()
-{
-    const QSignalBlocker block(lstReportNames);
-    lstReportNames->clear();
-    if (dsReports)
-        FillListFromColumn(*dsReports, QStringLiteral("ReportName"), lstReportNames);
-    lstReportNames->setCurrentRow(-1);
-    UpdateReportsTabButtons();
-}
-
-void frmMain::UpdateReportsTabButtons()
-{
-    const bool selected = lstReportNames->currentRow() >= 0;
-    cmdPrintPreview->setEnabled(selected);
-    cmdPrint->setEnabled(selected);
-    cmdExport->setEnabled(selected);
-}
-
-void frmMain::lstReportNames_Click()
-{
-    if (dsReports && lstReportNames->currentRow() >= 0)
-        dsReports->setPosition(lstReportNames->currentRow());
-    UpdateReportsTabButtons();
 }
 
 // ---- Employees tab --------------------------------------------------------------------------
@@ -1690,7 +1564,7 @@ void frmMain::SwitchDatabase(std::unique_ptr<Database> db)
 {
     dsUsersInfo.reset();
     dsPersonalInfo.reset();
-    dsReports.reset();
+    m_reportsTab->close();
     dsDefault.reset();
     m_db = std::move(db);
     ReaderPanel::setDatabase(m_db.get()); // the old connection is gone

@@ -21,6 +21,8 @@ class QRadioButton;
 class QScrollBar;
 class QTabWidget;
 class QTimer;
+class PopUpHelp;
+class ReportsTab;
 
 // The administration program's main window: reports, employees, configuration and the
 // defaults for new employees, each on its tab.
@@ -40,8 +42,6 @@ public:
     void UpdateRecordsets();
     void UpdateForm();
     void UpdateTab();
-    void UpdateReportsTab();
-    void UpdateReportsTabButtons();
     void UpdateEmployeeTab();
     void UpdateEmployeeTabButtons();
     void ShowEmployee();
@@ -64,24 +64,21 @@ public:
     void SwitchDatabase(std::unique_ptr<Database> db);
 
     void ShowPopUpHelp(const QString& text, const QString& position = {});
+    PopUpHelp* popUpHelp() const { return m_help; }
+    ReportsTab* reportsTab() const { return m_reportsTab; }
 
     // The window's result sets (Part of the shared state the dialogs work on).
     std::unique_ptr<RecordSet> dsUsersInfo;
     std::unique_ptr<RecordSet> dsPersonalInfo;
-    std::unique_ptr<RecordSet> dsReports;
     std::unique_ptr<RecordSet> dsDefault;
 
     bool bConfigChanged = false;
     bool bDefaultsChanged = false;
     bool bAdminPasswordChanged = false;
-    QString sPopUpText;
-    QString sPopUpPosition;
 
     // Frame and tabs
     QFrame* fraMain;
     QTabWidget* tabMain;
-    QLabel* txtPopUp;
-    QTimer* tmrPopUp;
 
     // Menus
     QAction* mnuNew;
@@ -90,13 +87,6 @@ public:
     QAction* mnuManual;
     QAction* mnuScheduling;
     QAction* mnuMagswipe;
-
-    // Reports tab
-    QListWidget* lstReportNames;
-    QPushButton* cmdPrintPreview;
-    QPushButton* cmdPrint;
-    QPushButton* cmdExport;
-    QPushButton* cmdVisualBuilder;
 
     // Employees tab
     QGroupBox* fraEmployeeInformation;
@@ -201,7 +191,6 @@ protected:
 
 private:
     void buildMenus();
-    QWidget* buildReportsTab();
     QWidget* buildEmployeesTab();
     QWidget* buildConfigurationTab();
     QWidget* buildDefaultsTab();
@@ -210,8 +199,6 @@ private:
     void saveWindowPlace();
 
     void TabSwitch(int index);
-    void tmrPopUp_Timer();
-    void lstReportNames_Click();
     void lstPersonalInfo_Click();
     void ShowPersonalValue();
     void configScrollChanged(QScrollBar* bar);
@@ -225,7 +212,7 @@ private:
     void OpenMagswipe();
 
     std::unique_ptr<Database> m_db;
-    // Which control shows which hint, and at which side of the pointer; nullptr text ends it.
-    QHash<QObject*, QPair<QString, QString>> m_hints;
+    PopUpHelp* m_help;
+    ReportsTab* m_reportsTab;
     bool m_loading = false;
 };

@@ -5,6 +5,7 @@
 #include "AdminFixture.h"
 
 #include "DemoData.h"
+#include "PopUpHelp.h"
 #include "TestSupport.h"
 #include "VMessage.h"
 #include "frmMain.h"
@@ -19,6 +20,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using namespace workplace;
 
@@ -75,20 +77,23 @@ private slots:
         MessageScript script;
         auto main = openMain(scratch);
         main->tabMain->setCurrentIndex(frmMain::kEmployeesTab);
+        auto* tip = main->findChild<QLabel*>(QStringLiteral("txtPopUp"));
+        auto* pause = main->findChild<QTimer*>(QStringLiteral("tmrPopUp"));
+        QVERIFY(tip && pause);
         QCursor::setPos(main->cmdAddUser->mapToGlobal(main->cmdAddUser->rect().center()));
         QEvent enter(QEvent::Enter);
         QApplication::sendEvent(main->cmdAddUser, &enter);
-        QVERIFY(main->tmrPopUp->isActive());
-        QCOMPARE(main->sPopUpText, QStringLiteral("Add New Employee"));
-        QTRY_VERIFY_WITH_TIMEOUT(main->txtPopUp->isVisible(), 2000);
+        QVERIFY(pause->isActive());
+        QCOMPARE(main->popUpHelp()->text(), QStringLiteral("Add New Employee"));
+        QTRY_VERIFY_WITH_TIMEOUT(tip->isVisible(), 2000);
         // Bottom left of the pointer: the box ends left of it.
         const QPoint pointer = main->mapFromGlobal(QCursor::pos());
-        QVERIFY(main->txtPopUp->geometry().right() < pointer.x());
+        QVERIFY(tip->geometry().right() < pointer.x());
 
         // The frame around the buttons ends the hint.
         QApplication::sendEvent(main->fraEmployeeInformation, &enter);
-        QVERIFY(main->txtPopUp->isHidden());
-        QVERIFY(!main->tmrPopUp->isActive());
+        QVERIFY(tip->isHidden());
+        QVERIFY(!pause->isActive());
     }
 };
 

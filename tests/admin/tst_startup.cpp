@@ -23,6 +23,7 @@
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 
 using namespace workplace;
 
@@ -246,22 +247,25 @@ private slots:
                         QStringLiteral("Show Help"), QStringLiteral("0"));
         auto main = openMain(scratch);
         QVERIFY(!main->chkHelp->isChecked());
+        auto* tip = main->findChild<QLabel*>(QStringLiteral("txtPopUp"));
+        auto* pause = main->findChild<QTimer*>(QStringLiteral("tmrPopUp"));
+        QVERIFY(tip && pause);
         QCursor::setPos(main->mapToGlobal(main->rect().center()));
         main->ShowPopUpHelp(QStringLiteral("Add New Employee"), QStringLiteral("BOTTOMLEFT"));
-        QCOMPARE(main->tmrPopUp->interval(), 300);
+        QCOMPARE(pause->interval(), 300);
         QTest::qWait(400);
-        QVERIFY(main->txtPopUp->isHidden());
+        QVERIFY(tip->isHidden());
 
         // Turned on and saved, it shows from then on and in later runs.
         main->tabMain->setCurrentIndex(frmMain::kConfigurationTab);
         main->chkHelp->click();
         main->cmdSave->click();
         main->ShowPopUpHelp(QStringLiteral("Add New Employee"), QStringLiteral("BOTTOMLEFT"));
-        QTRY_VERIFY_WITH_TIMEOUT(main->txtPopUp->isVisible(), 2000);
-        QCOMPARE(main->txtPopUp->text(), QStringLiteral(" Add New Employee "));
+        QTRY_VERIFY_WITH_TIMEOUT(tip->isVisible(), 2000);
+        QCOMPARE(tip->text(), QStringLiteral(" Add New Employee "));
         main->ShowPopUpHelp(QString());
-        QVERIFY(main->txtPopUp->isHidden());
-        QVERIFY(!main->tmrPopUp->isActive());
+        QVERIFY(tip->isHidden());
+        QVERIFY(!pause->isActive());
         main.reset();
         main = openMain(scratch);
         QVERIFY(main->chkHelp->isChecked());

@@ -1,0 +1,86 @@
+#include "ReportsTab.h"
+
+#include "Database.h"
+#include "ListHelpers.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+namespace {
+QPushButton* button(const QString& text, QWidget* parent, const QString& name)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    return b;
+}
+} // namespace
+
+ReportsTab::ReportsTab(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("tabReports"));
+    auto* fraList = new QGroupBox(QStringLiteral(" Available Reports "), this);
+    fraList->setObjectName(QStringLiteral("fraReports"));
+    lstReportNames = new QListWidget(fraList);
+    lstReportNames->setObjectName(QStringLiteral("lstReportNames"));
+    auto* l1 = new QVBoxLayout(fraList);
+    l1->addWidget(lstReportNames);
+    auto* fraCmd = new QGroupBox(QStringLiteral(" Commands "), this);
+    fraCmd->setObjectName(QStringLiteral("fraCommands"));
+    cmdPrintPreview =
+        button(QStringLiteral("Print P&review"), fraCmd, QStringLiteral("cmdPrintPreview"));
+    cmdPrint = button(QStringLiteral("&Print"), fraCmd, QStringLiteral("cmdPrint"));
+    cmdExport = button(QStringLiteral("&Export"), fraCmd, QStringLiteral("cmdExport"));
+    cmdVisualBuilder =
+        button(QStringLiteral("Visual &Builder"), fraCmd, QStringLiteral("cmdVisualBuilder"));
+    auto* l2 = new QVBoxLayout(fraCmd);
+    for (QPushButton* b : {cmdPrintPreview, cmdPrint, cmdExport, cmdVisualBuilder})
+        l2->addWidget(b);
+    l2->addStretch();
+    auto* lay = new QHBoxLayout(this);
+    lay->addWidget(fraList, 3);
+    lay->addWidget(fraCmd, 1);
+    connect(lstReportNames, &QListWidget::currentRowChanged, this, &ReportsTab::reportChosen);
+}
+
+ReportsTab::~ReportsTab() = default;
+
+bool ReportsTab::open(Database& db)
+{
+    m_reports = db.openSet(QStringLiteral("Select * From Reports Order By ReportName"), {},
+                           QStringLiteral("Reports"), QStringLiteral("ReportId"));
+    return m_reports != nullptr;
+}
+
+void ReportsTab::close()
+{
+    m_reports.reset();
+}
+
+void ReportsTab::load()
+{
+    const QSignalBlocker block(lstReportNames);
+    lstReportNames->clear();
+    if (m_reports)
+        FillListFromColumn(*m_reports, QStringLiteral("ReportName"), lstReportNames);
+    lstReportNames->setCurrentRow(-1);
+    updateButtons();
+}
+
+void ReportsTab::updateButtons()
+{
+    const bool selected = lstReportNames->currentRow() >= 0;
+    cmdPrintPreview->setEnabled(selected);
+    cmdPrint->setEnabled(selected);
+    cmdExport->setEnabled(selected);
+}
+
+void ReportsTab::reportChosen()
+{
+    if (m_reports && lstReportNames->currentRow() >= 0)
+        m_reports->setPosition(lstReportNames->currentRow());
+    updateButtons();
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QWidget>
+#include <memory>
+
+class Database;
+class QListWidget;
+class QPushButton;
+class RecordSet;
+
+// The Reports tab of the administration window: the saved reports and the commands on the one
+// chosen. Its controls are its own; tests reach them by their object names.
+class ReportsTab : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit ReportsTab(QWidget* parent = nullptr);
+    ~ReportsTab() override;
+
+    // Reads the report list from the database; false when it could not be read.
+    bool open(Database& db);
+    // Lets go of the rows read (before the database they came from closes).
+    void close();
+    // Fills the list again from the rows read, with nothing chosen.
+    void load();
+    // The tab has nothing to save.
+    bool isDirty() const { return false; }
+
+private:
+    void updateButtons();
+    void reportChosen();
+
+    std::unique_ptr<RecordSet> m_reports;
+    QListWidget* lstReportNames;
+    QPushButton* cmdPrintPreview;
+    QPushButton* cmdPrint;
+    QPushButton* cmdExport;
+    QPushButton* cmdVisualBuilder;
+};
