@@ -5,7 +5,6 @@
 #include "Schedule.h"
 #include "TimeCalc.h"
 
-#include <QSet>
 #include <QSqlQuery>
 
 namespace {
@@ -30,36 +29,59 @@ QString placeholders(int n)
     return p.join(QStringLiteral(", "));
 }
 
+// The time of day of a stored shift value. Views read thousands of them, so the stored text
+// form "YYYY-MM-DD HH:MM:SS" is read directly; anything else goes the general way.
+std::optional<int> storedSecs(const QVariant& v)
+{
+    if (v.isNull())
+        return std::nullopt;
+    if (v.typeId() == QMetaType::QString) {
+        const QString s = v.toString();
+        auto digit = [&](int i) { return s.at(i).isDigit() ? s.at(i).unicode() - '0' : -100; };
+        if (s.size() == 19 && s.at(10) == QLatin1Char(' ') && s.at(13) == QLatin1Char(':') &&
+            s.at(16) == QLatin1Char(':')) {
+            const int h = digit(11) * 10 + digit(12);
+            const int m = digit(14) * 10 + digit(15);
+            const int sec = digit(17) * 10 + digit(18);
+            if (h >= 0 && h < 24 && m >= 0 && m < 60 && sec >= 0 && sec < 60)
+                return h * 3600 + m * 60 + sec;
+        }
+    }
+    const auto t = DateTime::fromVariant(v);
+    if (!t)
+        return std::nullopt;
+    return int(t->secondsOfDay());
+}
+
 ShiftRecord recordAt(const QSqlQuery& q, int first)
 {
     ShiftRecord r;
-    for (int i = 0; i < 28; ++i) {
-        const auto t = DateTime::fromVariant(q.value(first + i));
-        if (t)
-            r.secs[std::size_t(i)] = int(t->secondsOfDay());
-    }
+    for (int i = 0; i < 28; ++i)
+        r.secs[std::size_t(i)] = storedSecs(q.value(first + i));
     return r;
 }
 
+// A time of day as stored: date part 0 (30 December 1899).
 QVariant timeValue(const std::optional<int>& secs)
 {
     if (!secs)
         return QVariant(QMetaType(QMetaType::QString));
-    return DateTime::fromSeconds(*secs).toDbString();
+    const int v = qBound(0, *secs, 86399);
+    char text[] = "1899-12-30 00:00:00";
+    auto put = [&](int at, int n) {
+        text[at] = char('0' + n / 10);
+        text[at + 1] = char('0' + n % 10);
+    };
+    put(11, v / 3600);
+    put(14, v / 60 % 60);
+    put(17, v % 60);
+    return QString::fromLatin1(text, 19);
 }
 
 void appendRecord(QVariantList& binds, const ShiftRecord& r)
 {
     for (const auto& s : r.secs)
         binds << timeValue(s);
-}
-
-QSet<bool> weekParities(const DateTime& sunday)
-{
-    QSet<bool> p;
-    for (int d = 0; d < 7; ++d)
-        p.insert(bEvenWeek(sunday.addDays(d)));
-    return p;
 }
 
 const ShiftRecord* templateOf(const SchedEmployee& e, bool even,
@@ -82,14 +104,22 @@ ShiftRecord recordFromMatrix(const QuarterMatrix& m)
 
 } // namespace
 
-ShiftRecord displayedWeek(const SchedulePersistence::Loaded& row, const DateTime& sunday,
+WeekParity::WeekParity(const DateTime& sunday)
+{
+    for (int d = 0; d < 7; ++d) {
+        even[std::size_t(d)] = bEvenWeek(sunday.addDays(d));
+        mixed = mixed || even[std::size_t(d)] != even[0];
+    }
+}
+
+ShiftRecord displayedWeek(const SchedulePersistence::Loaded& row, const WeekParity& parity,
                           const QHash<int, ShiftRecord>& templates)
 {
     if (row.overrides > 0)
         return row.override;
     ShiftRecord out;
     for (int d = 0; d < 7; ++d) {
-        const ShiftRecord* t = templateOf(row.employee, bEvenWeek(sunday.addDays(d)), templates);
+        const ShiftRecord* t = templateOf(row.employee, parity.even[std::size_t(d)], templates);
         if (!t)
             continue;
         for (int i = 0; i < 4; ++i)
@@ -98,13 +128,16 @@ ShiftRecord displayedWeek(const SchedulePersistence::Loaded& row, const DateTime
     return out;
 }
 
-bool bWeekMatchesTemplates(const SchedEmployee& e, const DateTime& sunday,
+bool bWeekMatchesTemplates(const SchedEmployee& e, const WeekParity& parity,
                            const QHash<int, ShiftRecord>& templates, const ShiftRecord& week)
 {
     // The station's day lookup takes each day's own week parity, its week lookup one day's for
     // all seven; in a week that spans 1 January they can differ, and only a week's own row
     // then makes both read what the scheduler shows.
-    for (const bool even : weekParities(sunday)) {
+    const std::array<bool, 2> both{false, true};
+    for (const bool even : both) {
+        if (!parity.mixed && even != parity.even[0])
+            continue;
         const ShiftRecord* t = templateOf(e, even, templates);
         if (!t)
             return false;
@@ -263,9 +296,10 @@ bool SchedulePersistence::ScheduleToMatrix(DayView& view)
     InitMatrix(view.matrix, kHours + 1, int(rows.size()));
     view.changed.assign(std::size_t(rows.size()), 0);
     const int day = date.dayOfWeek() - 1;
+    const WeekParity parity(sunday);
     for (int r = 0; r < rows.size(); ++r) {
         view.employees.append(rows[r].employee);
-        TableToDayMatrix(view.matrix, r, 2, displayedWeek(rows[r], sunday, templates), day);
+        TableToDayMatrix(view.matrix, r, 2, displayedWeek(rows[r], parity, templates), day);
     }
     return true;
 }
@@ -285,19 +319,21 @@ bool SchedulePersistence::ScheduleToTable(WeekView& view)
         return false;
     view.cells.resize(int(rows.size()));
     view.changed.assign(std::size_t(rows.size()), 0);
+    const WeekParity parity(view.sunday);
     for (int r = 0; r < rows.size(); ++r) {
         view.employees.append(rows[r].employee);
-        TableToWeekMatrix(view.cells, r, 2, displayedWeek(rows[r], view.sunday, templates));
+        TableToWeekMatrix(view.cells, r, 2, displayedWeek(rows[r], parity, templates));
     }
     return true;
 }
 
 bool SchedulePersistence::storeWeek(QSqlQuery& del, QSqlQuery& ins, const Loaded& row,
-                                    const DateTime& sunday, const ShiftRecord& result,
+                                    const DateTime& sunday, const WeekParity& parity,
+                                    const ShiftRecord& result,
                                     const QHash<int, ShiftRecord>& templates)
 {
     const QString start = sunday.toDbString();
-    if (bWeekMatchesTemplates(row.employee, sunday, templates, result)) {
+    if (bWeekMatchesTemplates(row.employee, parity, templates, result)) {
         // The templates say it all: the week needs no row of its own.
         return row.overrides == 0 || run(del, {row.employee.userId, start});
     }
@@ -334,6 +370,7 @@ bool SchedulePersistence::storeRows(const DateTime& sunday, const QStringList& u
         QHash<QString, int> byId;
         for (int i = 0; i < rows.size(); ++i)
             byId.insert(rows[i].employee.userId, i);
+        const WeekParity parity(sunday);
         QSqlQuery* del =
             prepare(QStringLiteral("DELETE FROM UserSchedule WHERE UserId = ? AND StartDate = ?"));
         QSqlQuery* ins = prepare(QStringLiteral("INSERT INTO UserSchedule (UserId, StartDate, "
@@ -346,9 +383,9 @@ bool SchedulePersistence::storeRows(const DateTime& sunday, const QStringList& u
             if (it == byId.constEnd())
                 continue; // the employee has been deleted meanwhile
             const Loaded& row = rows[*it];
-            ShiftRecord result = displayedWeek(row, sunday, templates);
+            ShiftRecord result = displayedWeek(row, parity, templates);
             apply(i, result);
-            if (!storeWeek(*del, *ins, row, sunday, result, templates))
+            if (!storeWeek(*del, *ins, row, sunday, parity, result, templates))
                 return false;
         }
         return true;

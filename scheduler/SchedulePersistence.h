@@ -9,6 +9,14 @@
 
 class QObject;
 
+// The week parity of each day of a week (Sunday first), worked out once per week.
+struct WeekParity
+{
+    explicit WeekParity(const DateTime& sunday);
+    std::array<bool, 7> even{};
+    bool mixed = false; // the week spans 1 January and holds both parities
+};
+
 struct TemplateEntry
 {
     int id = 0;
@@ -81,7 +89,8 @@ private:
                    const std::function<void(int, ShiftRecord&)>& apply);
     // Writes or removes one employee's override so that the week reads as result.
     bool storeWeek(QSqlQuery& del, QSqlQuery& ins, const Loaded& row, const DateTime& sunday,
-                   const ShiftRecord& result, const QHash<int, ShiftRecord>& templates);
+                   const WeekParity& parity, const ShiftRecord& result,
+                   const QHash<int, ShiftRecord>& templates);
     bool refuseExtraShifts(const QVector<int>& counts);
 
     Database& m_db;
@@ -93,9 +102,9 @@ private:
 
 // The schedule shown for an employee's week: the week's own row, else each day from the
 // template of that day's week parity.
-ShiftRecord displayedWeek(const SchedulePersistence::Loaded& row, const DateTime& sunday,
+ShiftRecord displayedWeek(const SchedulePersistence::Loaded& row, const WeekParity& parity,
                           const QHash<int, ShiftRecord>& templates);
 // True when the employee's templates give exactly this week, whichever day of the week a
 // reader takes its week parity from.
-bool bWeekMatchesTemplates(const SchedEmployee& e, const DateTime& sunday,
+bool bWeekMatchesTemplates(const SchedEmployee& e, const WeekParity& parity,
                            const QHash<int, ShiftRecord>& templates, const ShiftRecord& week);

@@ -48,9 +48,11 @@ std::optional<int> secsOf(const DateTime& t)
 
 QString hhmm(int minutes)
 {
-    return QStringLiteral("%1:%2")
-        .arg(minutes / 60, 2, 10, QLatin1Char('0'))
-        .arg(minutes % 60, 2, 10, QLatin1Char('0'));
+    const int h = qBound(0, minutes / 60, 99);
+    const int m = qBound(0, minutes % 60, 59);
+    const char text[] = {char('0' + h / 10), char('0' + h % 10), ':', char('0' + m / 10),
+                         char('0' + m % 10)};
+    return QString::fromLatin1(text, 5);
 }
 
 // A typed or stored "hh:mm"; "24:00" only where allowed. Minutes of the day, or -1.
