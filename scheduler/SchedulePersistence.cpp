@@ -11,16 +11,6 @@ namespace {
 
 const QString kErrorTitle = QStringLiteral("Error!");
 
-// "SunIn1, SunOut1, SunIn2, SunOut2, MonIn1, ..." with an optional table prefix.
-QString shiftColumns(const QString& prefix = {})
-{
-    QStringList cols;
-    for (int d = 0; d < 7; ++d)
-        for (int k = 1; k <= 2; ++k)
-            cols << prefix + shiftFieldName(d, true, k) << prefix + shiftFieldName(d, false, k);
-    return cols.join(QStringLiteral(", "));
-}
-
 QString placeholders(int n)
 {
     QStringList p;
@@ -103,6 +93,15 @@ ShiftRecord recordFromMatrix(const QuarterMatrix& m)
 }
 
 } // namespace
+
+QString shiftColumns(const QString& prefix)
+{
+    QStringList cols;
+    for (int d = 0; d < 7; ++d)
+        for (int k = 1; k <= 2; ++k)
+            cols << prefix + shiftFieldName(d, true, k) << prefix + shiftFieldName(d, false, k);
+    return cols.join(QStringLiteral(", "));
+}
 
 WeekParity::WeekParity(const DateTime& sunday)
 {

@@ -9,6 +9,9 @@
 
 class QObject;
 
+// "SunIn1, SunOut1, SunIn2, SunOut2, MonIn1, ..." with an optional table prefix ("s.").
+QString shiftColumns(const QString& prefix = {});
+
 // The week parity of each day of a week (Sunday first), worked out once per week.
 struct WeekParity
 {

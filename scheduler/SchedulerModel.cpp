@@ -66,15 +66,7 @@ int cellMinutes(const QString& text, bool allow24)
 
 } // namespace
 
-int DayView::rowOf(const QString& userId) const
-{
-    for (int i = 0; i < employees.size(); ++i)
-        if (employees[i].userId == userId)
-            return i;
-    return -1;
-}
-
-int WeekView::rowOf(const QString& userId) const
+int nEmployeeRow(const QVector<SchedEmployee>& employees, const QString& userId)
 {
     for (int i = 0; i < employees.size(); ++i)
         if (employees[i].userId == userId)

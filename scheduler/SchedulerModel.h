@@ -126,6 +126,9 @@ struct SchedEmployee
     int week2 = 0;
 };
 
+// The row of an employee in a view's list, or -1.
+int nEmployeeRow(const QVector<SchedEmployee>& employees, const QString& userId);
+
 // The day view: one row per employee of the list read when the view was loaded.
 struct DayView
 {
@@ -134,7 +137,7 @@ struct DayView
     QuarterMatrix matrix;
     std::vector<char> changed;
     EditState state = Unchanged;
-    int rowOf(const QString& userId) const;
+    int rowOf(const QString& userId) const { return nEmployeeRow(employees, userId); }
 };
 
 // The week view: 14 cells per employee for the week beginning on a Sunday.
@@ -145,7 +148,7 @@ struct WeekView
     WeekCellTable cells;
     std::vector<char> changed;
     EditState state = Unchanged;
-    int rowOf(const QString& userId) const;
+    int rowOf(const QString& userId) const { return nEmployeeRow(employees, userId); }
 };
 
 // The template being edited: seven weekday rows.

@@ -41,15 +41,6 @@ double timeMs(const std::function<bool()>& f, bool* ok)
     return double(t.nsecsElapsed()) / 1e6;
 }
 
-QString columns(const QString& prefix = {})
-{
-    QStringList cols;
-    for (int d = 0; d < 7; ++d)
-        for (int k = 1; k <= 2; ++k)
-            cols << prefix + shiftFieldName(d, true, k) << prefix + shiftFieldName(d, false, k);
-    return cols.join(QStringLiteral(", "));
-}
-
 QString t(int h, int m)
 {
     return DateTime::fromTime(h, m).toDbString();
@@ -112,13 +103,14 @@ bool bareLoad(Database& db, const DateTime& sunday, qint64* sink)
                                  "s.UserId, %1 FROM UserInfo u LEFT JOIN UserSchedule s "
                                  "ON s.UserId = u.UserId AND s.StartDate = ? "
                                  "ORDER BY u.Name, u.UserId")
-                      .arg(columns(QStringLiteral("s."))),
+                      .arg(shiftColumns(QStringLiteral("s."))),
                   {sunday.toDbString()}))
         return false;
     while (q.next())
         for (int i = 0; i < 33; ++i)
             *sink += q.value(i).isNull();
-    if (!db.query(q, QStringLiteral("SELECT SchedTempId, %1 FROM ScheduleTemplate").arg(columns())))
+    if (!db.query(
+            q, QStringLiteral("SELECT SchedTempId, %1 FROM ScheduleTemplate").arg(shiftColumns())))
         return false;
     while (q.next())
         for (int i = 0; i < 29; ++i)
@@ -140,7 +132,7 @@ bool bareSave(Database& db, const DateTime& sunday, const QStringList& ids, int 
         !ins.prepare(QStringLiteral("INSERT INTO UserSchedule (UserId, StartDate, %1) VALUES (?, "
                                     "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
                                     "?, ?, ?, ?, ?, ?, ?, ?, ?)")
-                         .arg(columns())))
+                         .arg(shiftColumns())))
         return false;
     const QVariant none(QMetaType(QMetaType::QString));
     for (const QString& id : ids) {
