@@ -24,7 +24,7 @@ QTextStream out(stdout);
 
 constexpr int kEmployees = 500;
 constexpr int kWeeks = 520;
-constexpr int kRounds = 7;
+constexpr int kRounds = 9; // the first warms the caches and is not counted
 const DateTime kFirstSunday = DateTime::fromDate(2016, 1, 3);
 
 double median(QVector<double> v)
@@ -218,6 +218,10 @@ bool bench(const QString& engine)
         dv.state = Changed;
         saves << timeMs([&] { return store.MatrixToSchedule(dv); }, &ok);
         ok = ok && dv.state == Saved;
+        if (round == 0) {
+            for (QVector<double>* v : {&bareLoads, &dayLoads, &weekLoads, &bareSaves, &saves})
+                v->clear();
+        }
     }
     // Spot check: what was saved is what the station reads.
     DaySchedule ds;
@@ -228,7 +232,7 @@ bool bench(const QString& engine)
         return false;
     }
     const double bl = median(bareLoads), bs = median(bareSaves);
-    out << QStringLiteral("  median of %1 rounds:\n").arg(kRounds);
+    out << QStringLiteral("  median of %1 rounds:\n").arg(kRounds - 1);
     line(QStringLiteral("bare reads of a view"), bl, 0);
     line(QStringLiteral("day view load (ScheduleToMatrix)"), median(dayLoads), bl);
     line(QStringLiteral("week view load (ScheduleToTable)"), median(weekLoads), bl);
