@@ -71,7 +71,7 @@ public:
     // that no longer names a template stores 0.
     bool assignTemplate(const QStringList& userIds, int week, int templateId);
 
-    // The week's row for each employee of a list (internal, also used by the benchmark).
+    // The list with each employee's own row for the week, and the templates, as stored.
     struct Loaded
     {
         SchedEmployee employee;
