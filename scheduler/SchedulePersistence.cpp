@@ -1,0 +1,664 @@
+#include "SchedulePersistence.h"
+
+#include "GuardedWrites.h"
+#include "MessagePrompter.h"
+#include "Schedule.h"
+#include "TimeCalc.h"
+
+#include <QSqlQuery>
+
+namespace {
+
+const QString kErrorTitle = QStringLiteral("Error!");
+
+QString placeholders(int n)
+{
+    QStringList p;
+    for (int i = 0; i < n; ++i)
+        p << QStringLiteral("?");
+    return p.join(QStringLiteral(", "));
+}
+
+// The time of day of a stored shift value. Views read thousands of them, so the stored text
+// form "YYYY-MM-DD HH:MM:SS" is read directly; anything else goes the general way.
+std::optional<int> storedSecs(const QVariant& v)
+{
+    if (v.isNull())
+        return std::nullopt;
+    if (v.typeId() == QMetaType::QString) {
+        const QString s = v.toString();
+        auto digit = [&](int i) { return s.at(i).isDigit() ? s.at(i).unicode() - '0' : -100; };
+        if (s.size() == 19 && s.at(10) == QLatin1Char(' ') && s.at(13) == QLatin1Char(':') &&
+            s.at(16) == QLatin1Char(':')) {
+            const int h = digit(11) * 10 + digit(12);
+            const int m = digit(14) * 10 + digit(15);
+            const int sec = digit(17) * 10 + digit(18);
+            if (h >= 0 && h < 24 && m >= 0 && m < 60 && sec >= 0 && sec < 60)
+                return h * 3600 + m * 60 + sec;
+        }
+    }
+    const auto t = DateTime::fromVariant(v);
+    if (!t)
+        return std::nullopt;
+    return int(t->secondsOfDay());
+}
+
+ShiftRecord recordAt(const QSqlQuery& q, int first)
+{
+    ShiftRecord r;
+    for (int i = 0; i < 28; ++i)
+        r.secs[std::size_t(i)] = storedSecs(q.value(first + i));
+    return r;
+}
+
+// A time of day as stored: date part 0 (30 December 1899).
+QVariant timeValue(const std::optional<int>& secs)
+{
+    if (!secs)
+        return QVariant(QMetaType(QMetaType::QString));
+    const int v = qBound(0, *secs, 86399);
+    char text[] = "1899-12-30 00:00:00";
+    auto put = [&](int at, int n) {
+        text[at] = char('0' + n / 10);
+        text[at + 1] = char('0' + n % 10);
+    };
+    put(11, v / 3600);
+    put(14, v / 60 % 60);
+    put(17, v % 60);
+    return QString::fromLatin1(text, 19);
+}
+
+void appendRecord(QVariantList& binds, const ShiftRecord& r)
+{
+    for (const auto& s : r.secs)
+        binds << timeValue(s);
+}
+
+const ShiftRecord* templateOf(const SchedEmployee& e, bool even,
+                              const QHash<int, ShiftRecord>& templates)
+{
+    const int id = even ? e.week2 : e.week1;
+    if (id == 0)
+        return nullptr;
+    const auto it = templates.constFind(id);
+    return it == templates.constEnd() ? nullptr : &*it;
+}
+
+ShiftRecord recordFromMatrix(const QuarterMatrix& m)
+{
+    ShiftRecord r;
+    for (int d = 0; d < 7; ++d)
+        MatrixToHours(m, r, d, d, kHours);
+    return r;
+}
+
+} // namespace
+
+QString shiftColumns(const QString& prefix)
+{
+    QStringList cols;
+    for (int d = 0; d < 7; ++d)
+        for (int k = 1; k <= 2; ++k)
+            cols << prefix + shiftFieldName(d, true, k) << prefix + shiftFieldName(d, false, k);
+    return cols.join(QStringLiteral(", "));
+}
+
+WeekParity::WeekParity(const DateTime& sunday)
+{
+    for (int d = 0; d < 7; ++d) {
+        even[std::size_t(d)] = bEvenWeek(sunday.addDays(d));
+        mixed = mixed || even[std::size_t(d)] != even[0];
+    }
+}
+
+ShiftRecord displayedWeek(const SchedulePersistence::Loaded& row, const WeekParity& parity,
+                          const QHash<int, ShiftRecord>& templates)
+{
+    if (row.overrides > 0)
+        return row.override;
+    ShiftRecord out;
+    for (int d = 0; d < 7; ++d) {
+        const ShiftRecord* t = templateOf(row.employee, parity.even[std::size_t(d)], templates);
+        if (!t)
+            continue;
+        for (int i = 0; i < 4; ++i)
+            out.secs[std::size_t(4 * d + i)] = t->secs[std::size_t(4 * d + i)];
+    }
+    return out;
+}
+
+bool bWeekMatchesTemplates(const SchedEmployee& e, const WeekParity& parity,
+                           const QHash<int, ShiftRecord>& templates, const ShiftRecord& week)
+{
+    // The station's day lookup takes each day's own week parity, its week lookup one day's for
+    // all seven; in a week that spans 1 January they can differ, and only a week's own row
+    // then makes both read what the scheduler shows.
+    const std::array<bool, 2> both{false, true};
+    for (const bool even : both) {
+        if (!parity.mixed && even != parity.even[0])
+            continue;
+        const ShiftRecord* t = templateOf(e, even, templates);
+        if (!t)
+            return false;
+        for (int d = 0; d < 7; ++d)
+            if (dayRow(*t, d) != dayRow(week, d))
+                return false;
+    }
+    return true;
+}
+
+SchedulePersistence::SchedulePersistence(Database& db, QObject* owner) : m_db(db), m_owner(owner)
+{
+}
+
+bool SchedulePersistence::fail(Conflict c, const QString& text)
+{
+    m_failure = c;
+    m_failureText = text;
+    return false;
+}
+
+QSqlQuery* SchedulePersistence::prepare(const QString& sql)
+{
+    // Kept until the transaction has ended: a server refuses to free a statement inside a
+    // transaction that has failed.
+    m_statements.emplace_back(m_db.sql());
+    QSqlQuery& q = m_statements.back();
+    if (q.prepare(sql))
+        return &q;
+    m_db.setLastError(q.lastError(), false);
+    fail(m_db.lastConflict(), m_db.lastErrorText());
+    return nullptr;
+}
+
+bool SchedulePersistence::run(QSqlQuery& q, const QVariantList& binds)
+{
+    for (int i = 0; i < binds.size(); ++i)
+        q.bindValue(i, binds[i]);
+    if (q.exec())
+        return true;
+    m_db.setLastError(q.lastError(), false);
+    return fail(m_db.lastConflict(), m_db.lastErrorText());
+}
+
+bool SchedulePersistence::guardedWrite(const std::function<bool()>& work)
+{
+    for (;;) {
+        m_failure = Conflict::None;
+        m_failureText.clear();
+        bool ok = false;
+        {
+            WriteTransaction tx(m_db);
+            if (!tx.ok()) {
+                fail(m_db.lastConflict(), m_db.lastErrorText());
+            } else if (!work()) {
+                if (m_failure == Conflict::None)
+                    fail(Conflict::Other, m_failureText);
+            } else if (!tx.commit()) {
+                fail(m_db.lastConflict(), m_db.lastErrorText());
+            } else {
+                ok = true;
+            }
+            // Anything refused rolls back here, as the transaction ends.
+        }
+        m_statements.clear();
+        if (ok)
+            return true;
+        if (m_failure == Conflict::LockedOnSave || m_failure == Conflict::LockedOnUpdate ||
+            m_failure == Conflict::ChangedByOther) {
+            if (askUser(guardedMessage(m_failure, false), kErrorTitle, kRetryCancel, m_owner) ==
+                kAnswerFirst)
+                continue;
+            return false;
+        }
+        QString text = guardedMessage(Conflict::Other, false);
+        if (!m_failureText.trimmed().isEmpty())
+            text += QLatin1Char('\r') + m_failureText.trimmed();
+        askUser(text, kErrorTitle, kInform, m_owner);
+        return false;
+    }
+}
+
+void SchedulePersistence::InitBool(std::vector<char>& changed)
+{
+    std::fill(changed.begin(), changed.end(), 0);
+}
+
+void SchedulePersistence::InitWeekTable(WeekCellTable& table)
+{
+    table.resize(table.rows());
+}
+
+bool SchedulePersistence::readTemplates(QHash<int, ShiftRecord>& out)
+{
+    out.clear();
+    QSqlQuery q;
+    if (!m_db.query(
+            q, QStringLiteral("SELECT SchedTempId, %1 FROM ScheduleTemplate").arg(shiftColumns())))
+        return fail(m_db.lastConflict(), m_db.lastErrorText());
+    while (q.next())
+        out.insert(q.value(0).toInt(), recordAt(q, 1));
+    return true;
+}
+
+bool SchedulePersistence::readWeek(const DateTime& sunday, int filter, QVector<Loaded>& rows)
+{
+    rows.clear();
+    // The list and the week's own rows in one pass; a week stored twice for one employee comes
+    // as two rows, of which the first counts.
+    QString sql = QStringLiteral("SELECT u.UserId, u.Name, u.SchTempIdWeek1, u.SchTempIdWeek2, "
+                                 "s.UserId, %1 FROM UserInfo u LEFT JOIN UserSchedule s "
+                                 "ON s.UserId = u.UserId AND s.StartDate = ?")
+                      .arg(shiftColumns(QStringLiteral("s.")));
+    QVariantList binds{sunday.toDbString()};
+    if (filter != 0) {
+        sql += QStringLiteral(" WHERE u.SchTempIdWeek1 = ? OR u.SchTempIdWeek2 = ?");
+        binds << filter << filter;
+    }
+    sql += QStringLiteral(" ORDER BY u.Name, u.UserId");
+    QSqlQuery q;
+    if (!m_db.query(q, sql, binds))
+        return fail(m_db.lastConflict(), m_db.lastErrorText());
+    while (q.next()) {
+        const QString id = q.value(0).toString();
+        const bool hasOverride = !q.value(4).isNull();
+        if (!rows.isEmpty() && rows.last().employee.userId == id) {
+            if (hasOverride)
+                ++rows.last().overrides;
+            continue;
+        }
+        Loaded l;
+        l.employee = {id, q.value(1).toString(), q.value(2).toInt(), q.value(3).toInt()};
+        if (hasOverride) {
+            l.overrides = 1;
+            l.override = recordAt(q, 5);
+        }
+        rows.append(l);
+    }
+    return true;
+}
+
+bool SchedulePersistence::ScheduleToMatrix(DayView& view)
+{
+    const DateTime date = view.date;
+    view.employees.clear();
+    view.matrix.resize(0);
+    view.changed.clear();
+    view.state = Unchanged;
+    if (date.isNoTime())
+        return true;
+    QVector<Loaded> rows;
+    QHash<int, ShiftRecord> templates;
+    const DateTime sunday = dSundayOfWeek(date);
+    if (!readWeek(sunday, filterTemplateId, rows) || !readTemplates(templates))
+        return false;
+    InitMatrix(view.matrix, kHours + 1, int(rows.size()));
+    view.changed.assign(std::size_t(rows.size()), 0);
+    const int day = date.dayOfWeek() - 1;
+    const WeekParity parity(sunday);
+    for (int r = 0; r < rows.size(); ++r) {
+        view.employees.append(rows[r].employee);
+        TableToDayMatrix(view.matrix, r, 2, displayedWeek(rows[r], parity, templates), day);
+    }
+    return true;
+}
+
+bool SchedulePersistence::ScheduleToTable(WeekView& view)
+{
+    view.employees.clear();
+    view.cells.resize(0);
+    view.changed.clear();
+    view.state = Unchanged;
+    if (view.sunday.isNoTime())
+        return true;
+    view.sunday = dWeekStartDate(view.sunday);
+    QVector<Loaded> rows;
+    QHash<int, ShiftRecord> templates;
+    if (!readWeek(view.sunday, filterTemplateId, rows) || !readTemplates(templates))
+        return false;
+    view.cells.resize(int(rows.size()));
+    view.changed.assign(std::size_t(rows.size()), 0);
+    const WeekParity parity(view.sunday);
+    for (int r = 0; r < rows.size(); ++r) {
+        view.employees.append(rows[r].employee);
+        TableToWeekMatrix(view.cells, r, 2, displayedWeek(rows[r], parity, templates));
+    }
+    return true;
+}
+
+bool SchedulePersistence::storeWeek(QSqlQuery& del, QSqlQuery& ins, const Loaded& row,
+                                    const DateTime& sunday, const WeekParity& parity,
+                                    const ShiftRecord& result,
+                                    const QHash<int, ShiftRecord>& templates)
+{
+    const QString start = sunday.toDbString();
+    if (bWeekMatchesTemplates(row.employee, parity, templates, result)) {
+        // The templates say it all: the week needs no row of its own.
+        return row.overrides == 0 || run(del, {row.employee.userId, start});
+    }
+    if (row.overrides == 1 && row.override == result)
+        return true;
+    // Delete and insert: a week stored twice for one employee becomes one row.
+    QVariantList binds{row.employee.userId, start};
+    appendRecord(binds, result);
+    return run(del, {row.employee.userId, start}) && run(ins, binds);
+}
+
+bool SchedulePersistence::refuseExtraShifts(const QVector<int>& counts)
+{
+    for (const int n : counts) {
+        if (n > 2) {
+            askUser(QStringLiteral("There can only be") + QStringLiteral(" 2") +
+                        QStringLiteral(" shifts per day"),
+                    QStringLiteral("Error"), kInform, m_owner);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool SchedulePersistence::storeRows(const DateTime& sunday, const QStringList& userIds,
+                                    const std::function<void(int, ShiftRecord&)>& apply)
+{
+    return guardedWrite([&] {
+        QVector<Loaded> rows;
+        QHash<int, ShiftRecord> templates;
+        // Read again inside the transaction: what is written is decided on what is stored now.
+        if (!readWeek(sunday, 0, rows) || !readTemplates(templates))
+            return false;
+        QHash<QString, int> byId;
+        for (int i = 0; i < rows.size(); ++i)
+            byId.insert(rows[i].employee.userId, i);
+        const WeekParity parity(sunday);
+        QSqlQuery* del =
+            prepare(QStringLiteral("DELETE FROM UserSchedule WHERE UserId = ? AND StartDate = ?"));
+        QSqlQuery* ins = prepare(QStringLiteral("INSERT INTO UserSchedule (UserId, StartDate, "
+                                                "%1) VALUES (?, ?, %2)")
+                                     .arg(shiftColumns(), placeholders(28)));
+        if (!del || !ins)
+            return false;
+        for (int i = 0; i < userIds.size(); ++i) {
+            const auto it = byId.constFind(userIds[i]);
+            if (it == byId.constEnd())
+                continue; // the employee has been deleted meanwhile
+            const Loaded& row = rows[*it];
+            ShiftRecord result = displayedWeek(row, parity, templates);
+            apply(i, result);
+            if (!storeWeek(*del, *ins, row, sunday, parity, result, templates))
+                return false;
+        }
+        return true;
+    });
+}
+
+bool SchedulePersistence::MatrixToSchedule(DayView& view)
+{
+    QVector<int> changedRows;
+    QStringList ids;
+    QVector<int> counts;
+    for (int r = 0; r < view.employees.size(); ++r) {
+        if (r < int(view.changed.size()) && view.changed[std::size_t(r)]) {
+            changedRows << r;
+            ids << view.employees[r].userId;
+            counts << nTimesInRow(view.matrix, r, kHours);
+        }
+    }
+    if (refuseExtraShifts(counts))
+        return false;
+    if (view.date.isNoTime() || ids.isEmpty()) {
+        view.state = Saved;
+        return true;
+    }
+    const int day = view.date.dayOfWeek() - 1;
+    const bool ok = storeRows(dSundayOfWeek(view.date), ids, [&](int i, ShiftRecord& result) {
+        const int r = changedRows[i];
+        // A day shown as stored keeps its stored columns.
+        if (dayRow(result, day) != view.matrix.row(r))
+            MatrixToHours(view.matrix, result, r, day, kHours);
+    });
+    if (ok)
+        view.state = Saved;
+    return ok;
+}
+
+bool SchedulePersistence::WeekMatrixToSchedule(WeekView& view)
+{
+    QVector<int> changedRows;
+    QStringList ids;
+    for (int r = 0; r < view.employees.size(); ++r) {
+        if (r < int(view.changed.size()) && view.changed[std::size_t(r)]) {
+            changedRows << r;
+            ids << view.employees[r].userId;
+        }
+    }
+    if (view.sunday.isNoTime() || ids.isEmpty()) {
+        view.state = Saved;
+        return true;
+    }
+    const bool ok = storeRows(dWeekStartDate(view.sunday), ids, [&](int i, ShiftRecord& result) {
+        const int r = changedRows[i];
+        for (int d = 0; d < 7; ++d) {
+            const QString& c1 = view.cells.cell(r, 2 * d);
+            const QString& c2 = view.cells.cell(r, 2 * d + 1);
+            if (dayRow(result, d) == cellsRow(c1, c2))
+                continue; // shown as stored: the stored columns stay
+            for (int k = 1; k <= 2; ++k) {
+                int s = 0, e = 0;
+                const bool has = parseCell(k == 1 ? c1 : c2, s, e) && s < e;
+                result.in(d, k) = has ? std::optional<int>(s * 60) : std::nullopt;
+                result.out(d, k) = has ? std::optional<int>((e % 1440) * 60) : std::nullopt;
+            }
+        }
+    });
+    if (ok)
+        view.state = Saved;
+    return ok;
+}
+
+QVector<TemplateEntry> SchedulePersistence::templates(bool byName)
+{
+    QVector<TemplateEntry> out;
+    QSqlQuery q;
+    if (!m_db.query(q, byName ? QStringLiteral("SELECT SchedTempId, TempName FROM "
+                                               "ScheduleTemplate ORDER BY TempName, SchedTempId")
+                              : QStringLiteral("SELECT SchedTempId, TempName FROM "
+                                               "ScheduleTemplate ORDER BY SchedTempId")))
+        return out;
+    while (q.next())
+        out.append({q.value(0).toInt(), q.value(1).toString()});
+    return out;
+}
+
+bool SchedulePersistence::bTemplateNameExists(const QString& name)
+{
+    return m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM ScheduleTemplate WHERE TempName = ?"),
+                       {name})
+               .toInt() > 0;
+}
+
+int SchedulePersistence::nShownTemplate(int assigned, const QVector<TemplateEntry>& list)
+{
+    for (const TemplateEntry& t : list)
+        if (t.id == assigned)
+            return assigned;
+    return 0;
+}
+
+bool SchedulePersistence::loadTemplate(TemplateEditor& editor, int id)
+{
+    InitMatrix(editor.matrix, kHours + 1, 7);
+    editor.mode = TemplateMode::Editing;
+    editor.state = Unchanged;
+    editor.id = id;
+    QSqlQuery q;
+    if (!m_db.query(
+            q,
+            QStringLiteral("SELECT TempName, %1 FROM ScheduleTemplate WHERE SchedTempId = ?")
+                .arg(shiftColumns()),
+            {id}) ||
+        !q.next())
+        return false; // gone at another workstation: an empty template
+    editor.name = q.value(0).toString();
+    TableToMatrix(editor.matrix, kHours + 1, 7, 2, recordAt(q, 1));
+    return true;
+}
+
+void SchedulePersistence::newTemplate(TemplateEditor& editor, const QString& name)
+{
+    InitMatrix(editor.matrix, kHours + 1, 7);
+    editor.mode = TemplateMode::Creating;
+    editor.state = Unchanged;
+    editor.id = 0;
+    editor.name = name;
+}
+
+bool SchedulePersistence::MatrixToTable(TemplateEditor& editor)
+{
+    if (editor.mode == TemplateMode::None)
+        return false;
+    QVector<int> counts;
+    for (int d = 0; d < 7; ++d)
+        counts << nTimesInRow(editor.matrix, d, kHours);
+    if (refuseExtraShifts(counts))
+        return false;
+    const ShiftRecord record = recordFromMatrix(editor.matrix);
+    int newId = 0;
+    bool gone = false;
+    const bool ok = guardedWrite([&] {
+        QVariantList binds;
+        if (editor.mode == TemplateMode::Creating) {
+            binds << editor.name;
+            appendRecord(binds, record);
+            QSqlQuery* q = prepare(QStringLiteral("INSERT INTO ScheduleTemplate (TempName, %1) "
+                                                  "VALUES (?, %2) RETURNING SchedTempId")
+                                       .arg(shiftColumns(), placeholders(28)));
+            if (!q || !run(*q, binds) || !q->next())
+                return false;
+            newId = q->value(0).toInt();
+            q->finish();
+            return true;
+        }
+        QStringList sets;
+        for (const QString& c : shiftColumns().split(QStringLiteral(", ")))
+            sets << c + QStringLiteral(" = ?");
+        appendRecord(binds, record);
+        binds << editor.id;
+        QSqlQuery* q =
+            prepare(QStringLiteral("UPDATE ScheduleTemplate SET %1 WHERE SchedTempId = ?")
+                        .arg(sets.join(QStringLiteral(", "))));
+        if (!q || !run(*q, binds))
+            return false;
+        gone = q->numRowsAffected() == 0;
+        return true;
+    });
+    if (!ok)
+        return false;
+    if (gone) {
+        askUser(QStringLiteral("The template ") + editor.name +
+                    QStringLiteral(" was deleted by another user. It was not saved."),
+                kErrorTitle, kInform, m_owner);
+        return false;
+    }
+    if (editor.mode == TemplateMode::Creating) {
+        editor.id = newId;
+        editor.mode = TemplateMode::Editing;
+    }
+    editor.state = Saved;
+    return true;
+}
+
+bool SchedulePersistence::renameTemplate(TemplateEditor& editor, const QString& newName)
+{
+    if (editor.mode != TemplateMode::Editing || editor.id == 0 || newName.isEmpty() ||
+        newName.size() > 20 || bTemplateNameExists(newName))
+        return false;
+    int affected = 0;
+    const bool ok = guardedWrite([&] {
+        QSqlQuery* q = prepare(
+            QStringLiteral("UPDATE ScheduleTemplate SET TempName = ? WHERE SchedTempId = ?"));
+        if (!q || !run(*q, {newName, editor.id}))
+            return false;
+        affected = q->numRowsAffected();
+        return true;
+    });
+    if (!ok || affected == 0)
+        return false;
+    editor.name = newName;
+    return true;
+}
+
+int SchedulePersistence::nTemplateUsers(int id)
+{
+    return m_db
+        .scalar(QStringLiteral("SELECT COUNT(*) FROM UserInfo WHERE SchTempIdWeek1 = ? OR "
+                               "SchTempIdWeek2 = ?"),
+                {id, id})
+        .toInt();
+}
+
+QString SchedulePersistence::sDeleteQuestion(const QString& name, int users)
+{
+    QString text = QStringLiteral("Are you sure you want to delete the ") + name +
+                   QStringLiteral(" template? ");
+    if (users > 0)
+        text += QLatin1Char('\r') + QStringLiteral("There will be ") + QLatin1Char(' ') +
+                QString::number(users) + QStringLiteral(" employees affected!");
+    return text;
+}
+
+bool SchedulePersistence::deleteTemplate(TemplateEditor& editor)
+{
+    if (editor.mode != TemplateMode::Editing)
+        return false;
+    const int id = editor.id;
+    const bool ok = guardedWrite([&] {
+        const QString deflt = Database::quoted(QStringLiteral("Default"));
+        const QStringList statements{
+            QStringLiteral("UPDATE UserInfo SET SchTempIdWeek1 = 0 WHERE SchTempIdWeek1 = ?"),
+            QStringLiteral("UPDATE UserInfo SET SchTempIdWeek2 = 0 WHERE SchTempIdWeek2 = ?"),
+            QStringLiteral("UPDATE %1 SET Week1Template = 0 WHERE Week1Template = ?").arg(deflt),
+            QStringLiteral("UPDATE %1 SET Week2Template = 0 WHERE Week2Template = ?").arg(deflt),
+            QStringLiteral("DELETE FROM ScheduleTemplate WHERE SchedTempId = ?")};
+        for (const QString& sql : statements) {
+            QSqlQuery* q = prepare(sql);
+            if (!q || !run(*q, {id}))
+                return false;
+        }
+        return true;
+    });
+    if (!ok)
+        return false;
+    InitMatrix(editor.matrix, kHours + 1, 7);
+    editor.mode = TemplateMode::None;
+    editor.state = Unchanged;
+    editor.id = 0;
+    editor.name.clear();
+    return true;
+}
+
+bool SchedulePersistence::assignTemplate(const QStringList& userIds, int week, int templateId)
+{
+    if (week != 1 && week != 2)
+        return false;
+    const QString column =
+        week == 1 ? QStringLiteral("SchTempIdWeek1") : QStringLiteral("SchTempIdWeek2");
+    return guardedWrite([&] {
+        int id = 0;
+        if (templateId != 0) {
+            QSqlQuery* q = prepare(
+                QStringLiteral("SELECT COUNT(*) FROM ScheduleTemplate WHERE SchedTempId = ?"));
+            if (!q || !run(*q, {templateId}) || !q->next())
+                return false;
+            id = q->value(0).toInt() > 0 ? templateId : 0;
+            q->finish();
+        }
+        QSqlQuery* upd =
+            prepare(QStringLiteral("UPDATE UserInfo SET %1 = ? WHERE UserId = ?").arg(column));
+        if (!upd)
+            return false;
+        for (const QString& user : userIds)
+            if (!run(*upd, {id, user}))
+                return false;
+        return true;
+    });
+}

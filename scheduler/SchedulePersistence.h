@@ -1,0 +1,113 @@
+#pragma once
+
+#include "Database.h"
+#include "SchedulerModel.h"
+
+#include <QHash>
+#include <deque>
+#include <functional>
+
+class QObject;
+
+// "SunIn1, SunOut1, SunIn2, SunOut2, MonIn1, ..." with an optional table prefix ("s.").
+QString shiftColumns(const QString& prefix = {});
+
+// The week parity of each day of a week (Sunday first), worked out once per week.
+struct WeekParity
+{
+    explicit WeekParity(const DateTime& sunday);
+    std::array<bool, 7> even{};
+    bool mixed = false; // the week spans 1 January and holds both parities
+};
+
+struct TemplateEntry
+{
+    int id = 0;
+    QString name;
+};
+
+// Loads the scheduler's views and templates from the schedule tables and stores them back.
+// Every store is one write transaction: all of its rows are written or none. When the engine
+// reports another user's lock the user may retry; a refused store leaves the editor's state
+// as it was, so nothing the user typed is taken for saved.
+class SchedulePersistence
+{
+public:
+    explicit SchedulePersistence(Database& db, QObject* owner = nullptr);
+
+    // The template chosen in the schedule filter; 0 lists every employee.
+    int filterTemplateId = 0;
+
+    // Day view for view.date: reads the employee list once, sizes the matrix and the changed
+    // flags to it, clears them and fills every row.
+    bool ScheduleToMatrix(DayView& view);
+    // Stores the changed rows of the day view; state Saved on success.
+    bool MatrixToSchedule(DayView& view);
+    // Week view for the week of view.sunday (made its Sunday).
+    bool ScheduleToTable(WeekView& view);
+    bool WeekMatrixToSchedule(WeekView& view);
+    static void InitBool(std::vector<char>& changed);
+    static void InitWeekTable(WeekCellTable& table);
+
+    // Templates, by name for the template list or by ID for the drop-down lists.
+    QVector<TemplateEntry> templates(bool byName);
+    bool bTemplateNameExists(const QString& name);
+    // The template a list shows for an assignment: the ID when it still exists, else 0 (blank).
+    static int nShownTemplate(int assigned, const QVector<TemplateEntry>& list);
+    // Loads a stored template into the editor (mode Editing); one that has gone loads empty.
+    bool loadTemplate(TemplateEditor& editor, int id);
+    // Starts a new, not yet stored template under the given name (mode Creating).
+    static void newTemplate(TemplateEditor& editor, const QString& name);
+    // Stores the editor's template: a new row while creating, else its own row.
+    bool MatrixToTable(TemplateEditor& editor);
+    // Writes a new name for the stored template at once. False, with nothing written, for an
+    // empty name, a name in use, or a template that is not stored.
+    bool renameTemplate(TemplateEditor& editor, const QString& newName);
+    int nTemplateUsers(int id);
+    static QString sDeleteQuestion(const QString& name, int users);
+    // Deletes the template and sets every reference to it (employees, defaults) to 0.
+    bool deleteTemplate(TemplateEditor& editor);
+    // Sets the first-week (week 1) or second-week (week 2) template of the employees. An ID
+    // that no longer names a template stores 0.
+    bool assignTemplate(const QStringList& userIds, int week, int templateId);
+
+    // The list with each employee's own row for the week, and the templates, as stored.
+    struct Loaded
+    {
+        SchedEmployee employee;
+        int overrides = 0; // UserSchedule rows for the week: more than one only in odd data
+        ShiftRecord override;
+    };
+    bool readWeek(const DateTime& sunday, int filter, QVector<Loaded>& rows);
+    bool readTemplates(QHash<int, ShiftRecord>& out);
+
+private:
+    bool guardedWrite(const std::function<bool()>& work);
+    bool fail(Conflict c, const QString& text);
+    bool run(QSqlQuery& q, const QVariantList& binds);
+    QSqlQuery* prepare(const QString& sql);
+    // Stores the weeks of the employees: apply(i, week) turns employee i's week as stored into
+    // the week to store.
+    bool storeRows(const DateTime& sunday, const QStringList& userIds,
+                   const std::function<void(int, ShiftRecord&)>& apply);
+    // Writes or removes one employee's override so that the week reads as result.
+    bool storeWeek(QSqlQuery& del, QSqlQuery& ins, const Loaded& row, const DateTime& sunday,
+                   const WeekParity& parity, const ShiftRecord& result,
+                   const QHash<int, ShiftRecord>& templates);
+    bool refuseExtraShifts(const QVector<int>& counts);
+
+    Database& m_db;
+    QObject* m_owner;
+    std::deque<QSqlQuery> m_statements;
+    Conflict m_failure = Conflict::None;
+    QString m_failureText;
+};
+
+// The schedule shown for an employee's week: the week's own row, else each day from the
+// template of that day's week parity.
+ShiftRecord displayedWeek(const SchedulePersistence::Loaded& row, const WeekParity& parity,
+                          const QHash<int, ShiftRecord>& templates);
+// True when the employee's templates give exactly this week, whichever day of the week a
+// reader takes its week parity from.
+bool bWeekMatchesTemplates(const SchedEmployee& e, const WeekParity& parity,
+                           const QHash<int, ShiftRecord>& templates, const ShiftRecord& week);

@@ -1,0 +1,89 @@
+#include "frmSchedName.h"
+
+#include "SchedulePersistence.h"
+#include "VMessage.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+frmSchedName::frmSchedName(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmSchedName"));
+    setWindowTitle(QStringLiteral("Schedule Name"));
+    setModal(true);
+    lblName = new QLabel(QStringLiteral("Please enter a name for the schedule:"), this);
+    lblName->setObjectName(QStringLiteral("lblName"));
+    txtName = new QLineEdit(this);
+    txtName->setObjectName(QStringLiteral("txtName"));
+    txtName->setMaxLength(20);
+    // The apostrophe is not taken, typed or pasted.
+    txtName->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[^']*")), txtName));
+    cmdOK = new QPushButton(QStringLiteral("&OK"), this);
+    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdOK->setDefault(true);
+    cmdCancel = new QPushButton(QStringLiteral("&Cancel"), this);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdOK);
+    buttons->addWidget(cmdCancel);
+    auto* lay = new QVBoxLayout(this);
+    lay->addWidget(lblName);
+    lay->addWidget(txtName);
+    lay->addLayout(buttons);
+    setFixedSize(qMax(300, sizeHint().width()), sizeHint().height());
+
+    connect(cmdOK, &QPushButton::clicked, this, &frmSchedName::cmdOK_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &frmSchedName::cmdCancel_Click);
+}
+
+void frmSchedName::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    if (QWidget* owner = parentWidget()) {
+        const QRect g = owner->frameGeometry();
+        move(g.left() + (g.width() - width()) / 2, g.top() + (g.height() - height()) / 2);
+    }
+    txtName->setFocus();
+}
+
+void frmSchedName::cmdOK_Click()
+{
+    Cancel = 0;
+    SchName = txtName->text();
+    accept();
+}
+
+void frmSchedName::cmdCancel_Click()
+{
+    Cancel = -1;
+    reject();
+}
+
+bool bAskNewTemplateName(QWidget* owner, SchedulePersistence& store, QString& name)
+{
+    for (;;) {
+        frmSchedName dialog(owner);
+        dialog.exec();
+        if (dialog.Cancel != 0)
+            return false;
+        if (dialog.SchName.isEmpty()) {
+            nShowMessage(QStringLiteral("No template name was given!"), QStringLiteral("Error"),
+                         kInform, owner);
+            return false;
+        }
+        if (store.bTemplateNameExists(dialog.SchName)) {
+            nShowMessage(QStringLiteral("Template name already exists!"), QStringLiteral("Error"),
+                         kInform, owner);
+            continue;
+        }
+        name = dialog.SchName;
+        return true;
+    }
+}
