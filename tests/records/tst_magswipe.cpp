@@ -268,6 +268,18 @@ private slots:
         QVERIFY(
             MagswipeStore::findDuplicates(*db, recs + QVector<CardRecord>{rec("00101", 8)}, &dup));
         QCOMPARE(dup, (QVector<int>{0, 1, 2, 3}));
+
+        // With rounding to 15 minutes, 08:07-16:08 is worked as 08:00-16:15 (16:08 is past the
+        // half of its quarter hour): 495 minutes, where the clock shows 481.
+        QVERIFY(db->execute(QStringLiteral("UPDATE Config SET RoundTimesTo = 15")));
+        CardRecord late = rec("00101", 8);
+        late.timeIn = DateTime::fromDate(1996, 3, 16, 8, 7, 0);
+        late.timeOut = DateTime::fromDate(1996, 3, 16, 16, 8, 0);
+        QCOMPARE(MagswipeStore::store(*db, {late}, {}, &stored), MagswipeStore::Result::Stored);
+        QCOMPARE(db->scalar(QStringLiteral("SELECT TotalTime FROM HoursWorked WHERE TimeIn = ?"),
+                            {late.timeIn.toDbValue()})
+                     .toDouble(),
+                 495.0);
     }
 
     void portThatCannotOpen()
@@ -350,9 +362,11 @@ private slots:
         QCOMPARE(script.shown.first().title, QString());
         QCOMPARE(w.lstRecords->topLevelItemCount(), 1000);
         QCOMPARE(count(*db), 1000);
-        QCOMPARE(
-            count(*db, "Completed = TRUE AND Paid = TRUE AND Tardy = FALSE AND TotalTime > 450"),
-            1000);
+        QCOMPARE(count(*db, "Completed = TRUE AND Paid = TRUE AND Tardy = FALSE"), 1000);
+        // Rounding is 15 minutes: both punches go to the quarter hour, so every stored total is
+        // a whole number of quarter hours, though the reader's spans are 8 h plus 0-59 minutes.
+        QCOMPARE(count(*db, "TotalTime IN (450, 465, 480, 495, 510, 525, 540, 555)"), 1000);
+        QVERIFY(count(*db, "TotalTime <> 480") > 0);
         QVERIFY(sim.waitFor("acknowledged: "));
         QVERIFY(w.cmdDownload->isEnabled());
 

@@ -73,6 +73,11 @@ private slots:
             << "102" << QVariant(0) << monday(23, 30) << none << true << 90 << true;
         QTest::newRow("22:00-midnight at 23:59:59")
             << "102" << QVariant(0) << monday(23, 59, 59) << none << true << 119 << true;
+        // The window of a shift to midnight ends at 23:59:59 of its own day: a record opened at
+        // 00:00 the next morning is not an earlier clock-in of that shift.
+        QTest::newRow("22:00-midnight window closes before Tuesday")
+            << "102" << QVariant(0) << monday(23, 30) << QList<DateTime>{tuesday(0, 0)} << true
+            << 90 << true;
         QTest::newRow("no out-time never admits")
             << "103" << QVariant(0) << monday(9, 30) << none << false << 0 << false;
         QTest::newRow("night shift late on Monday")
@@ -152,31 +157,44 @@ private slots:
     void clockOutNumbers_data()
     {
         QTest::addColumn<QString>("engine");
-        QTest::addColumn<int>("minutes");
+        QTest::addColumn<DateTime>("in");
+        QTest::addColumn<int>("span"); // minutes from clock-in to clock-out on the clock
+        QTest::addColumn<int>("roundTo");
+        QTest::addColumn<int>("minutes"); // worked minutes stored and announced
         QTest::addColumn<QVariant>("lunchPunchOut");
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("lunch");
         for (const QString& e : ScratchDatabase::engines()) {
+            const DateTime six = monday(6, 0);
             auto row = [&](const char* n) {
                 return &QTest::newRow(qPrintable(e + QLatin1Char(' ') + QLatin1String(n)));
             };
-            *row("7 h 20 min") << e << 440 << QVariant(false) << "You worked 7.33333333333333 hours"
-                               << true;
-            *row("8 h") << e << 480 << QVariant(false) << "You worked 8 hours" << true;
-            *row("7 h 30 min") << e << 450 << QVariant(false) << "You worked 7.5 hours" << true;
+            *row("7 h 20 min") << e << six << 440 << 0 << 440 << QVariant(false)
+                               << "You worked 7.33333333333333 hours" << true;
+            *row("8 h") << e << six << 480 << 0 << 480 << QVariant(false) << "You worked 8 hours"
+                        << true;
+            *row("7 h 30 min") << e << six << 450 << 0 << 450 << QVariant(false)
+                               << "You worked 7.5 hours" << true;
             *row("300 min gets lunch")
-                << e << 300 << QVariant(false) << "You worked 5 hours" << true;
-            *row("299 min does not")
-                << e << 299 << QVariant(false) << "You worked 4.98333333333333 hours" << false;
+                << e << six << 300 << 0 << 300 << QVariant(false) << "You worked 5 hours" << true;
+            *row("299 min does not") << e << six << 299 << 0 << 299 << QVariant(false)
+                                     << "You worked 4.98333333333333 hours" << false;
             *row("punches lunch out")
-                << e << 300 << QVariant(true) << "You worked 5 hours" << false;
+                << e << six << 300 << 0 << 300 << QVariant(true) << "You worked 5 hours" << false;
+            // Both punches go to the nearest quarter hour: 07:53 is 08:00 and 16:07 is 16:00.
+            *row("rounded to 15") << e << monday(7, 53) << 494 << 15 << 480 << QVariant(false)
+                                  << "You worked 8 hours" << true;
             // A record left open for four weeks keeps its true length.
-            *row("beyond Int16") << e << 40320 << QVariant(false) << "You worked 672 hours" << true;
+            *row("beyond Int16") << e << six << 40320 << 0 << 40320 << QVariant(false)
+                                 << "You worked 672 hours" << true;
         }
     }
     void clockOutNumbers()
     {
         ZEL_SCRATCH(scratch);
+        QFETCH(DateTime, in);
+        QFETCH(int, span);
+        QFETCH(int, roundTo);
         QFETCH(int, minutes);
         QFETCH(QVariant, lunchPunchOut);
         QFETCH(QString, text);
@@ -186,11 +204,11 @@ private slots:
         QVERIFY(db->execute(
             QStringLiteral("UPDATE UserInfo SET LunchPunchOut = ? WHERE UserId = '105'"),
             {lunchPunchOut}));
+        QVERIFY(db->execute(QStringLiteral("UPDATE Config SET RoundTimesTo = ?"), {roundTo}));
         PunchLogic logic(*db);
-        const DateTime in = monday(6, 0);
         QCOMPARE(logic.clockIn(QStringLiteral("105"), in, false), PunchLogic::Outcome::Written);
         PunchLogic::ClockOutResult r;
-        QCOMPARE(logic.clockOut(employee(*db, QStringLiteral("105")), in.addMinutes(minutes), r),
+        QCOMPARE(logic.clockOut(employee(*db, QStringLiteral("105")), in.addMinutes(span), r),
                  PunchLogic::Outcome::Written);
         QCOMPARE(r.minutes, minutes);
         QCOMPARE(PunchLogic::clockOutText(r.minutes),
@@ -201,8 +219,8 @@ private slots:
                               "Paid, Tardy, Type FROM HoursWorked WHERE UserId = '105'")));
         QVERIFY(q.next());
         QCOMPARE(DateTime::fromVariant(q.value(0))->toDbString(), in.toDbString());
-        QCOMPARE(DateTime::fromVariant(q.value(1))->toDbString(),
-                 in.addMinutes(minutes).toDbString());
+        // The punch times are stored as taken; only the worked minutes are rounded.
+        QCOMPARE(DateTime::fromVariant(q.value(1))->toDbString(), in.addMinutes(span).toDbString());
         QCOMPARE(q.value(2).toBool(), true);
         QCOMPARE(q.value(3).toInt(), minutes);
         QCOMPARE(q.value(4).toBool(), lunch);
@@ -227,6 +245,8 @@ private slots:
         QVERIFY(!stationB.openRecord(id));
         QCOMPARE(stationA.clockIn(id, monday(8, 0), false), PunchLogic::Outcome::Written);
         QCOMPARE(stationB.clockIn(id, monday(8, 0), false), PunchLogic::Outcome::AlreadyIn);
+        // The re-check inside the write transaction decides, not a refusal by the engine.
+        QCOMPARE(stationB.lastConflict(), Conflict::None);
         QCOMPARE(openRecords(*a, id), 1);
 
         // Both now see the open record and both clock out: the second finds it completed.
