@@ -15,7 +15,9 @@
 #include "frmEmployeeDigits.h"
 #include "frmPassword.h"
 
+#include "ReportRunner.h"
 #include "frmEnrollUser.h"
+#include "frmExport.h"
 #include "frmMagswipe.h"
 #include "frmManual.h"
 
@@ -217,6 +219,9 @@ QWidget* frmMain::buildReportsTab()
     lay->addWidget(fraList, 3);
     lay->addWidget(fraCmd, 1);
     connect(lstReportNames, &QListWidget::currentRowChanged, this, &frmMain::lstReportNames_Click);
+    connect(cmdPrintPreview, &QPushButton::clicked, this, [this] { runSelectedReport(0); });
+    connect(cmdPrint, &QPushButton::clicked, this, [this] { runSelectedReport(1); });
+    connect(cmdExport, &QPushButton::clicked, this, [this] { runSelectedReport(2); });
     return page;
 }
 
@@ -1007,9 +1012,26 @@ void frmMain::UpdateReportsTabButtons()
 
 void frmMain::lstReportNames_Click()
 {
-    if (dsReports && lstReportNames->currentRow() >= 0)
-        dsReports->setPosition(lstReportNames->currentRow());
+    m_reportVariables.clear();
+    if (dsReports && lstReportNames->currentRow() >= 0 &&
+        dsReports->setPosition(lstReportNames->currentRow()))
+        m_reportVariables =
+            LoadReportVariables(*m_db, dsReports->field(QStringLiteral("ReportId")).toInt());
     UpdateReportsTabButtons();
+}
+
+void frmMain::runSelectedReport(int destination)
+{
+    if (!dsReports || !dsReports->hasRow() || lstReportNames->currentRow() < 0)
+        return;
+    const int id = dsReports->field(QStringLiteral("ReportId")).toInt();
+    if (destination == 2) {
+        frmExport dlg(*m_db, id, dsReports->text(QStringLiteral("ReportName")), m_reportVariables,
+                      this);
+        dlg.exec();
+        return;
+    }
+    RunReport(*m_db, id, m_reportVariables, destination, this);
 }
 
 // ---- Employees tab --------------------------------------------------------------------------

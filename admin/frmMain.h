@@ -2,6 +2,7 @@
 
 #include "AdminLogic.h"
 #include "Database.h"
+#include "ReportDefinition.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -212,6 +213,7 @@ private:
     void TabSwitch(int index);
     void tmrPopUp_Timer();
     void lstReportNames_Click();
+    void runSelectedReport(int destination); // 0 preview, 1 printer, 2 the export dialog
     void lstPersonalInfo_Click();
     void ShowPersonalValue();
     void configScrollChanged(QScrollBar* bar);
@@ -225,6 +227,7 @@ private:
     void OpenMagswipe();
 
     std::unique_ptr<Database> m_db;
+    ReportVariables m_reportVariables; // of the chosen report, kept between its runs
     // Which control shows which hint, and at which side of the pointer; nullptr text ends it.
     QHash<QObject*, QPair<QString, QString>> m_hints;
     bool m_loading = false;
