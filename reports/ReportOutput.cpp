@@ -283,13 +283,13 @@ bool renderReport(const ReportDocument& doc, QPagedPaintDevice* device, QString*
     const QVector<LayoutColumn>& cols = doc.layout.columns;
     const double pad = g.charW * 0.4;
 
-    const auto drawCells = [&](double y, const QStringList& cells, bool heading) {
+    const auto drawCells = [&](double y, const QStringList& cells) {
         for (int c = 0; c < cols.size() && c < cells.size(); ++c) {
             const double w = g.x[c + 1] - g.x[c];
             const QRectF r(g.x[c] + pad / 2, y, w - pad, g.lineH);
             const QString t = p.fontMetrics().elidedText(cells[c], Qt::ElideRight, int(r.width()));
-            const Qt::Alignment a = heading ? Qt::Alignment(Qt::AlignLeft) : cols[c].align;
-            p.drawText(r, (a | Qt::AlignVCenter).toInt(), t);
+            // Headings sit over their values: right-aligned over numbers.
+            p.drawText(r, (cols[c].align | Qt::AlignVCenter).toInt(), t);
         }
     };
 
@@ -307,7 +307,7 @@ bool renderReport(const ReportDocument& doc, QPagedPaintDevice* device, QString*
         }
         if (doc.layout.columnHeadings) {
             p.setFont(g.bold);
-            drawCells(y, doc.headings, true);
+            drawCells(y, doc.headings);
             y += g.lineH;
             p.drawLine(QPointF(0, y + 1), QPointF(g.x.last(), y + 1));
             y += g.lineH * 0.5;
@@ -329,7 +329,7 @@ bool renderReport(const ReportDocument& doc, QPagedPaintDevice* device, QString*
                 break;
             case ReportLine::Detail:
                 p.setFont(g.body);
-                drawCells(y, l.cells, false);
+                drawCells(y, l.cells);
                 break;
             case ReportLine::Subtotal:
             case ReportLine::GrandTotal:
@@ -337,7 +337,7 @@ bool renderReport(const ReportDocument& doc, QPagedPaintDevice* device, QString*
                 for (int c = 0; c < cols.size(); ++c)
                     if (cols[c].total)
                         p.drawLine(QPointF(g.x[c] + pad, y), QPointF(g.x[c + 1] - pad, y));
-                drawCells(y, l.cells, false);
+                drawCells(y, l.cells);
                 break;
             }
             y += g.lineH;
