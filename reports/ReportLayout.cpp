@@ -120,12 +120,23 @@ QString formatCell(const QVariant& v, CellFormat format, int decimals)
         const auto dt = DateTime::fromVariant(v);
         if (!dt)
             return v.toString();
-        const QDateTime q = dt->toQDateTime();
+        // Written by hand: going through QDateTime costs a time zone look-up per cell.
+        const QDate d = dt->date();
+        const QChar zero = QLatin1Char('0');
+        const QString date = QStringLiteral("%1/%2/%3")
+                                 .arg(d.month(), 2, 10, zero)
+                                 .arg(d.day(), 2, 10, zero)
+                                 .arg(d.year(), 4, 10, zero);
+        const int h = dt->hour() % 12 == 0 ? 12 : dt->hour() % 12;
+        const QString time = QStringLiteral("%1:%2 %3")
+                                 .arg(h, 2, 10, zero)
+                                 .arg(dt->minute(), 2, 10, zero)
+                                 .arg(dt->hour() < 12 ? QLatin1String("AM") : QLatin1String("PM"));
         if (format == CellFormat::Date)
-            return q.toString(QStringLiteral("MM/dd/yyyy"));
+            return date;
         if (format == CellFormat::Time)
-            return q.toString(QStringLiteral("hh:mm AP"));
-        return q.toString(QStringLiteral("MM/dd/yyyy hh:mm AP"));
+            return time;
+        return date + QLatin1Char(' ') + time;
     }
     }
     return v.toString();
