@@ -48,6 +48,33 @@ bool parseAlign(const QString& s, Qt::Alignment* out)
     return true;
 }
 
+// "YYYY-MM-DD HH:MM:SS" as SQLite keeps it, read digit by digit.
+bool storedDateTime(const QVariant& v, int* y, int* mo, int* d, int* h, int* mi)
+{
+    if (v.typeId() != QMetaType::QString)
+        return false;
+    const QString s = v.toString();
+    if (s.size() != 19)
+        return false;
+    const auto num = [&](int from, int len, int* out) {
+        int n = 0;
+        for (int i = from; i < from + len; ++i) {
+            const QChar c = s.at(i);
+            if (!c.isDigit())
+                return false;
+            n = n * 10 + c.digitValue();
+        }
+        *out = n;
+        return true;
+    };
+    int sec = 0;
+    return s.at(4) == QLatin1Char('-') && s.at(7) == QLatin1Char('-') &&
+           s.at(10) == QLatin1Char(' ') && s.at(13) == QLatin1Char(':') &&
+           s.at(16) == QLatin1Char(':') && num(0, 4, y) && num(5, 2, mo) && num(8, 2, d) &&
+           num(11, 2, h) && num(14, 2, mi) && num(17, 2, &sec) && QDate::isValid(*y, *mo, *d) &&
+           *h < 24 && *mi < 60 && sec < 60;
+}
+
 bool isNumeric(const QVariant& v)
 {
     switch (v.typeId()) {
@@ -117,21 +144,30 @@ QString formatCell(const QVariant& v, CellFormat format, int decimals)
     case CellFormat::Date:
     case CellFormat::Time:
     case CellFormat::DateTime: {
-        const auto dt = DateTime::fromVariant(v);
-        if (!dt)
-            return v.toString();
-        // Written by hand: going through QDateTime costs a time zone look-up per cell.
-        const QDate d = dt->date();
+        // Written by hand: the general parser and QDateTime cost more than the query itself
+        // on a long report.
+        int year = 0, month = 0, day = 0, hour = 0, minute = 0;
+        if (!storedDateTime(v, &year, &month, &day, &hour, &minute)) {
+            const auto dt = DateTime::fromVariant(v);
+            if (!dt)
+                return v.toString();
+            const QDate d = dt->date();
+            year = d.year();
+            month = d.month();
+            day = d.day();
+            hour = dt->hour();
+            minute = dt->minute();
+        }
         const QChar zero = QLatin1Char('0');
         const QString date = QStringLiteral("%1/%2/%3")
-                                 .arg(d.month(), 2, 10, zero)
-                                 .arg(d.day(), 2, 10, zero)
-                                 .arg(d.year(), 4, 10, zero);
-        const int h = dt->hour() % 12 == 0 ? 12 : dt->hour() % 12;
+                                 .arg(month, 2, 10, zero)
+                                 .arg(day, 2, 10, zero)
+                                 .arg(year, 4, 10, zero);
+        const int h = hour % 12 == 0 ? 12 : hour % 12;
         const QString time = QStringLiteral("%1:%2 %3")
                                  .arg(h, 2, 10, zero)
-                                 .arg(dt->minute(), 2, 10, zero)
-                                 .arg(dt->hour() < 12 ? QLatin1String("AM") : QLatin1String("PM"));
+                                 .arg(minute, 2, 10, zero)
+                                 .arg(hour < 12 ? QLatin1String("AM") : QLatin1String("PM"));
         if (format == CellFormat::Date)
             return date;
         if (format == CellFormat::Time)
