@@ -2,6 +2,8 @@
 
 #include "Database.h"
 #include "ListHelpers.h"
+#include "ReportRunner.h"
+#include "frmExport.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -44,12 +46,17 @@ ReportsTab::ReportsTab(QWidget* parent) : QWidget(parent)
     lay->addWidget(fraList, 3);
     lay->addWidget(fraCmd, 1);
     connect(lstReportNames, &QListWidget::currentRowChanged, this, &ReportsTab::reportChosen);
+    connect(cmdPrintPreview, &QPushButton::clicked, this, [this] { runChosenReport(0); });
+    connect(cmdPrint, &QPushButton::clicked, this, [this] { runChosenReport(1); });
+    connect(cmdExport, &QPushButton::clicked, this, [this] { runChosenReport(2); });
 }
 
 ReportsTab::~ReportsTab() = default;
 
 bool ReportsTab::open(Database& db)
 {
+    m_db = &db;
+    m_variables.clear();
     m_reports = db.openSet(QStringLiteral("Select * From Reports Order By ReportName"), {},
                            QStringLiteral("Reports"), QStringLiteral("ReportId"));
     return m_reports != nullptr;
@@ -58,6 +65,8 @@ bool ReportsTab::open(Database& db)
 void ReportsTab::close()
 {
     m_reports.reset();
+    m_variables.clear();
+    m_db = nullptr;
 }
 
 void ReportsTab::load()
@@ -80,7 +89,23 @@ void ReportsTab::updateButtons()
 
 void ReportsTab::reportChosen()
 {
-    if (m_reports && lstReportNames->currentRow() >= 0)
-        m_reports->setPosition(lstReportNames->currentRow());
+    m_variables.clear();
+    if (m_db && m_reports && lstReportNames->currentRow() >= 0 &&
+        m_reports->setPosition(lstReportNames->currentRow()))
+        m_variables =
+            LoadReportVariables(*m_db, m_reports->field(QStringLiteral("ReportId")).toInt());
     updateButtons();
+}
+
+void ReportsTab::runChosenReport(int destination)
+{
+    if (!m_db || !m_reports || !m_reports->hasRow() || lstReportNames->currentRow() < 0)
+        return;
+    const int id = m_reports->field(QStringLiteral("ReportId")).toInt();
+    if (destination == 2) {
+        frmExport dlg(*m_db, id, m_reports->text(QStringLiteral("ReportName")), m_variables, this);
+        dlg.exec();
+        return;
+    }
+    RunReport(*m_db, id, m_variables, destination, this);
 }

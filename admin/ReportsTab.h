@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ReportDefinition.h"
+
 #include <QWidget>
 #include <memory>
 
@@ -29,8 +31,11 @@ public:
 private:
     void updateButtons();
     void reportChosen();
+    void runChosenReport(int destination); // 0 preview, 1 printer, 2 the export dialog
 
+    Database* m_db = nullptr;
     std::unique_ptr<RecordSet> m_reports;
+    ReportVariables m_variables; // of the chosen report, kept between its runs
     QListWidget* lstReportNames;
     QPushButton* cmdPrintPreview;
     QPushButton* cmdPrint;

@@ -6,6 +6,7 @@
 #include "Database.h"
 #include "Passwords.h"
 #include "Schema.h"
+#include "StandardReports.h"
 #include "TimeCalc.h"
 
 #include <QFile>
@@ -184,6 +185,10 @@ bool fillDemoData(Database& db, QString* error)
     }
     if (!db.commit())
         return fail(QStringLiteral("commit"));
+    // The standard reports, their date range over the demo's three weeks.
+    const QDate today = now.toQDateTime().date();
+    if (!installStandardReports(db, today.addDays(-21), today, error))
+        return false;
     return addDemoFingerprints(db, error) && addDemoAdmin(db, error);
 }
 

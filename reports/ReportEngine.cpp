@@ -1,0 +1,293 @@
+#include "ReportEngine.h"
+
+#include "ReportDefinition.h"
+#include "SelectionFormula.h"
+#include "Settings.h"
+
+#include <QAtomicInt>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+int ReportDocument::detailCount() const
+{
+    int n = 0;
+    for (const ReportLine& l : lines)
+        n += l.kind == ReportLine::Detail;
+    return n;
+}
+
+QString ReportEngine::defaultReportFolder()
+{
+    return QDir(programFolder()).filePath(QStringLiteral("reports"));
+}
+
+bool ReportEngine::fail(const QString& text)
+{
+    m_error = text;
+    return false;
+}
+
+bool ReportEngine::prepare()
+{
+    m_error.clear();
+    m_sql.clear();
+    m_doc = ReportDocument();
+    ReportInfo info;
+    if (m_reportId <= 0) {
+        const QVariant id = m_db.scalar(
+            QStringLiteral("SELECT ReportId FROM Reports WHERE FileName = ? ORDER BY ReportId"),
+            {m_fileName});
+        if (!id.isValid())
+            return fail(QStringLiteral("No report uses the layout \"%1\".").arg(m_fileName));
+        m_reportId = id.toInt();
+    }
+    if (!readReport(m_db, m_reportId, &info))
+        return fail(
+            QStringLiteral("The report definition cannot be read: %1").arg(m_db.lastErrorText()));
+    if (!m_fileName.isEmpty() && !isPlainLayoutName(m_fileName))
+        return fail(QStringLiteral("The layout file name \"%1\" may not name a folder; layouts lie "
+                                   "in the report folder.")
+                        .arg(m_fileName));
+
+    const QStringList expressions =
+        readReportList(m_db, m_reportId, QStringLiteral("ExpressionList"));
+    const QStringList tables = readReportList(m_db, m_reportId, QStringLiteral("TableList"));
+    const QStringList groupBy = readReportList(m_db, m_reportId, QStringLiteral("GroupBy"));
+    const QStringList orderBy = readReportList(m_db, m_reportId, QStringLiteral("OrderBy"));
+    const QVector<Criterion> criteria = readCriteria(m_db, m_reportId);
+
+    // The literal criteria are the design's own text; the variable ones come as the formula.
+    QString literal;
+    ReportVariables none;
+    QStringList knownFields = expressions;
+    bool first = true;
+    for (const Criterion& c : criteria) {
+        knownFields.append(c.leftExpression);
+        if (c.isVariable)
+            continue;
+        if (!first)
+            literal += c.andCriteria ? QStringLiteral(" And ") : QStringLiteral(" Or ");
+        literal += sCriterionText(m_db, m_reportId, c, none, Dialect::Sql, nullptr);
+        first = false;
+    }
+
+    SelectionFormula formula;
+    if (!formula.parse(m_formula))
+        return fail(formula.errorText());
+    static const QRegularExpression plainField(
+        QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*(\\.[A-Za-z_][A-Za-z0-9_]*)?$"));
+    QString selection;
+    QVariantList binds;
+    QString why;
+    const auto allowed = [&](const QString& f) {
+        return plainField.match(f).hasMatch() || knownFields.contains(f);
+    };
+    if (!formula.toSql(allowed, &selection, &binds, &why))
+        return fail(why);
+    for (QVariant& v : binds)
+        if (v.typeId() == QMetaType::QDate && m_db.engine() == Engine::SQLite)
+            v = v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+
+    QString sql = QStringLiteral("Select ") + expressions.join(QStringLiteral(", ")) +
+                  QStringLiteral(" From ") + tables.join(QStringLiteral(", "));
+    if (!literal.isEmpty() && !selection.isEmpty())
+        sql += QStringLiteral(" Where (") + literal + QStringLiteral(") And (") + selection +
+               QLatin1Char(')');
+    else if (!literal.isEmpty())
+        sql += QStringLiteral(" Where ") + literal;
+    else if (!selection.isEmpty())
+        sql += QStringLiteral(" Where ") + selection;
+    if (!groupBy.isEmpty())
+        sql += QStringLiteral(" Group By ") + groupBy.join(QStringLiteral(", "));
+    if (!orderBy.isEmpty())
+        sql += QStringLiteral(" Order By ") + orderBy.join(QStringLiteral(", "));
+    m_sql = sql;
+
+    QStringList columns;
+    QVector<QVariantList> rows;
+    if (!runQuery(sql, binds, &columns, &rows))
+        return false;
+
+    ReportLayout layout;
+    const QString folder = m_folder.isEmpty() ? defaultReportFolder() : m_folder;
+    const QString path = QDir(folder).filePath(m_fileName + QStringLiteral(".rpt"));
+    if (!m_fileName.isEmpty() && QFileInfo::exists(path)) {
+        if (!ReportLayout::load(path, &layout, &why))
+            return fail(why);
+        if (!layout.bind(expressions, &why))
+            return fail(QStringLiteral("The layout file %1: %2").arg(path, why));
+        if (layout.title.isEmpty())
+            layout.title = info.reportName;
+    } else {
+        layout = ReportLayout::fromDefinition(info.reportName, expressions, groupBy, rows);
+    }
+    m_doc = layOut(layout, rows);
+    return true;
+}
+
+bool ReportEngine::runQuery(const QString& sql, const QVariantList& binds, QStringList* columns,
+                            QVector<QVariantList>* rows)
+{
+    static QAtomicInt counter;
+    const QString name = QStringLiteral("zelreport-%1").arg(counter.fetchAndAddRelaxed(1));
+    bool ok = false;
+    {
+        // A connection of its own that cannot write, so no definition changes any data.
+        QSqlDatabase ro = QSqlDatabase::cloneDatabase(m_db.sql(), name);
+        const bool pg = m_db.engine() == Engine::PostgreSQL;
+        if (!pg)
+            ro.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"));
+        if (!ro.open()) {
+            m_error = QStringLiteral("The database cannot be opened for the report: %1")
+                          .arg(ro.lastError().text());
+        } else {
+            // The statement is freed before its connection closes.
+            {
+                QSqlQuery q(ro);
+                if (pg && (!q.exec(QStringLiteral("BEGIN READ ONLY")) ||
+                           !q.exec(QStringLiteral("SET LOCAL statement_timeout = %1")
+                                       .arg(qMax(1, m_timeoutMs))))) {
+                    m_error = QStringLiteral("The report query cannot start: %1")
+                                  .arg(q.lastError().text());
+                } else {
+                    q.setForwardOnly(true);
+                    if (!q.prepare(sql)) {
+                        m_error = QStringLiteral("The report query is not valid: %1")
+                                      .arg(q.lastError().text());
+                    } else {
+                        for (const QVariant& v : binds)
+                            q.addBindValue(v);
+                        if (!q.exec()) {
+                            const QSqlError e = q.lastError();
+                            if (e.nativeErrorCode() == QLatin1String("57014"))
+                                m_error = QStringLiteral("The report query was stopped after %1 "
+                                                         "seconds; narrow its criteria.")
+                                              .arg(m_timeoutMs / 1000.0);
+                            else
+                                m_error =
+                                    QStringLiteral("The report query failed: %1").arg(e.text());
+                        } else {
+                            const QSqlRecord rec = q.record();
+                            for (int i = 0; i < rec.count(); ++i)
+                                columns->append(rec.fieldName(i));
+                            while (q.next()) {
+                                QVariantList r;
+                                r.reserve(rec.count());
+                                for (int i = 0; i < rec.count(); ++i)
+                                    r.append(q.value(i));
+                                rows->append(r);
+                            }
+                            ok = !q.lastError().isValid();
+                            if (!ok)
+                                m_error = QStringLiteral("The report query failed: %1")
+                                              .arg(q.lastError().text());
+                        }
+                    }
+                }
+                q.finish();
+                if (pg)
+                    q.exec(QStringLiteral("ROLLBACK"));
+            }
+            ro.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ok;
+}
+
+bool ReportEngine::exportFile()
+{
+    if (m_exportPath.isEmpty())
+        return fail(QStringLiteral("No export file was named."));
+    QString why;
+    if (!writeExport(m_doc, m_exportType, m_exportPath, &why))
+        return fail(why);
+    return true;
+}
+
+ReportDocument layOut(const ReportLayout& layout, const QVector<QVariantList>& rows)
+{
+    ReportDocument doc;
+    doc.layout = layout;
+    doc.title = layout.title;
+    const int ncol = int(layout.columns.size());
+    const int ngrp = int(layout.groups.size());
+    for (const LayoutColumn& c : layout.columns)
+        doc.headings.append(c.heading);
+    bool anyTotal = false;
+    for (const LayoutColumn& c : layout.columns)
+        anyTotal = anyTotal || c.total;
+
+    // sums[level][column]; level ngrp is the grand total.
+    QVector<QVector<double>> sums(ngrp + 1, QVector<double>(ncol, 0.0));
+    QStringList keys(ngrp);
+    const auto groupKey = [&](const QVariantList& r, int g) {
+        const LayoutGroup& grp = layout.groups.at(g);
+        for (const LayoutColumn& c : layout.columns)
+            if (c.source == grp.source)
+                return formatCell(r.value(grp.source), c.format, c.decimals);
+        return r.value(grp.source).toString();
+    };
+    const auto totalLine = [&](int level, ReportLine::Kind kind, const QString& label) {
+        ReportLine l;
+        l.kind = kind;
+        l.level = level;
+        for (int c = 0; c < ncol; ++c) {
+            const LayoutColumn& col = layout.columns.at(c);
+            l.cells.append(col.total ? formatCell(sums[level][c], col.format, col.decimals)
+                                     : QString());
+        }
+        if (ncol > 0 && !layout.columns.at(0).total)
+            l.cells[0] = label;
+        doc.lines.append(l);
+    };
+    const auto closeFrom = [&](int k) {
+        for (int g = ngrp - 1; g >= k; --g)
+            if (layout.groups.at(g).subtotals && anyTotal)
+                totalLine(g, ReportLine::Subtotal, QStringLiteral("Total ") + keys[g]);
+    };
+
+    bool first = true;
+    for (const QVariantList& r : rows) {
+        int k = ngrp;
+        for (int g = 0; g < ngrp; ++g)
+            if (first || groupKey(r, g) != keys[g]) {
+                k = g;
+                break;
+            }
+        if (!first)
+            closeFrom(k);
+        for (int g = k; g < ngrp; ++g) {
+            keys[g] = groupKey(r, g);
+            sums[g].fill(0.0);
+            ReportLine h;
+            h.kind = ReportLine::GroupHeader;
+            h.level = g;
+            h.cells.append(layout.groups.at(g).header + keys[g]);
+            doc.lines.append(h);
+        }
+        first = false;
+        ReportLine d;
+        d.kind = ReportLine::Detail;
+        d.level = ngrp;
+        for (int c = 0; c < ncol; ++c) {
+            const LayoutColumn& col = layout.columns.at(c);
+            const QVariant v = r.value(col.source);
+            d.cells.append(formatCell(v, col.format, col.decimals));
+            d.values.append(v);
+            if (col.total && !v.isNull())
+                for (int g = 0; g <= ngrp; ++g)
+                    sums[g][c] += v.toDouble();
+        }
+        doc.lines.append(d);
+    }
+    if (!first)
+        closeFrom(0);
+    if (layout.grandTotals && anyTotal)
+        totalLine(ngrp, ReportLine::GrandTotal, QStringLiteral("Grand Total"));
+    return doc;
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+#include <vector>
+
+// The report engine's selection formula: comparisons of {Table.Field} with numbers, 'text'
+// (quotes doubled) and Date(y, m, d), joined by And (binding tighter) and Or, with brackets.
+// It is parsed into a tree and applied to a query as bound values, never as SQL text.
+class SelectionFormula
+{
+public:
+    struct Node
+    {
+        enum Kind
+        {
+            Compare,
+            And,
+            Or
+        } kind = Compare;
+        QString field;  // Compare: the text between the braces
+        QString op;     // Compare: "=", "<>", "<", "<=", ">", ">="
+        QVariant value; // Compare: double, QString or QDate
+        std::unique_ptr<Node> left, right;
+    };
+
+    // An empty or blank formula parses to an empty tree, which selects everything.
+    bool parse(const QString& formula);
+    QString errorText() const { return m_error; }
+    const Node* root() const { return m_root.get(); }
+    QStringList fields() const;
+
+    // SQL condition text with ? for each value, in order. A field is written only when allowed
+    // says so; anything else is an error (so the formula cannot bring its own SQL).
+    template <typename Allowed>
+    bool toSql(Allowed allowed, QString* sql, QVariantList* values, QString* error) const
+    {
+        if (!m_root)
+            return true;
+        return write(m_root.get(), allowed, sql, values, error);
+    }
+
+private:
+    template <typename Allowed>
+    static bool write(const Node* n, Allowed& allowed, QString* sql, QVariantList* values,
+                      QString* error)
+    {
+        if (n->kind == Node::Compare) {
+            if (!allowed(n->field)) {
+                *error = QStringLiteral("The formula names {%1}, which the report does not read.")
+                             .arg(n->field);
+                return false;
+            }
+            *sql += n->field + QLatin1Char(' ') + n->op + QStringLiteral(" ?");
+            values->append(n->value);
+            return true;
+        }
+        *sql += QLatin1Char('(');
+        if (!write(n->left.get(), allowed, sql, values, error))
+            return false;
+        *sql += n->kind == Node::And ? QStringLiteral(" AND ") : QStringLiteral(" OR ");
+        if (!write(n->right.get(), allowed, sql, values, error))
+            return false;
+        *sql += QLatin1Char(')');
+        return true;
+    }
+
+    std::unique_ptr<Node> m_root;
+    QString m_error;
+};

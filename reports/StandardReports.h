@@ -1,0 +1,11 @@
+#pragma once
+
+#include "Database.h"
+
+#include <QDate>
+#include <QString>
+
+// The reports every new and demo database carries. Date variables start at the given range.
+// Reports whose name already exists are left alone. One transaction.
+bool installStandardReports(Database& db, const QDate& start, const QDate& end,
+                            QString* error = nullptr);

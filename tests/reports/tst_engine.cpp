@@ -1,0 +1,457 @@
+#include "Clock.h"
+#include "RecordsText.h"
+#include "ReportDefinition.h"
+#include "ReportEngine.h"
+#include "ReportsFixture.h"
+#include "StandardReports.h"
+#include "TestMain.h"
+#include "frmManual.h"
+
+#include <QBuffer>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPdfWriter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+using namespace reportfix;
+
+namespace {
+
+const QString kLayouts = QStringLiteral(ZEL_SOURCE_DIR "/reports/layouts");
+const QString kGolden = QStringLiteral(ZEL_SOURCE_DIR "/tests/reports/golden");
+
+int reportByName(Database& db, const QString& name)
+{
+    return db.scalar(QStringLiteral("SELECT ReportId FROM Reports WHERE ReportName = ?"), {name})
+        .toInt();
+}
+
+// The Time Card of the fixture for 1 to 10 March 1996.
+bool runTimeCard(Database& db, ReportEngine& re)
+{
+    if (!installStandardReports(db, QDate(2000, 1, 1), QDate(2000, 1, 31)))
+        return false;
+    const int id = reportByName(db, QStringLiteral("Time Card"));
+    ReportVariables vars = LoadReportVariables(db, id);
+    ScriptedPrompter p;
+    p.answers << "3/1/1996"
+              << "3/10/1996";
+    re.setReportFolder(kLayouts);
+    re.setReportId(id);
+    re.setReportFileName(QStringLiteral("TimeCard"));
+    re.setSelectionFormula(sBuildSelectionFormula(db, id, vars, &p));
+    return re.prepare();
+}
+
+int plainReport(Database& db)
+{
+    const int id = addReport(db, QStringLiteral("Employees"), QStringLiteral("NoLayoutHere"));
+    for (const char* e : {"UserInfo.UserId", "UserInfo.Name", "UserInfo.LunchDuration"})
+        addListRow(db, id, QStringLiteral("ExpressionList"), QLatin1String(e));
+    addListRow(db, id, QStringLiteral("TableList"), QStringLiteral("UserInfo"));
+    addListRow(db, id, QStringLiteral("OrderBy"), QStringLiteral("UserInfo.Name"));
+    return id;
+}
+
+QList<QStringList> parseCsv(const QString& text)
+{
+    QList<QStringList> rows;
+    QStringList row;
+    QString field;
+    bool quoted = false;
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (quoted) {
+            if (c == QLatin1Char('"') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('"'))
+                field += c, ++i;
+            else if (c == QLatin1Char('"'))
+                quoted = false;
+            else
+                field += c;
+        } else if (c == QLatin1Char('"')) {
+            quoted = true;
+        } else if (c == QLatin1Char(',')) {
+            row << field;
+            field.clear();
+        } else if (c == QLatin1Char('\r') && text.mid(i, 2) == QLatin1String("\r\n")) {
+            row << field;
+            rows << row;
+            row.clear();
+            field.clear();
+            ++i;
+        } else {
+            field += c;
+        }
+    }
+    return rows;
+}
+
+// The tuples of a DIF file, numbers as their text.
+QList<QStringList> parseDif(const QString& text, int* vectors)
+{
+    const QStringList lines = text.split(QStringLiteral("\r\n"));
+    QList<QStringList> rows;
+    int i = 0;
+    *vectors = -1;
+    while (i + 1 < lines.size() && lines[i] != QLatin1String("DATA")) {
+        if (lines[i] == QLatin1String("VECTORS"))
+            *vectors = lines[i + 1].section(QLatin1Char(','), 1).toInt();
+        i += 3;
+    }
+    i += 3;
+    while (i + 1 < lines.size()) {
+        const QString kind = lines[i], value = lines[i + 1];
+        if (kind == QLatin1String("-1,0") && value == QLatin1String("BOT"))
+            rows << QStringList();
+        else if (kind == QLatin1String("-1,0") && value == QLatin1String("EOD"))
+            break;
+        else if (kind == QLatin1String("1,0"))
+            rows.last() << value.mid(1, value.size() - 2)
+                               .replace(QStringLiteral("\"\""), QStringLiteral("\""));
+        else if (kind.startsWith(QLatin1String("0,")) && value == QLatin1String("V"))
+            rows.last() << kind.mid(2);
+        else
+            return {};
+        i += 2;
+    }
+    return rows;
+}
+
+QList<QStringList> documentRows(const ReportDocument& doc)
+{
+    QList<QStringList> rows{doc.headings};
+    for (const ReportLine& l : doc.lines)
+        if (l.kind == ReportLine::Detail)
+            rows << l.cells;
+    return rows;
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+} // namespace
+
+class TestEngine : public QObject
+{
+    Q_OBJECT
+private slots:
+    void readOnlyConnection_data() { addEngineRows(); }
+    void readOnlyConnection()
+    {
+        ZEL_SCRATCH(s);
+        auto db = s.open();
+        QVERIFY(buildWorkplace(*db));
+        const int before = hoursWorkedCount(*db);
+        QStringList writers{
+            QStringLiteral("UserInfo.Name From UserInfo; DELETE FROM HoursWorked; Select "
+                           "UserInfo.Name")};
+        if (s.isPostgres()) {
+            QVERIFY(db->execute(QStringLiteral(
+                "CREATE FUNCTION zel_write() RETURNS int LANGUAGE sql AS $$ DELETE FROM "
+                "HoursWorked; SELECT 1 $$")));
+            writers << QStringLiteral("zel_write()")
+                    << QStringLiteral("set_config('default_transaction_read_only', 'off', "
+                                      "false), zel_write()");
+        }
+        QTemporaryDir none;
+        for (const QString& w : writers) {
+            const int id = addReport(*db, w.left(20), QString());
+            QVERIFY(addListRow(*db, id, QStringLiteral("ExpressionList"), w));
+            QVERIFY(addListRow(*db, id, QStringLiteral("TableList"), QStringLiteral("UserInfo")));
+            ReportEngine re(*db);
+            re.setReportFolder(none.path());
+            re.setReportId(id);
+            QVERIFY2(!re.prepare(), qPrintable(w));
+            QVERIFY(!re.errorText().isEmpty());
+            QCOMPARE(hoursWorkedCount(*db), before);
+        }
+        // A layout cannot bring SQL of its own: it may only name what the report shows.
+        QTemporaryDir folder;
+        QFile layout(folder.filePath(QStringLiteral("Sneaky.rpt")));
+        QVERIFY(layout.open(QIODevice::WriteOnly));
+        layout.write(R"({"columns": [{"expression": "1; DELETE FROM HoursWorked"}]})");
+        layout.close();
+        const int id = addReport(*db, QStringLiteral("Sneaky"), QStringLiteral("Sneaky"));
+        QVERIFY(
+            addListRow(*db, id, QStringLiteral("ExpressionList"), QStringLiteral("UserInfo.Name")));
+        QVERIFY(addListRow(*db, id, QStringLiteral("TableList"), QStringLiteral("UserInfo")));
+        ReportEngine re(*db);
+        re.setReportFolder(folder.path());
+        re.setReportFileName(QStringLiteral("Sneaky"));
+        QVERIFY(!re.prepare());
+        QVERIFY2(re.errorText().contains(QLatin1String("does not show")),
+                 qPrintable(re.errorText()));
+        QCOMPARE(hoursWorkedCount(*db), before);
+        // The main connection still writes.
+        QVERIFY(db->execute(QStringLiteral("DELETE FROM HoursWorked WHERE UserId = '003'")));
+    }
+
+    void runawayQueryEnds()
+    {
+        if (!ScratchDatabase::postgresConfigured())
+            QSKIP("no PostgreSQL server configured");
+        ScratchDatabase s(QStringLiteral("postgresql"));
+        QVERIFY2(s.ok(), qPrintable(s.error()));
+        auto db = s.open();
+        const int id = addReport(*db, QStringLiteral("Slow"), QString());
+        QVERIFY(
+            addListRow(*db, id, QStringLiteral("ExpressionList"), QStringLiteral("pg_sleep(5)")));
+        QVERIFY(addListRow(*db, id, QStringLiteral("TableList"), QStringLiteral("Config")));
+        QVERIFY(db->execute(QStringLiteral("INSERT INTO Config (UserDigits) VALUES (3)")));
+        ReportEngine re(*db);
+        re.setReportId(id);
+        re.setStatementTimeoutMs(300);
+        QElapsedTimer t;
+        t.start();
+        QVERIFY(!re.prepare());
+        QVERIFY(t.elapsed() < 4000);
+        QVERIFY2(re.errorText().contains(QLatin1String("stopped after 0.3 seconds")),
+                 qPrintable(re.errorText()));
+    }
+
+    void layoutNamesAndFaults_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("parent folder") << "../TimeCard" << QByteArray() << "may not name a folder";
+        QTest::newRow("sub folder") << "sub/TimeCard" << QByteArray() << "may not name a folder";
+        QTest::newRow("back slash") << "sub\\TimeCard" << QByteArray() << "may not name a folder";
+        QTest::newRow("syntax names the line")
+            << "Bad" << QByteArray("{\n  \"title\": \"x\",\n  \"columns\": [ }\n}\n")
+            << "Bad.rpt is not valid at line 3";
+        QTest::newRow("unknown format") << "Fmt" << QByteArray(R"({"columns": [{"expression":
+                                           "UserInfo.Name", "format": "roman"}]})")
+                                        << "unknown format \"roman\"";
+        QTest::newRow("no columns") << "Empty" << QByteArray("{}") << "has no columns";
+    }
+    void layoutNamesAndFaults()
+    {
+        QFETCH(QString, fileName);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, message);
+        ScratchDatabase s;
+        QVERIFY2(s.ok(), qPrintable(s.error()));
+        auto db = s.open();
+        QTemporaryDir folder;
+        QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("sub")));
+        // A good layout where the refused names would lead.
+        QFile::copy(kLayouts + QStringLiteral("/EmployeeList.rpt"),
+                    folder.filePath(QStringLiteral("sub/TimeCard.rpt")));
+        if (!content.isEmpty()) {
+            QFile f(folder.filePath(fileName + QStringLiteral(".rpt")));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(content);
+        }
+        const int id = addReport(*db, QStringLiteral("R"), fileName);
+        QVERIFY(
+            addListRow(*db, id, QStringLiteral("ExpressionList"), QStringLiteral("UserInfo.Name")));
+        QVERIFY(addListRow(*db, id, QStringLiteral("TableList"), QStringLiteral("UserInfo")));
+        ReportEngine re(*db);
+        re.setReportFolder(folder.path());
+        re.setReportId(id);
+        re.setReportFileName(fileName);
+        QVERIFY(!re.prepare());
+        QVERIFY2(re.errorText().contains(message), qPrintable(re.errorText()));
+    }
+
+    void goldenExports_data()
+    {
+        QTest::addColumn<QString>("engineName");
+        QTest::addColumn<QString>("report");
+        for (const QString& e : ScratchDatabase::engines())
+            for (const char* r : {"plain", "timecard"})
+                QTest::newRow(qPrintable(e + QLatin1Char(' ') + QLatin1String(r)))
+                    << e << QString::fromLatin1(r);
+    }
+    void goldenExports()
+    {
+        QFETCH(QString, engineName);
+        QFETCH(QString, report);
+        ScratchDatabase s(engineName);
+        QVERIFY2(s.ok(), qPrintable(s.error()));
+        auto db = s.open();
+        QVERIFY(buildWorkplace(*db));
+        ReportEngine re(*db);
+        if (report == QLatin1String("plain")) {
+            QTemporaryDir none;
+            re.setReportFolder(none.path());
+            re.setReportId(plainReport(*db));
+            QVERIFY2(re.prepare(), qPrintable(re.errorText()));
+        } else {
+            QVERIFY2(runTimeCard(*db, re), qPrintable(re.errorText()));
+        }
+        const ReportDocument& doc = re.document();
+        const struct
+        {
+            int type;
+            const char* file;
+        } formats[] = {{kExportRecord, "record.txt"}, {kExportTabValues, "values.tsv"},
+                       {kExportSpaces, "spaces.txt"}, {kExportDif, "table.dif"},
+                       {kExportCsv, "values.csv"},    {kExportTabText, "report.txt"}};
+        QTemporaryDir out;
+        const bool write = qEnvironmentVariableIsSet("ZEL_WRITE_GOLDEN");
+        for (const auto& f : formats) {
+            const QString path = out.filePath(QLatin1String(f.file));
+            QString error;
+            QVERIFY2(writeExport(doc, f.type, path, &error), qPrintable(error));
+            const QString golden =
+                kGolden + QLatin1Char('/') + report + QLatin1Char('/') + QLatin1String(f.file);
+            if (write) {
+                QDir().mkpath(QFileInfo(golden).path());
+                QFile::remove(golden);
+                QVERIFY(QFile::copy(path, golden));
+            }
+            QCOMPARE(readAll(path), readAll(golden));
+        }
+        // CSV and DIF read back to the cells shown.
+        QCOMPARE(parseCsv(QString::fromUtf8(readAll(out.filePath(QStringLiteral("values.csv"))))),
+                 documentRows(doc));
+        int vectors = 0;
+        const QList<QStringList> dif = parseDif(
+            QString::fromUtf8(readAll(out.filePath(QStringLiteral("table.dif")))), &vectors);
+        QCOMPARE(vectors, int(doc.headings.size()));
+        QCOMPARE(dif, documentRows(doc));
+    }
+
+    void pdfReadsBack()
+    {
+        const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+        const QString pdfinfo = QStandardPaths::findExecutable(QStringLiteral("pdfinfo"));
+        if (pdftotext.isEmpty() || pdfinfo.isEmpty())
+            QSKIP("poppler-utils (pdftotext, pdfinfo) not installed");
+        ScratchDatabase s;
+        QVERIFY2(s.ok(), qPrintable(s.error()));
+        auto db = s.open();
+        QVERIFY(buildWorkplace(*db));
+        // Enough records for several pages.
+        for (int d = 1; d <= 28; ++d)
+            for (int k = 0; k < 4; ++k)
+                QVERIFY(addRecord(
+                    *db, QStringLiteral("002"), 0, DateTime::fromDate(1996, 2, d, 8 + k * 2, 0, 0),
+                    DateTime::fromDate(1996, 2, d, 9 + k * 2, 0, 0).toDbString(), 60, true, false));
+        ReportEngine re(*db);
+        QVERIFY(installStandardReports(*db, QDate(1996, 2, 1), QDate(1996, 3, 31)));
+        const int id = reportByName(*db, QStringLiteral("Time Card"));
+        ReportVariables vars = LoadReportVariables(*db, id);
+        re.setReportFolder(kLayouts);
+        re.setReportId(id);
+        re.setReportFileName(QStringLiteral("TimeCard"));
+        re.setSelectionFormula(sBuildSelectionFormula(*db, id, vars, nullptr));
+        QVERIFY2(re.prepare(), qPrintable(re.errorText()));
+        QTemporaryDir out;
+        const QString path = out.filePath(QStringLiteral("timecard.pdf"));
+        QString error;
+        QVERIFY2(writeExport(re.document(), kExportPdf, path, &error), qPrintable(error));
+        QBuffer probe;
+        probe.open(QIODevice::WriteOnly);
+        QPdfWriter w(&probe);
+        preparePageLayout(re.document(), &w);
+        const int pages = pageCount(re.document(), &w);
+        QVERIFY(pages >= 2);
+        QProcess info;
+        info.start(pdfinfo, {path});
+        QVERIFY(info.waitForFinished());
+        const QString infoText = QString::fromUtf8(info.readAllStandardOutput());
+        const QRegularExpressionMatch m =
+            QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(infoText);
+        QVERIFY2(m.hasMatch(), qPrintable(infoText));
+        QCOMPARE(m.captured(1).toInt(), pages);
+        QProcess text;
+        text.start(pdftotext, {QStringLiteral("-layout"), path, QStringLiteral("-")});
+        QVERIFY(text.waitForFinished());
+        const QString t = QString::fromUtf8(text.readAllStandardOutput());
+        for (const QString& want :
+             {QStringLiteral("Time Card"), QStringLiteral("Ann Baker"),
+              QStringLiteral("Grand Total"), QStringLiteral("Page %1 of %1").arg(pages)})
+            QVERIFY2(t.contains(want), qPrintable(want));
+    }
+
+    void failedExportKeepsTheOldFile()
+    {
+        ScratchDatabase s;
+        QVERIFY2(s.ok(), qPrintable(s.error()));
+        auto db = s.open();
+        QVERIFY(buildWorkplace(*db));
+        QTemporaryDir out;
+        const QString path = out.filePath(QStringLiteral("payroll.csv"));
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("last week\r\n");
+        old.close();
+        ReportEngine re(*db);
+        QTemporaryDir none;
+        re.setReportFolder(none.path());
+        re.setReportId(plainReport(*db));
+        QVERIFY(re.prepare());
+        QString error;
+        // Unknown type, and a folder in the way of the file: nothing replaced.
+        QVERIFY(!writeExport(re.document(), 5, path, &error));
+        QCOMPARE(readAll(path), QByteArray("last week\r\n"));
+        QVERIFY(!writeExport(re.document(), kExportCsv, out.path(), &error));
+        QVERIFY(!error.isEmpty());
+        QCOMPARE(readAll(path), QByteArray("last week\r\n"));
+        // No temporary files left behind.
+        QCOMPARE(QDir(out.path()).entryList(QDir::Files), QStringList{"payroll.csv"});
+        QVERIFY(writeExport(re.document(), kExportCsv, path, &error));
+        QVERIFY(readAll(path).startsWith("UserInfo.UserId,UserInfo.Name"));
+    }
+
+    void timeCardMatchesTheManualEditor_data() { addEngineRows(); }
+    void timeCardMatchesTheManualEditor()
+    {
+        ZEL_SCRATCH(s);
+        auto db = s.open();
+        QVERIFY(buildWorkplace(*db));
+        ReportEngine re(*db);
+        QVERIFY2(runTimeCard(*db, re), qPrintable(re.errorText()));
+        const ReportDocument& doc = re.document();
+        const int paidCol = int(doc.headings.indexOf(QStringLiteral("Paid Hours")));
+        QVERIFY(paidCol > 0);
+        QMap<QString, QString> subtotal;
+        QString grand, nightDay;
+        for (const ReportLine& l : doc.lines) {
+            if (l.kind == ReportLine::Subtotal && l.level == 0)
+                subtotal[l.cells[0]] = l.cells[paidCol];
+            if (l.kind == ReportLine::Subtotal && l.level == 1 &&
+                l.cells[0] == QLatin1String("Total 03/05/1996") && nightDay.isEmpty())
+                nightDay = l.cells[paidCol];
+            if (l.kind == ReportLine::GrandTotal)
+                grand = l.cells[paidCol];
+        }
+        // The shift from 10 PM to 6:15 AM counts on the day it began.
+        QCOMPARE(nightDay, QStringLiteral("8.25"));
+
+        SettableClock clock(DateTime::fromDate(1996, 3, 15, 12, 0, 0));
+        Clock::setInstance(&clock);
+        frmManual w(*db, nullptr);
+        w.txtFromDate->setText(RecordsText::shortDate(DateTime::fromDate(1996, 3, 1)));
+        w.txtToDate->setText(RecordsText::shortDate(DateTime::fromDate(1996, 3, 10)));
+        const auto manualTotal = [&](const QString& who) {
+            w.cboEmployees->setCurrentIndex(who.isEmpty() ? 0 : w.cboEmployees->findText(who));
+            w.LoadEntries();
+            return w.lblTotalHours->text();
+        };
+        const QString ann = manualTotal(QStringLiteral("Ann Baker"));
+        const QString carl = manualTotal(QStringLiteral("Carl Diaz"));
+        const QString all = manualTotal(QString());
+        Clock::setInstance(nullptr);
+        QCOMPARE(ann, QStringLiteral("24.75"));
+        QCOMPARE(subtotal.value(QStringLiteral("Total Ann Baker")), ann);
+        QCOMPARE(subtotal.value(QStringLiteral("Total Carl Diaz")), carl);
+        QCOMPARE(grand, all);
+        QCOMPARE(doc.detailCount(), 7);
+    }
+};
+
+ZEL_TEST_MAIN_UI(TestEngine)
+#include "tst_engine.moc"

@@ -1,0 +1,119 @@
+// Screenshots of the report windows over the demo database, and the first page of every
+// standard report as a picture.
+#include "ReportDefinition.h"
+#include "ReportEngine.h"
+#include "ReportRunner.h"
+#include "ShotSupport.h"
+#include "frmExport.h"
+#include "frmGetVariable.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTimer>
+
+namespace {
+
+QString pictureName(const QString& reportName)
+{
+    QString s = reportName;
+    s.remove(QLatin1Char(' '));
+    return QStringLiteral("report_") + s;
+}
+
+// The first PDF page as PNG, through poppler's pdftoppm when it is installed.
+void firstPage(Database& db, const ReportInfo& r, const QTemporaryDir& tmp)
+{
+    ReportVariables vars = LoadReportVariables(db, r.reportId);
+    QString why;
+    ReportEngine engine(db);
+    engine.setReportId(r.reportId);
+    engine.setReportFileName(r.fileName);
+    engine.setSelectionFormula(sBuildSelectionFormula(db, r.reportId, vars, nullptr, &why));
+    const QString pdf = tmp.filePath(pictureName(r.reportName) + QStringLiteral(".pdf"));
+    if (!engine.prepare() || !writeExport(engine.document(), kExportPdf, pdf, &why)) {
+        QTextStream(stderr) << r.reportName << ": " << engine.errorText() << why << "\n";
+        ++Shots::failures();
+        return;
+    }
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+    if (tool.isEmpty()) {
+        QTextStream(stderr) << "pdftoppm not installed; no page pictures\n";
+        return;
+    }
+    const QString out = QDir(Shots::outDir()).filePath(pictureName(r.reportName));
+    if (QProcess::execute(tool,
+                          {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"),
+                           QStringLiteral("-singlefile"), QStringLiteral("-f"), QStringLiteral("1"),
+                           QStringLiteral("-l"), QStringLiteral("1"), pdf, out}) != 0)
+        ++Shots::failures();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    Shots::begin(argc, argv);
+    QTemporaryDir tmp;
+    auto db = Shots::openDemo(tmp);
+    if (!db)
+        return 1;
+    const QVector<ReportInfo> reports = readReports(*db);
+    int timeCard = 0;
+    for (const ReportInfo& r : reports) {
+        firstPage(*db, r, tmp);
+        if (r.fileName == QLatin1String("TimeCard"))
+            timeCard = r.reportId;
+    }
+
+    ReportVariables vars = LoadReportVariables(*db, timeCard);
+    if (!vars.isEmpty()) {
+        frmGetVariable dlg(*db, timeCard, vars[0]);
+        dlg.show();
+        Shots::save(dlg, QStringLiteral("frmGetVariable"));
+    }
+    {
+        frmExport dlg(*db, timeCard, QStringLiteral("Time Card"), vars);
+        dlg.show();
+        dlg.txtFileName->setText(QStringLiteral("timecard.csv"));
+        Shots::save(dlg, QStringLiteral("frmExport"));
+        dlg.cmdBrowse->click();
+        QApplication::processEvents();
+        Shots::save(dlg, QStringLiteral("frmExport_browse"));
+    }
+    {
+        // The preview window as the report tab shows it.
+        ReportEngine engine(*db);
+        QString why;
+        engine.setReportId(timeCard);
+        engine.setReportFileName(QStringLiteral("TimeCard"));
+        engine.setSelectionFormula(sBuildSelectionFormula(*db, timeCard, vars, nullptr, &why));
+        if (engine.prepare()) {
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            preparePageLayout(engine.document(), &printer);
+            QPrintPreviewDialog preview(&printer);
+            preview.setWindowTitle(engine.document().title);
+            QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
+                             [&](QPrinter* p) { renderReport(engine.document(), p, nullptr); });
+            preview.resize(900, 700);
+            QTimer::singleShot(300, &preview, [&] {
+                Shots::save(preview, QStringLiteral("preview_TimeCard"));
+                preview.reject();
+            });
+            preview.exec();
+        } else {
+            QTextStream(stderr) << "preview: " << engine.errorText() << "\n";
+            ++Shots::failures();
+        }
+    }
+    return Shots::failures() == 0 ? 0 : 1;
+}
