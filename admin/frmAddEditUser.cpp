@@ -5,7 +5,6 @@
 #include "ListHelpers.h"
 #include "Passwords.h"
 #include "VMessage.h"
-#include "frmMain.h"
 
 #include "frmEnrollUser.h"
 
@@ -41,8 +40,8 @@ QLineEdit* box(QWidget* parent, const QString& name, int maxLength)
 }
 } // namespace
 
-frmAddEditUser::frmAddEditUser(Database& database, RecordSet& users, frmMain* main)
-    : QDialog(main), db(database), dsUsersInfo(users), m_main(main)
+frmAddEditUser::frmAddEditUser(Database& database, RecordSet& users, QWidget* parent)
+    : QDialog(parent), db(database), dsUsersInfo(users)
 {
     setObjectName(QStringLiteral("frmAddEditUser"));
     // No close box: only OK or Cancel end the dialog.
@@ -517,7 +516,6 @@ bool frmAddEditUser::bUpdateEmployeeInformation()
     const bool adding = sMode == QLatin1String("Add");
     if (adding) {
         u.setField(QStringLiteral("UserId"), txtUserId->text());
-        m_main->txtUserId->setText(txtUserId->text());
     }
     u.setField(QStringLiteral("Name"), txtUserName->text());
     if (optFingerVer->isChecked()) {
@@ -607,9 +605,7 @@ void frmAddEditUser::UpdateUserInfo()
             QStringLiteral("Enroll Now?"), kYesNo, this) == kAnswerFirst) {
         StartEnrollment(db, id, this);
     }
-    const QString name = txtUserName->text();
-    m_main->UpdateForm();
-    bSelectListItem(m_main->lstUserNames, name, true);
+    emit employeeSaved(id, txtUserName->text(), adding);
     accept();
 }
 
@@ -618,5 +614,5 @@ void frmAddEditUser::cmdCancel_Click()
     PendingValues.clear();
     dsUsersInfo.cancelUpdate();
     reject();
-    m_main->lstUserNames->setFocus();
+    emit cancelled();
 }

@@ -7,7 +7,6 @@
 
 class Database;
 class RecordSet;
-class frmMain;
 class QCheckBox;
 class QComboBox;
 class QFrame;
@@ -23,7 +22,7 @@ class frmAddEditUser : public QDialog
 {
     Q_OBJECT
 public:
-    frmAddEditUser(Database& db, RecordSet& users, frmMain* main);
+    frmAddEditUser(Database& db, RecordSet& users, QWidget* parent);
     ~frmAddEditUser() override;
 
     QString sMode = QStringLiteral("Add");
@@ -79,6 +78,11 @@ public:
     QPushButton* cmdOK;
     QPushButton* cmdCancel;
 
+signals:
+    // The employee was written (added: a new one); the opener shows it.
+    void employeeSaved(const QString& userId, const QString& name, bool added);
+    void cancelled();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
@@ -95,6 +99,5 @@ private:
     QVariant templateIdOf(QComboBox* c) const;
     void fail(QWidget* focus, const QString& text);
 
-    frmMain* m_main;
     int m_userDigits = 0;
 };

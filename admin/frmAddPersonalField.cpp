@@ -4,7 +4,6 @@
 #include "Database.h"
 #include "ListHelpers.h"
 #include "VMessage.h"
-#include "frmMain.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,8 +12,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-frmAddPersonalField::frmAddPersonalField(RecordSet& fields, frmMain* main)
-    : QDialog(main), dsPersonalInfo(fields), m_main(main)
+frmAddPersonalField::frmAddPersonalField(RecordSet& fields, int currentRow, QWidget* parent)
+    : QDialog(parent), dsPersonalInfo(fields), m_currentRow(currentRow)
 {
     setObjectName(QStringLiteral("frmAddPersonalField"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
@@ -44,7 +43,7 @@ void frmAddPersonalField::LoadForm()
 {
     if (sMode == QLatin1String("Edit")) {
         setWindowTitle(QStringLiteral("Edit Personal Information Field"));
-        dsPersonalInfo.setPosition(m_main->lstPersonalInfo->currentRow());
+        dsPersonalInfo.setPosition(m_currentRow);
         txtPersonalInformationField->setText(dsPersonalInfo.text(QStringLiteral("Description")));
         txtPersonalInformationField->selectAll();
     } else {
@@ -56,8 +55,10 @@ void frmAddPersonalField::LoadForm()
 void frmAddPersonalField::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
-    const QRect g = m_main->frameGeometry();
-    move(g.left() + (g.width() - width()) / 2, g.top() + (g.height() - height()) / 2);
+    if (QWidget* owner = parentWidget()) {
+        const QRect g = owner->frameGeometry();
+        move(g.left() + (g.width() - width()) / 2, g.top() + (g.height() - height()) / 2);
+    }
     txtPersonalInformationField->setFocus();
 }
 
@@ -85,8 +86,7 @@ void frmAddPersonalField::cmdAdd_Click()
 
     bool ok;
     if (sMode == QLatin1String("Edit")) {
-        ok = dsPersonalInfo.setPosition(m_main->lstPersonalInfo->currentRow()) &&
-             dsPersonalInfo.edit();
+        ok = dsPersonalInfo.setPosition(m_currentRow) && dsPersonalInfo.edit();
     } else {
         ok = dsPersonalInfo.addNew();
     }
@@ -100,7 +100,6 @@ void frmAddPersonalField::cmdAdd_Click()
         fail(sWriteRefusedMessage(QStringLiteral("The field ") + name, r));
         return;
     }
-    m_main->UpdateForm();
-    bSelectListItem(m_main->lstPersonalInfo, name, true);
+    emit fieldSaved(name);
     accept();
 }

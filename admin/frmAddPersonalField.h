@@ -3,7 +3,6 @@
 #include <QDialog>
 
 class RecordSet;
-class frmMain;
 class QLineEdit;
 class QPushButton;
 
@@ -12,7 +11,8 @@ class frmAddPersonalField : public QDialog
 {
     Q_OBJECT
 public:
-    frmAddPersonalField(RecordSet& fields, frmMain* main);
+    // currentRow: the field chosen in the opener's list (Edit mode renames it).
+    frmAddPersonalField(RecordSet& fields, int currentRow, QWidget* parent);
 
     QString sMode = QStringLiteral("Add");
     void LoadForm();
@@ -22,11 +22,15 @@ public:
     QPushButton* cmdAdd;
     QPushButton* cmdCancel;
 
+signals:
+    // The field was written under this name; the opener shows it.
+    void fieldSaved(const QString& name);
+
 protected:
     void showEvent(QShowEvent* e) override;
 
 private:
     void cmdAdd_Click();
     void fail(const QString& text);
-    frmMain* m_main;
+    int m_currentRow;
 };

@@ -3,7 +3,6 @@
 #include "AdminLogic.h"
 #include "Database.h"
 #include "VMessage.h"
-#include "frmMain.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -39,8 +38,8 @@ protected:
 };
 } // namespace
 
-frmEmployeeDigits::frmEmployeeDigits(Database& db, int newDigits, frmMain* main)
-    : QDialog(main), m_db(db), m_newDigits(newDigits), m_main(main)
+frmEmployeeDigits::frmEmployeeDigits(Database& db, int newDigits, QWidget* parent)
+    : QDialog(parent), m_db(db), m_newDigits(newDigits)
 {
     setObjectName(QStringLiteral("frmEmployeeDigits"));
     setWindowTitle(QStringLiteral("Employee ID Padding"));
@@ -98,7 +97,7 @@ frmEmployeeDigits::frmEmployeeDigits(Database& db, int newDigits, frmMain* main)
             accept();
     });
     connect(cmdCancel, &QPushButton::clicked, this, [this] {
-        m_main->UpdateForm();
+        emit employeesChanged();
         reject();
     });
 }
@@ -106,8 +105,10 @@ frmEmployeeDigits::frmEmployeeDigits(Database& db, int newDigits, frmMain* main)
 void frmEmployeeDigits::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
-    const QRect g = m_main->frameGeometry();
-    move(g.left() + (g.width() - width()) / 2, g.top() + (g.height() - height()) / 2);
+    if (QWidget* owner = parentWidget()) {
+        const QRect g = owner->frameGeometry();
+        move(g.left() + (g.width() - width()) / 2, g.top() + (g.height() - height()) / 2);
+    }
 }
 
 void frmEmployeeDigits::showExample(bool left)
@@ -149,9 +150,9 @@ bool frmEmployeeDigits::ChangeUserID()
                                "and the number of digits stays ") +
                 QString::number(oldDigits) + QStringLiteral(".\n\n") + r.detail.trimmed();
         nShowMessage(text, QStringLiteral("Error"), kInform, this);
-        m_main->UpdateForm();
+        emit employeesChanged();
         return false;
     }
-    m_main->UpdateForm();
+    emit employeesChanged();
     return true;
 }

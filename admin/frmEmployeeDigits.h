@@ -6,14 +6,13 @@ class Database;
 class QLabel;
 class QPushButton;
 class QRadioButton;
-class frmMain;
 
 // Pads every stored employee ID with zeros when the ID length grows.
 class frmEmployeeDigits : public QDialog
 {
     Q_OBJECT
 public:
-    frmEmployeeDigits(Database& db, int newDigits, frmMain* main);
+    frmEmployeeDigits(Database& db, int newDigits, QWidget* parent);
 
     void LeftSide();
     void RightSide();
@@ -28,6 +27,10 @@ public:
     QPushButton* cmdOK;
     QPushButton* cmdCancel;
 
+signals:
+    // The employee IDs may have changed (or were checked again); the opener shows them again.
+    void employeesChanged();
+
 protected:
     void showEvent(QShowEvent* e) override;
 
@@ -35,5 +38,4 @@ private:
     void showExample(bool left);
     Database& m_db;
     int m_newDigits;
-    frmMain* m_main;
 };

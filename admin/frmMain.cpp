@@ -1,3 +1,5 @@
+// Still over the size the layout aims at: the Employees, Configuration and Defaults tabs live
+// here until each moves into a class of its own, as the Reports tab did (ReportsTab).
 #include "frmMain.h"
 
 #include "ReaderPanel.h"
@@ -1032,6 +1034,7 @@ void frmMain::AddEmployee()
     if (!dsUsersInfo)
         return;
     frmAddEditUser dlg(*m_db, *dsUsersInfo, this);
+    follow(dlg);
     dlg.sMode = QStringLiteral("Add");
     dlg.LoadForm();
     dlg.exec();
@@ -1043,10 +1046,36 @@ void frmMain::EditEmployee()
         !dsUsersInfo->setPosition(lstUserNames->currentRow()))
         return;
     frmAddEditUser dlg(*m_db, *dsUsersInfo, this);
+    follow(dlg);
     dlg.sMode = QStringLiteral("Edit");
     dlg.LoadForm();
     dlg.FillFromEmployee();
     dlg.exec();
+}
+
+void frmMain::follow(frmAddEditUser& dlg)
+{
+    connect(&dlg, &frmAddEditUser::employeeSaved, this,
+            [this](const QString& userId, const QString& name, bool added) {
+                if (added)
+                    txtUserId->setText(userId);
+                UpdateForm();
+                bSelectListItem(lstUserNames, name, true);
+            });
+    connect(&dlg, &frmAddEditUser::cancelled, this, [this] { lstUserNames->setFocus(); });
+}
+
+void frmMain::follow(frmAddPersonalField& dlg)
+{
+    connect(&dlg, &frmAddPersonalField::fieldSaved, this, [this](const QString& name) {
+        UpdateForm();
+        bSelectListItem(lstPersonalInfo, name, true);
+    });
+}
+
+void frmMain::follow(frmEmployeeDigits& dlg)
+{
+    connect(&dlg, &frmEmployeeDigits::employeesChanged, this, &frmMain::UpdateForm);
 }
 
 void frmMain::DeleteEmployee()
@@ -1081,7 +1110,8 @@ void frmMain::OpenPersonalFieldDialog(const QString& mode)
         return;
     if (mode == QLatin1String("Edit") && lstPersonalInfo->currentRow() < 0)
         return;
-    frmAddPersonalField dlg(*dsPersonalInfo, this);
+    frmAddPersonalField dlg(*dsPersonalInfo, lstPersonalInfo->currentRow(), this);
+    follow(dlg);
     dlg.sMode = mode;
     dlg.LoadForm();
     dlg.exec();
@@ -1308,6 +1338,7 @@ bool frmMain::SaveConfiguration()
                 return false;
             }
             frmEmployeeDigits dlg(*m_db, newDigits, this);
+            follow(dlg);
             dlg.exec();
         }
     }

@@ -22,6 +22,9 @@ class QScrollBar;
 class QTabWidget;
 class QTimer;
 class PopUpHelp;
+class frmAddEditUser;
+class frmAddPersonalField;
+class frmEmployeeDigits;
 class ReportsTab;
 
 // The administration program's main window: reports, employees, configuration and the
@@ -57,6 +60,10 @@ public:
     void DeleteEmployee();
     void EnrollEmployee();
     void OpenPersonalFieldDialog(const QString& mode);
+    // The window shows what a dialog it opened reports as written.
+    void follow(frmAddEditUser& dlg);
+    void follow(frmAddPersonalField& dlg);
+    void follow(frmEmployeeDigits& dlg);
     void DeletePersonalField();
 
     void NewDatabase();

@@ -125,6 +125,8 @@ private slots:
         QCOMPARE(defaultField(db, "RestrictMinutes").toInt(), 105);
 
         frmAddEditUser dlg(db, *main->dsUsersInfo, main.get());
+
+        main->follow(dlg);
         dlg.sMode = QStringLiteral("Add");
         dlg.LoadForm();
         QVERIFY(!dlg.chkLunch->isChecked());

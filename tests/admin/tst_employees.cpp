@@ -26,6 +26,7 @@ namespace {
 std::unique_ptr<frmAddEditUser> dialog(frmMain& main, const QString& mode)
 {
     auto dlg = std::make_unique<frmAddEditUser>(main.database(), *main.dsUsersInfo, &main);
+    main.follow(*dlg);
     dlg->sMode = mode;
     dlg->LoadForm();
     if (mode == QLatin1String("Edit"))

@@ -68,7 +68,9 @@ private slots:
         main->lstPersonalInfo->setCurrentRow(0);
         QVERIFY(main->cmdEditPersonalInfoField->isEnabled());
 
-        frmAddPersonalField dlg(*main->dsPersonalInfo, main.get());
+        frmAddPersonalField dlg(*main->dsPersonalInfo, main->lstPersonalInfo->currentRow(),
+                                main.get());
+        main->follow(dlg);
         dlg.sMode = mode;
         dlg.LoadForm();
         if (mode == QLatin1String("Edit"))
@@ -123,6 +125,8 @@ private slots:
         QCOMPARE(main->txtData->text(), QStringLiteral("Kim 555-0101"));
 
         frmAddEditUser dlg(db, *main->dsUsersInfo, main.get());
+
+        main->follow(dlg);
         dlg.sMode = QStringLiteral("Edit");
         dlg.LoadForm();
         dlg.FillFromEmployee();
@@ -171,6 +175,7 @@ private slots:
         main->tabMain->setCurrentIndex(frmMain::kEmployeesTab);
         main->lstUserNames->setCurrentRow(0);
         frmAddEditUser dlg(main->database(), *main->dsUsersInfo, main.get());
+        main->follow(dlg);
         dlg.sMode = QStringLiteral("Edit");
         dlg.LoadForm();
         dlg.FillFromEmployee();

@@ -77,7 +77,7 @@ int main(int argc, char** argv)
     }
     {
         main.lstPersonalInfo->setCurrentRow(0);
-        frmAddPersonalField dlg(*main.dsPersonalInfo, &main);
+        frmAddPersonalField dlg(*main.dsPersonalInfo, main.lstPersonalInfo->currentRow(), &main);
         dlg.sMode = QStringLiteral("Edit");
         dlg.LoadForm();
         save(&dlg, dir, QStringLiteral("frmAddPersonalField"));
