@@ -5,12 +5,34 @@
 #include "Settings.h"
 
 #include <QAtomicInt>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+
+#include <sqlite3.h>
+
+namespace {
+
+// SQLite has no statement time-out of its own: the engine calls this every few thousand steps
+// of the report query, and a non-zero answer interrupts it (SQLITE_INTERRUPT).
+int pastDeadline(void* deadline)
+{
+    return static_cast<QDeadlineTimer*>(deadline)->hasExpired() ? 1 : 0;
+}
+
+bool isInterrupted(const QSqlError& e)
+{
+    bool ok = false;
+    const int code = e.nativeErrorCode().toInt(&ok);
+    return ok && (code & 0xFF) == SQLITE_INTERRUPT;
+}
+
+} // namespace
 
 int ReportDocument::detailCount() const
 {
@@ -145,6 +167,13 @@ bool ReportEngine::runQuery(const QString& sql, const QVariantList& binds, QStri
             m_error = QStringLiteral("The database cannot be opened for the report: %1")
                           .arg(ro.lastError().text());
         } else {
+            QDeadlineTimer deadline(qMax(1, m_timeoutMs));
+            if (!pg) {
+                const QVariant h = ro.driver()->handle();
+                if (h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0)
+                    if (sqlite3* handle = *static_cast<sqlite3* const*>(h.data()))
+                        sqlite3_progress_handler(handle, 10000, pastDeadline, &deadline);
+            }
             // The statement is freed before its connection closes.
             {
                 QSqlQuery q(ro);
@@ -163,7 +192,8 @@ bool ReportEngine::runQuery(const QString& sql, const QVariantList& binds, QStri
                             q.addBindValue(v);
                         if (!q.exec()) {
                             const QSqlError e = q.lastError();
-                            if (e.nativeErrorCode() == QLatin1String("57014"))
+                            if (pg ? e.nativeErrorCode() == QLatin1String("57014")
+                                   : isInterrupted(e))
                                 m_error = QStringLiteral("The report query was stopped after %1 "
                                                          "seconds; narrow its criteria.")
                                               .arg(m_timeoutMs / 1000.0);

@@ -1,3 +1,4 @@
+#include "Doubles.h"
 #include "OpenDatabase.h"
 #include "ReportDefinition.h"
 #include "ReportsFixture.h"

@@ -195,16 +195,19 @@ private slots:
         QVERIFY(db->execute(QStringLiteral("DELETE FROM HoursWorked WHERE UserId = '003'")));
     }
 
+    void runawayQueryEnds_data() { addEngineRows(); }
     void runawayQueryEnds()
     {
-        if (!ScratchDatabase::postgresConfigured())
-            QSKIP("no PostgreSQL server configured");
-        ScratchDatabase s(QStringLiteral("postgresql"));
-        QVERIFY2(s.ok(), qPrintable(s.error()));
+        ZEL_SCRATCH(s);
         auto db = s.open();
+        // A query that never ends by itself on either engine.
+        const QString endless =
+            s.isPostgres()
+                ? QStringLiteral("pg_sleep(5)")
+                : QStringLiteral("(WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM "
+                                 "c) SELECT MAX(x) FROM c)");
         const int id = addReport(*db, QStringLiteral("Slow"), QString());
-        QVERIFY(
-            addListRow(*db, id, QStringLiteral("ExpressionList"), QStringLiteral("pg_sleep(5)")));
+        QVERIFY(addListRow(*db, id, QStringLiteral("ExpressionList"), endless));
         QVERIFY(addListRow(*db, id, QStringLiteral("TableList"), QStringLiteral("Config")));
         QVERIFY(db->execute(QStringLiteral("INSERT INTO Config (UserDigits) VALUES (3)")));
         ReportEngine re(*db);

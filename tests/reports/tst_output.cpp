@@ -1,3 +1,4 @@
+#include "Doubles.h"
 #include "ReportRunner.h"
 #include "ReportsFixture.h"
 #include "StandardReports.h"

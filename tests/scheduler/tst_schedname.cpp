@@ -1,4 +1,5 @@
 // The template name dialog and the naming of a new template.
+#include "Doubles.h"
 #include "SchedulePersistence.h"
 #include "TestSupport.h"
 #include "VMessage.h"
