@@ -8,6 +8,7 @@
 #include "OpenDatabase.h"
 #include "Passwords.h"
 #include "Settings.h"
+#include "SimulatedReaderMark.h"
 #include "VMessage.h"
 #include "frmAddEditUser.h"
 #include "frmAddPersonalField.h"
@@ -42,6 +43,7 @@
 #include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -130,6 +132,8 @@ frmMain::frmMain(std::unique_ptr<Database> db, QWidget* parent)
 
     auto* central = named(new QWidget(this), QStringLiteral("centralWidget"));
     setCentralWidget(central);
+    if (QLabel* mark = createSimulatedReaderMark(this))
+        statusBar()->addPermanentWidget(mark, 1);
     fraMain = named(new QFrame(central), QStringLiteral("fraMain"));
     tabMain = named(new QTabWidget(fraMain), QStringLiteral("tabMain"));
     tabMain->addTab(buildReportsTab(), QStringLiteral("Reports"));

@@ -8,6 +8,9 @@ constexpr int kSchemaVersion = 1;
 
 // The schema's SQL text for an engine (the files in core/schema).
 QString schemaScript(Engine engine);
+// The server's two roles and their rights (the station's and the administration's), run by the
+// server's administrator in a Zelmora database.
+QString serverRolesScript();
 // Runs the schema script on an empty database, in one transaction.
 bool createSchema(Database& db, QString* error = nullptr);
 // Builds a new SQLite database file from the schema; refuses to overwrite an existing file.
