@@ -46,7 +46,7 @@ private slots:
         dlg.txtName->setText(held);
         script.answer(6);
         dlg.cmdOk->click();
-        QVERIFY(dlg.bResult);
+        QVERIFY2(dlg.bResult, qPrintable(script.texts().join(QLatin1Char('|'))));
         auto fresh = Database::open(held, {}, &error);
         QVERIFY2(fresh, qPrintable(error));
         QCOMPARE(fresh
