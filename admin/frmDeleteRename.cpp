@@ -1,5 +1,7 @@
 #include "frmDeleteRename.h"
 
+#include "FileInUse.h"
+
 #include "Settings.h"
 #include "VMessage.h"
 
@@ -74,9 +76,6 @@ bool frmDeleteRename::bCopyMaster(const QString& masterFolder, const QString& pa
         QFile::remove(temp);
         return false;
     }
-    // A database file's journal belongs to the file it was written for.
-    QFile::remove(path + QStringLiteral("-wal"));
-    QFile::remove(path + QStringLiteral("-shm"));
     return true;
 }
 
@@ -96,6 +95,14 @@ void frmDeleteRename::cmdOk_Click()
                              QStringLiteral(" already exists!  Replace it?"),
                          QStringLiteral("Warning!"), kYesNo, this) != kAnswerFirst)
             return;
+    }
+    // A file another program has open (a station, say) keeps its data and its journal: its
+    // connections would go on writing into a deleted file.
+    if (info.exists() && databaseFileInUse(info.absoluteFilePath())) {
+        nShowMessage(QStringLiteral("The file ") + info.fileName() +
+                         QStringLiteral(" is in use by another program.  Nothing was changed."),
+                     QStringLiteral("Error!"), kInform, this);
+        return;
     }
     // The open database is never replaced by an empty one under the running program.
     const bool isOpenFile = info.exists() && QFileInfo(m_current).exists() &&

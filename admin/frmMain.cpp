@@ -12,6 +12,7 @@
 #include "PopUpHelp.h"
 #include "ReportsTab.h"
 #include "Settings.h"
+#include "SimulatedReaderMark.h"
 #include "VMessage.h"
 #include "frmAddEditUser.h"
 #include "frmAddPersonalField.h"
@@ -46,6 +47,7 @@
 #include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -134,6 +136,8 @@ frmMain::frmMain(std::unique_ptr<Database> db, QWidget* parent)
 
     auto* central = named(new QWidget(this), QStringLiteral("centralWidget"));
     setCentralWidget(central);
+    if (QLabel* mark = createSimulatedReaderMark(this))
+        statusBar()->addPermanentWidget(mark, 1);
     fraMain = named(new QFrame(central), QStringLiteral("fraMain"));
     tabMain = named(new QTabWidget(fraMain), QStringLiteral("tabMain"));
     m_reportsTab = new ReportsTab;

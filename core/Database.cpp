@@ -1,5 +1,7 @@
 #include "Database.h"
 
+#include "ServerConnection.h"
+
 #include "DateTime.h"
 
 #include <QAtomicInt>
@@ -143,10 +145,21 @@ std::unique_ptr<Database> Database::open(const QString& location, const OpenOpti
         // An empty password leaves libpq to its own password file.
         if (!options.password.isEmpty())
             db->m_db.setPassword(options.password);
-        db->m_db.setConnectOptions(QStringLiteral("connect_timeout=10"));
+        db->m_db.setConnectOptions(
+            serverConnectOptions(url.host(), options.sslMode, options.sslRootCert));
         if (!db->m_db.open())
             return fail(OpenFailure::Server, db->m_db.lastError().text());
         QSqlQuery q(db->m_db);
+        // A superuser login could do anything on the whole server: each program gets a login
+        // with only the rights it needs.
+        if (!q.exec(QStringLiteral("SELECT current_setting('is_superuser')")) || !q.next() ||
+            q.value(0).toString() != QLatin1String("off"))
+            return fail(OpenFailure::Server,
+                        QStringLiteral("The server login %1 is a superuser. Zelmora refuses it: "
+                                       "give each program a login of its own with only the "
+                                       "rights it needs.")
+                            .arg(user));
+        q.finish();
         if (!q.exec(QStringLiteral("SELECT to_regclass('schemainfo') IS NOT NULL")) || !q.next() ||
             !q.value(0).toBool())
             return fail(OpenFailure::NotOurs,

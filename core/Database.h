@@ -46,6 +46,9 @@ struct OpenOptions
     QString password;
     bool readOnly = false;
     int lockWaitMs = 3000; // the engine's own wait for a lock before a write is refused
+    // Server connections: TLS mode (empty: by host, see ServerConnection.h) and root certificate.
+    QString sslMode;
+    QString sslRootCert;
 };
 
 // One open connection, named by its location: a file path (SQLite) or a

@@ -36,7 +36,7 @@ private:
 std::unique_ptr<FingerprintReader> createFingerprintReader(const QString& name)
 {
     const QString n = name.trimmed().toLower();
-    if (n.isEmpty() || n == QLatin1String("simulated"))
+    if (n == QLatin1String("simulated"))
         return std::make_unique<SimulatedReader>();
     return std::make_unique<MissingReader>();
 }

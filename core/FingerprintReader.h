@@ -6,8 +6,9 @@
 #include <memory>
 
 // The fingerprint reader, call for call as the enrollment and verification windows drive it.
-// Which implementation serves is an installation setting ("FingerprintReader"); the default is
-// the simulated reader, and tests install a scripted one.
+// Which implementation serves is an installation setting ("FingerprintReader"); without one there
+// is no reader. The simulated reader serves only when named ("simulated"), since anyone at the
+// screen can place any enrolled finger through its panel; tests install a scripted one.
 constexpr int kFingerImageBytes = 18432;
 constexpr int kFingerImageWidth = 144;
 constexpr int kFingerImageHeight = 128;
@@ -74,9 +75,16 @@ public:
     // The reader in use: the installed one, else the one the installation settings name.
     static FingerprintReader& instance();
     static void setInstance(FingerprintReader* reader); // not owned; nullptr: back to the setting
+    // Chooses the configured reader by name instead of the installation setting.
+    static void configure(const QString& name);
+    // A reader is there to use: installed, or named by the installation settings.
+    static bool isInstalled();
+    // The reader in use is the simulated one: the windows carry a permanent warning mark.
+    static bool isSimulated();
 };
 
-// Creates the reader an installation setting names ("simulated" is the default).
+// Creates the reader an installation setting names: "simulated", or a reader this machine
+// lacks, whose calls fail like a disconnected one.
 std::unique_ptr<FingerprintReader> createFingerprintReader(const QString& name);
 
 // Writes a reader image as an 8-bit greyscale BMP file; 0 when written.

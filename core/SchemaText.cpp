@@ -20,6 +20,15 @@ QString schemaScript(Engine engine)
     return QString::fromUtf8(f.readAll());
 }
 
+QString serverRolesScript()
+{
+    schemaScript(Engine::PostgreSQL); // loads the resource
+    QFile f(QStringLiteral(":/schema/postgresql-roles.sql"));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(f.readAll());
+}
+
 QStringList splitStatements(const QString& script)
 {
     QStringList out;

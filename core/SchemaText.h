@@ -14,6 +14,9 @@ enum class Engine
 
 // The schema's SQL text for an engine (the files in core/schema).
 QString schemaScript(Engine engine);
+// The server's two roles and their rights (the station's and the administration's), run by the
+// server's administrator in a Zelmora database.
+QString serverRolesScript();
 // Splits a script into statements at semicolons that end a line.
 QStringList splitStatements(const QString& script);
 // The spelling a table or field has in the schema ("hoursworked" -> "HoursWorked"); names the

@@ -48,6 +48,8 @@ InstallSettings InstallSettings::load(const QString& folder)
     QSettings s(path, QSettings::IniFormat);
     out.databaseUser = s.value(QStringLiteral("DatabaseUser")).toString();
     out.databasePassword = s.value(QStringLiteral("DatabasePassword")).toString();
+    out.databaseSslMode = s.value(QStringLiteral("DatabaseSslMode")).toString();
+    out.databaseSslRootCert = s.value(QStringLiteral("DatabaseSslRootCert")).toString();
     out.fingerprintReader =
         s.value(QStringLiteral("FingerprintReader"), out.fingerprintReader).toString();
     for (int i = 0; i < 4; ++i)
@@ -64,6 +66,10 @@ bool InstallSettings::save(const QString& folder, QString* error) const
         QSettings s(path, QSettings::IniFormat);
         s.setValue(QStringLiteral("DatabaseUser"), databaseUser);
         s.setValue(QStringLiteral("DatabasePassword"), databasePassword);
+        if (!databaseSslMode.isEmpty())
+            s.setValue(QStringLiteral("DatabaseSslMode"), databaseSslMode);
+        if (!databaseSslRootCert.isEmpty())
+            s.setValue(QStringLiteral("DatabaseSslRootCert"), databaseSslRootCert);
         s.setValue(QStringLiteral("FingerprintReader"), fingerprintReader);
         for (int i = 0; i < 4; ++i)
             s.setValue(QStringLiteral("SerialPort%1").arg(i + 1), serialPorts[i]);

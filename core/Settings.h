@@ -16,7 +16,9 @@ struct InstallSettings
 {
     QString databaseUser;
     QString databasePassword;
-    QString fingerprintReader = QStringLiteral("simulated");
+    QString databaseSslMode;     // empty: "prefer" on this machine, "verify-full" elsewhere
+    QString databaseSslRootCert; // the certificate that signs the server's, for verify-full
+    QString fingerprintReader;   // empty: no reader
     QString serialPorts[4] = {QStringLiteral("/dev/ttyS0"), QStringLiteral("/dev/ttyS1"),
                               QStringLiteral("/dev/ttyS2"), QStringLiteral("/dev/ttyS3")};
     bool loaded = false;

@@ -144,6 +144,10 @@ int MagswipeDecoder::feed(const QByteArray& text)
             const int usable = done >= 0 ? done : int(m_buffer.size());
             int at = 0;
             while (usable - at >= 16) {
+                if (m_records.size() >= kMaxRecords) {
+                    fail(QStringLiteral("more than %1 records").arg(kMaxRecords));
+                    return added;
+                }
                 CardRecord r;
                 QString why;
                 if (!decode(m_buffer.mid(at, 16), m_idLength, &r, &why)) {

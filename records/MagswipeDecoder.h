@@ -44,6 +44,9 @@ public:
         Failed
     };
 
+    // A reader never holds more; a line that keeps sending beyond it is refused, not stored.
+    static constexpr int kMaxRecords = 100000;
+
     explicit MagswipeDecoder(int idLength = 5) : m_idLength(idLength) {}
 
     void setIdLength(int n) { m_idLength = n; }
@@ -55,6 +58,8 @@ public:
     int feed(const QByteArray& text);
     // The end of the transfer, once "Done" has come and the line is quiet.
     Outcome finish();
+    // Ends the transfer as failed (it ran too long); nothing of it may be stored.
+    void abort(const QString& why) { fail(why); }
 
     State state() const { return m_state; }
     bool receiving() const { return m_state == State::Receiving; }

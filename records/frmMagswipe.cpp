@@ -67,6 +67,9 @@ frmMagswipe::frmMagswipe(Database& db, QWidget* parent, int userDigits,
     tmrStall = new QTimer(this);
     tmrStall->setObjectName(QStringLiteral("tmrStall"));
     tmrStall->setSingleShot(true);
+    tmrTransferLimit = new QTimer(this);
+    tmrTransferLimit->setObjectName(QStringLiteral("tmrTransferLimit"));
+    tmrTransferLimit->setSingleShot(true);
 
     if (userDigits < 0) {
         const QVariant v = m_db.scalar(QStringLiteral("SELECT UserDigits FROM Config"));
@@ -86,6 +89,18 @@ frmMagswipe::frmMagswipe(Database& db, QWidget* parent, int userDigits,
         m_decoder.reset();
         nShowMessage(QStringLiteral("Some records were lost during transfer!  Please try again."),
                      kError, kInform, this);
+        cmdDownload->setEnabled(comMagswipe->isOpen());
+        emit transferEnded();
+    });
+    connect(tmrTransferLimit, &QTimer::timeout, this, [this] {
+        if (!m_decoder.receiving() && !m_decoder.ending())
+            return;
+        m_decoder.abort(QStringLiteral("the transfer took too long"));
+        tmrStall->stop();
+        tmrDone->stop();
+        comMagswipe->readAll();
+        nShowMessage(QStringLiteral("Error downloading records.  Try again!"), kError, kInform,
+                     this);
         cmdDownload->setEnabled(comMagswipe->isOpen());
         emit transferEnded();
     });
@@ -204,12 +219,15 @@ void frmMagswipe::received()
         if (m_decoder.receiving()) {
             cmdDownload->setEnabled(false);
             tmrStall->start(nStallMs);
+            if (before != MagswipeDecoder::State::Receiving)
+                tmrTransferLimit->start(nTransferLimitMs);
         } else {
             tmrStall->stop();
         }
         if (m_decoder.state() == MagswipeDecoder::State::Failed) {
             if (before != MagswipeDecoder::State::Failed) {
                 tmrDone->stop();
+                tmrTransferLimit->stop();
                 nShowMessage(QStringLiteral("Error downloading records.  Try again!"), kError,
                              kInform, this);
                 cmdDownload->setEnabled(comMagswipe->isOpen());
@@ -235,6 +253,7 @@ void frmMagswipe::endTransfer()
         if (tmrDone->isActive())
             return;
     }
+    tmrTransferLimit->stop();
     const MagswipeDecoder::Outcome outcome = m_decoder.finish();
     if (outcome == MagswipeDecoder::Outcome::Pending || outcome == MagswipeDecoder::Outcome::Failed)
         return;

@@ -39,6 +39,9 @@ public:
     // as incomplete after this long, so the download can be started again.
     int nStallMs = 15000;
     QTimer* tmrStall;
+    // A transfer that has not ended after this long (a sender that never stops) fails.
+    int nTransferLimitMs = 10 * 60 * 1000;
+    QTimer* tmrTransferLimit;
 
     bool bOpenPort(int port);
     void BeginDownload();

@@ -1,6 +1,7 @@
 #include "VerifyFingerprint.h"
 
 #include "Database.h"
+#include "FingerprintReader.h"
 #include "VMessage.h"
 #include "frmVerifyUser.h"
 
@@ -62,6 +63,14 @@ bool SetVerifyProperties(frmVerifyUser& frm, Database& db, const QString& userId
     if (!chosen) {
         nShowMessage(QStringLiteral("Please select a finger to use for verification."),
                      QStringLiteral("Error"), kInform, owner);
+        if (bResetSelection)
+            *bResetSelection = true;
+        return false;
+    }
+    if (!FingerprintReader::isInstalled()) {
+        nShowMessage(QStringLiteral("No fingerprint reader is installed at this station.  Please "
+                                    "ask the administrator."),
+                     QStringLiteral("Error"), kInform, owner, 5000);
         if (bResetSelection)
             *bResetSelection = true;
         return false;

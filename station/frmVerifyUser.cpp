@@ -9,6 +9,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QFile>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QImage>
@@ -213,6 +214,8 @@ void frmVerifyUser::runVerification()
 
     m_finished = true;
     lblMessage->hide();
+    // The picture is a real fingerprint: it does not outlive the check.
+    QFile::remove(fingerBitmapPath());
     done(SUCCESS ? QDialog::Accepted : QDialog::Rejected);
 }
 

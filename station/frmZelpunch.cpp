@@ -8,6 +8,7 @@
 #include "Passwords.h"
 #include "PunchLogic.h"
 #include "Settings.h"
+#include "SimulatedReaderMark.h"
 #include "StationFunctions.h"
 #include "VMessage.h"
 
@@ -213,6 +214,8 @@ void frmZelpunch::buildControls()
     auto* v = new QVBoxLayout(fraZelpunch);
     v->setContentsMargins(8, 4, 8, 8);
     v->setSpacing(2);
+    if (QLabel* mark = createSimulatedReaderMark(fraZelpunch))
+        v->addWidget(mark);
     v->addWidget(title);
     v->addWidget(lblDate);
     v->addWidget(lblTime);
@@ -274,12 +277,14 @@ bool frmZelpunch::FormLoad()
     showDateTime();
 
     QSqlQuery q;
-    if (!db->query(q, QStringLiteral("SELECT UserDigits FROM Config")) || !q.next()) {
+    if (!db->query(q, QStringLiteral("SELECT UserDigits, AdminPassword FROM Config")) ||
+        !q.next()) {
         nShowMessage(QStringLiteral("The data file is corrupted."), kStartupTitle, kInform,
                      nullptr);
         return false;
     }
     const QVariant digits = q.value(0);
+    m_startupAdminPassword = q.value(1);
     q.finish();
     if (digits.isNull() || digits.toInt() <= 0) {
         nShowMessage(QStringLiteral("Number of Employee digits in Config Table is 0.  Unable to "
@@ -724,12 +729,25 @@ void frmZelpunch::ClockInOut()
             return;
         }
     } else {
-        verified = Passwords::verifyEmployee(dsEmployees->field(QStringLiteral("Password")),
-                                             txtPassword->text());
-        if (!verified) {
+        const qint64 wait = guesses.secondsToWait(employee.userId, currentTime());
+        if (wait > 0) {
+            // Not even checked: a wrong guess here would cost nothing.
             beepThree();
-            nShowMessage(QStringLiteral("Password Verification Failed! Try Again!"),
+            nShowMessage(QStringLiteral("Too many wrong passwords.  Please wait %1 seconds and "
+                                        "try again.")
+                             .arg(wait),
                          QStringLiteral("Verification Failed"), kInform, this, 3000);
+        } else {
+            verified = Passwords::verifyEmployee(dsEmployees->field(QStringLiteral("Password")),
+                                                 txtPassword->text());
+            if (verified) {
+                guesses.recordSuccess(employee.userId);
+            } else {
+                guesses.recordFailure(employee.userId, currentTime());
+                beepThree();
+                nShowMessage(QStringLiteral("Password Verification Failed! Try Again!"),
+                             QStringLiteral("Verification Failed"), kInform, this, 3000);
+            }
         }
     }
     bActivateEnabled = false;
@@ -898,10 +916,26 @@ void frmZelpunch::ExitStation()
 {
     mhsNumLock()->setNumLock(true);
     QSqlQuery q;
-    if (db->query(q, QStringLiteral("SELECT AdminPassword, UseAdminPassword FROM Config")) &&
-        q.next() && q.value(1).toBool()) {
-        const QVariant stored = q.value(0);
-        q.finish();
+    bool ask = false;
+    QVariant stored;
+    if (db->query(q, QStringLiteral("SELECT AdminPassword, UseAdminPassword FROM Config"))) {
+        if (q.next()) {
+            ask = q.value(1).toBool();
+            stored = q.value(0);
+        }
+    } else if (Passwords::isAdminSet(m_startupAdminPassword)) {
+        // The configuration cannot be read (server gone, file locked): ending the station must
+        // not become free for that, so the password known since start-up is asked for.
+        ask = true;
+        stored = m_startupAdminPassword;
+    } else {
+        nShowMessage(QStringLiteral("The configuration cannot be read, so the station cannot be "
+                                    "ended now.  Please try again later."),
+                     QStringLiteral("Error!"), kInform, this, 5000);
+        return;
+    }
+    q.finish();
+    if (ask) {
         bActivateEnabled = false;
         const bool ok = checkAdminPassword(stored, QStringLiteral("Invalid Admin password!  You "
                                                                   "are not allowed to exit this "
@@ -910,7 +944,6 @@ void frmZelpunch::ExitStation()
         if (!ok)
             return;
     }
-    q.finish();
     saveWindowPlace();
     bExited = true;
     tmrDateTime->stop();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Database.h"
+#include "GuessThrottle.h"
 
 #include <QWidget>
 #include <array>
@@ -45,6 +46,8 @@ public:
     int nBeepPauseMs = 150;
     // Set once the administrator has ended the station.
     bool bExited = false;
+    // Wrong employee passwords at this station, and the delay they have earned.
+    GuessThrottle guesses;
 
     QFrame* fraZelpunch;
     QLabel* Label5;
@@ -118,6 +121,7 @@ private:
     bool checkAdminPassword(const QVariant& stored, const QString& errorMessage);
 
     int m_restoredState = 0;
+    QVariant m_startupAdminPassword; // for Exit while the configuration cannot be read
     QSize m_frameBase;
     bool m_selecting = false;
 };

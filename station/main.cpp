@@ -1,4 +1,5 @@
 // Zelpunch: the punch station.
+#include "FileModes.h"
 #include "OpenDatabase.h"
 #include "ReaderPanel.h"
 #include "VMessage.h"
@@ -8,6 +9,7 @@
 
 int main(int argc, char** argv)
 {
+    restrictNewFileModes();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zelpunch"));
     installUiPrompter();

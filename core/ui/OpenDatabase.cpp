@@ -73,7 +73,9 @@ QString getOpenFileName(QWidget* parent, const QString& title, const QString& fo
     QFileDialog dlg(parent, title, folder);
     dlg.setFileMode(QFileDialog::ExistingFile);
     dlg.setAcceptMode(QFileDialog::AcceptOpen);
-    dlg.setOption(QFileDialog::ReadOnly, false);
+    // Only to choose a file: its context menu offers no delete, rename or new folder (a
+    // station's dialog is open to anyone at the kiosk).
+    dlg.setOption(QFileDialog::ReadOnly, true);
     dlg.setOption(QFileDialog::DontUseNativeDialog, true);
     // Matching ignores letter case, so "*.zmr" and "*.ZMR" both find every database.
     dlg.setNameFilter(filter);
@@ -132,6 +134,8 @@ std::unique_ptr<Database> OpenDatabaseFile(const DatabaseProfile& profile,
     OpenOptions account;
     account.user = install.databaseUser;
     account.password = install.databasePassword;
+    account.sslMode = install.databaseSslMode;
+    account.sslRootCert = install.databaseSslRootCert;
     // A server checks its own logins; a database file is guarded by the account file.
     const bool serverOnly = Database::isServerAddress(name) && !install.databaseUser.isEmpty();
     if (!install.loaded || install.databaseUser.isEmpty() ||

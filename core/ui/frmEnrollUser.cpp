@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFile>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -154,7 +155,11 @@ frmEnrollUser::frmEnrollUser(QWidget* parent) : QDialog(parent)
     });
 }
 
-frmEnrollUser::~frmEnrollUser() = default;
+frmEnrollUser::~frmEnrollUser()
+{
+    // The picture is a real fingerprint: it does not outlive the dialog.
+    QFile::remove(fingerBitmapPath());
+}
 
 void frmEnrollUser::showEvent(QShowEvent* e)
 {

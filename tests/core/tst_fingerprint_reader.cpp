@@ -318,7 +318,10 @@ private slots:
     {
         QVERIFY(dynamic_cast<SimulatedReader*>(
             createFingerprintReader(QStringLiteral("simulated")).get()));
-        QVERIFY(dynamic_cast<SimulatedReader*>(createFingerprintReader(QString()).get()));
+        // Without a setting there is no reader: the simulated one must be named.
+        auto none = createFingerprintReader(QString());
+        QVERIFY(!dynamic_cast<SimulatedReader*>(none.get()));
+        QVERIFY(none->IBE_WIN_Initialization() != kReaderReady);
         auto missing = createFingerprintReader(QStringLiteral("ibe"));
         QVERIFY(missing->IBE_WIN_Initialization() != kReaderReady);
     }

@@ -306,7 +306,8 @@ private slots:
         QVERIFY(dlg.SUCCESS);
         QCOMPARE(s.shown(), messages);
         QCOMPARE(s.reader.count(QStringLiteral("GetBinaryImage")), display ? 2 : 0);
-        QCOMPARE(QFile::exists(fingerBitmapPath()), display);
+        // A real fingerprint picture does not outlive the check.
+        QVERIFY(!QFile::exists(fingerBitmapPath()));
         QCOMPARE(dlg.imgTemplate->pixmap().isNull(), !display || lostPicture);
         QCOMPARE(dlg.imgVerify->pixmap().isNull(), !display);
         if (display) {

@@ -67,6 +67,28 @@ bool adminExec(const QString& sql, QString* error)
     QSqlDatabase::removeDatabase(name);
     return ok;
 }
+// The programs refuse a superuser login. The scratch databases therefore belong to a plain
+// role of the test server, through which the code under test connects; the server's own login
+// only creates and drops databases. The role has the server login's password, so a parallel
+// test process that sets it again changes nothing.
+const QString kAppRole = QStringLiteral("zelmora_test_app");
+
+bool ensureAppRole(QString* error)
+{
+    static bool ready = false;
+    if (ready)
+        return true;
+    QString password = ScratchDatabase::serverPassword();
+    password.replace(QLatin1Char('\''), QStringLiteral("''"));
+    QString exists;
+    adminExec(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD '%2'").arg(kAppRole, password),
+              &exists);
+    ready = adminExec(QStringLiteral("ALTER ROLE %1 LOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE "
+                                     "PASSWORD '%2'")
+                          .arg(kAppRole, password),
+                      error);
+    return ready;
+}
 } // namespace
 
 ScratchDatabase::ScratchDatabase(const QString& engine) : m_engine(engine)
@@ -85,9 +107,11 @@ ScratchDatabase::ScratchDatabase(const QString& engine) : m_engine(engine)
                    .arg(QCoreApplication::applicationPid())
                    .arg(QDateTime::currentMSecsSinceEpoch())
                    .arg(QRandomGenerator::global()->bounded(1000000));
-    if (!adminExec(QStringLiteral("CREATE DATABASE %1").arg(m_dbName), &m_error))
+    if (!ensureAppRole(&m_error) ||
+        !adminExec(QStringLiteral("CREATE DATABASE %1 OWNER %2").arg(m_dbName, kAppRole), &m_error))
         return;
     QUrl url(serverAddress());
+    url.setUserName(kAppRole);
     url.setPath(QLatin1Char('/') + m_dbName);
     m_location = url.toString();
     // The schema goes in through a plain connection: the database has no tables yet.
@@ -142,4 +166,39 @@ std::unique_ptr<Database> ScratchDatabase::open(int lockWaitMs) const
     if (!db)
         qWarning("ScratchDatabase::open: %s", qPrintable(error));
     return db;
+}
+
+bool ScratchDatabase::runAsServerAdmin(const QString& script, QString* error) const
+{
+    QString why = QStringLiteral("not a server database");
+    bool ok = false;
+    if (m_pg) {
+        const QUrl url(serverAddress());
+        const QString name = QStringLiteral("zelmora-test-server-admin");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+            db.setHostName(url.host());
+            db.setPort(url.port(5432));
+            db.setDatabaseName(m_dbName);
+            db.setUserName(url.userName());
+            db.setPassword(serverPassword());
+            ok = db.open();
+            why = db.lastError().text();
+            if (ok) {
+                QSqlQuery q(db);
+                for (const QString& stmt : splitStatements(script)) {
+                    if (!q.exec(stmt)) {
+                        why = q.lastError().text();
+                        ok = false;
+                        break;
+                    }
+                }
+                db.close();
+            }
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+    if (!ok && error)
+        *error = why;
+    return ok;
 }

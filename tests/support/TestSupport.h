@@ -24,6 +24,8 @@ public:
     // A new connection of its own (several make several users).
     std::unique_ptr<Database> open(int lockWaitMs = 3000) const;
     OpenOptions options(int lockWaitMs = 3000) const;
+    // Runs a script in this server database as the test server's own (superuser) login.
+    bool runAsServerAdmin(const QString& script, QString* error = nullptr) const;
 
     // "sqlite", and "postgresql" when a server is configured.
     static QStringList engines();

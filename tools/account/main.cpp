@@ -3,6 +3,9 @@
 //
 //   zelmora-account FOLDER USER            password read from standard input
 //   zelmora-account FOLDER USER --generate a random password is made and stored
+//   ... --simulated-reader                  also names the simulated fingerprint reader (demo
+//                                           installations only: it is not secure)
+#include "FileModes.h"
 #include "Settings.h"
 
 #include <QCoreApplication>
@@ -11,17 +14,21 @@
 
 int main(int argc, char** argv)
 {
+    restrictNewFileModes();
     QCoreApplication app(argc, argv);
     QTextStream err(stderr);
     const QStringList args = app.arguments();
-    if (args.size() < 3 || args.size() > 4) {
-        err << "usage: zelmora-account FOLDER USER [--generate]\n";
+    const QStringList options = args.mid(3);
+    const bool generate = options.contains(QLatin1String("--generate"));
+    const bool simulated = options.contains(QLatin1String("--simulated-reader"));
+    if (args.size() < 3 || options.size() != int(generate) + int(simulated)) {
+        err << "usage: zelmora-account FOLDER USER [--generate] [--simulated-reader]\n";
         return 2;
     }
     const QString folder = args[1];
     const QString user = args[2];
     QString password;
-    if (args.size() == 4 && args[3] == QLatin1String("--generate")) {
+    if (generate) {
         static const char alphabet[] = "abcdefghijkmnpqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789";
         for (int i = 0; i < 24; ++i)
             password += QLatin1Char(
@@ -38,6 +45,8 @@ int main(int argc, char** argv)
     InstallSettings s = InstallSettings::load(folder);
     s.databaseUser = user;
     s.databasePassword = password;
+    if (simulated)
+        s.fingerprintReader = QStringLiteral("simulated");
     if (!s.save(folder, &error)) {
         err << "zelmora-account: " << error << "\n";
         return 1;

@@ -4,6 +4,7 @@
 //   zelmora-demo remember APP PATH  stores PATH as the database of APP ("Zelmadm", "Zelpunch")
 //   zelmora-demo remembered APP     prints the stored database of APP
 #include "DemoData.h"
+#include "FileModes.h"
 #include "Settings.h"
 
 #include <QCoreApplication>
@@ -11,6 +12,7 @@
 
 int main(int argc, char** argv)
 {
+    restrictNewFileModes();
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);

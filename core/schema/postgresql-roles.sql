@@ -1,0 +1,20 @@
+-- The two programs' rights on a Zelmora server database. Run by the server's administrator in
+-- that database, after the schema. Each program then logs in with a login of its own:
+--   CREATE ROLE zelpunch LOGIN PASSWORD '...' IN ROLE zelmora_station;
+--   CREATE ROLE zelmadm LOGIN PASSWORD '...' IN ROLE zelmora_admin;
+DO $$ BEGIN IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = 'zelmora_station') THEN CREATE ROLE zelmora_station NOLOGIN; END IF; END $$;
+DO $$ BEGIN IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = 'zelmora_admin') THEN CREATE ROLE zelmora_admin NOLOGIN; END IF; END $$;
+
+GRANT USAGE ON SCHEMA public TO zelmora_station, zelmora_admin;
+
+-- The station reads what it shows and checks, and writes only clock records and the fingers
+-- enrolled at the station.
+GRANT SELECT ON ALL TABLES IN SCHEMA public TO zelmora_station;
+GRANT INSERT, UPDATE ON HoursWorked TO zelmora_station;
+GRANT INSERT, UPDATE, DELETE ON Template TO zelmora_station;
+GRANT UPDATE (UseFingerprint, TemplateId) ON UserInfo TO zelmora_station;
+GRANT USAGE ON SEQUENCE hoursworked_hoursworkedid_seq, template_templateid_seq TO zelmora_station;
+
+-- The administration program reads and writes the application tables.
+GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO zelmora_admin;
+GRANT USAGE, SELECT ON ALL SEQUENCES IN SCHEMA public TO zelmora_admin;

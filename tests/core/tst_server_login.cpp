@@ -1,0 +1,68 @@
+// The server connection: TLS by where the server is, and no superuser login.
+#include "Database.h"
+#include "ServerConnection.h"
+#include "TestMain.h"
+#include "TestSupport.h"
+
+#include <QTest>
+#include <QUrl>
+
+class TestServerLogin : public QObject
+{
+    Q_OBJECT
+private slots:
+    void connectOptions_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("rootCert");
+        QTest::addColumn<QString>("options");
+        QTest::newRow("loopback") << "127.0.0.1" << QString() << QString()
+                                  << "connect_timeout=10;sslmode=prefer";
+        QTest::newRow("localhost")
+            << "LocalHost" << QString() << QString() << "connect_timeout=10;sslmode=prefer";
+        QTest::newRow("socket folder")
+            << "/run/postgresql" << QString() << QString() << "connect_timeout=10;sslmode=prefer";
+        QTest::newRow("remote host")
+            << "db.example.org" << QString() << "/etc/zelmora/root.crt"
+            << "connect_timeout=10;sslmode=verify-full;sslrootcert=/etc/zelmora/root.crt;"
+               "channel_binding=require";
+        QTest::newRow("remote, mode set") << "10.0.0.5"
+                                          << "require" << QString()
+                                          << "connect_timeout=10;sslmode=require;channel_"
+                                             "binding=require";
+        QTest::newRow("local, mode set")
+            << "127.0.0.1"
+            << "disable" << QString() << "connect_timeout=10;sslmode=disable";
+    }
+    void connectOptions()
+    {
+        QFETCH(QString, host);
+        QFETCH(QString, mode);
+        QFETCH(QString, rootCert);
+        QFETCH(QString, options);
+        QCOMPARE(serverConnectOptions(host, mode, rootCert), options);
+    }
+
+    void superuserLoginRefused()
+    {
+        if (!ScratchDatabase::postgresConfigured())
+            QSKIP("no PostgreSQL server configured");
+        ScratchDatabase scratch(QStringLiteral("postgresql"));
+        QVERIFY2(scratch.ok(), qPrintable(scratch.error()));
+        // The test server's own login is a superuser.
+        QUrl url(scratch.location());
+        url.setUserName(QUrl(ScratchDatabase::serverAddress()).userName());
+        QString error;
+        OpenOptions o = scratch.options();
+        auto refused = Database::open(url.toString(), o, &error);
+        QVERIFY(!refused);
+        QVERIFY2(error.contains(QStringLiteral("is a superuser")), qPrintable(error));
+        // A plain login to the same database opens, over the default TLS mode of a local server.
+        auto plain = scratch.open();
+        QVERIFY(plain);
+    }
+};
+
+ZEL_TEST_MAIN(TestServerLogin)
+#include "tst_server_login.moc"

@@ -1,0 +1,101 @@
+// Password guessing at the station is slowed after a few wrong tries.
+#include "Devices.h"
+#include "Doubles.h"
+#include "GuessThrottle.h"
+#include "TestMain.h"
+#include "TestSupport.h"
+#include "VMessage.h"
+#include "Workplace.h"
+#include "frmZelpunch.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace workplace;
+
+class TestGuessThrottle : public QObject
+{
+    Q_OBJECT
+private slots:
+    void delayDoublesUpToAMinute_data()
+    {
+        QTest::addColumn<int>("failures");
+        QTest::addColumn<qint64>("delay");
+        QTest::newRow("four wrong: free") << 4 << qint64(0);
+        QTest::newRow("fifth wrong") << 5 << qint64(1);
+        QTest::newRow("sixth") << 6 << qint64(2);
+        QTest::newRow("tenth") << 10 << qint64(32);
+        QTest::newRow("eleventh: capped") << 11 << qint64(60);
+        QTest::newRow("hundredth") << 100 << qint64(60);
+    }
+    void delayDoublesUpToAMinute()
+    {
+        QFETCH(int, failures);
+        QFETCH(qint64, delay);
+        QCOMPARE(GuessThrottle::delayAfter(failures), delay);
+        GuessThrottle t;
+        const DateTime now = monday(9, 0);
+        for (int i = 0; i < failures; ++i)
+            t.recordFailure(QStringLiteral("101"), now);
+        QCOMPARE(t.secondsToWait(QStringLiteral("101"), now), delay);
+        QCOMPARE(t.secondsToWait(QStringLiteral("102"), now), qint64(0)); // per employee
+        // A clock set back an hour does not stretch the wait past a minute.
+        QVERIFY(t.secondsToWait(QStringLiteral("101"), now.addSecs(-3600)) <= 60);
+    }
+
+    // Through the station window: five wrong passwords, then each try waits; a correct password
+    // after the wait clocks in and clears the count.
+    void stationSlowsGuessing()
+    {
+        ScratchDatabase scratch;
+        auto db = scratch.open();
+        fillStation(*db);
+        ClockScope clock(monday(9, 0));
+        RecordingBeeper beeper;
+        Beeper::setInstance(&beeper);
+        MessageScript script;
+        frmZelpunch station(*db);
+        station.nBeepPauseMs = 0;
+        QVERIFY(station.FormLoad());
+        station.ShowStation();
+        auto attempt = [&](const QString& password) {
+            script.clear();
+            if (station.txtUserId->text() != QLatin1String("105"))
+                station.txtUserId->setText(QStringLiteral("105"));
+            station.txtPassword->setText(password);
+            QTest::mouseClick(station.cmdClockInOut, Qt::LeftButton);
+            return script.texts().value(0);
+        };
+        const QString wrong = QStringLiteral("Password Verification Failed! Try Again!");
+        auto waitText = [](int s) {
+            return QStringLiteral("Too many wrong passwords.  Please wait %1 seconds and try "
+                                  "again.")
+                .arg(s);
+        };
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(attempt(QStringLiteral("x")), wrong);
+        // Even the right password is not tried while the delay runs.
+        QCOMPARE(attempt(QStringLiteral("5")), waitText(1));
+        QCOMPARE(openRecords(*db, QStringLiteral("105")), 0);
+        clock.clock.advanceSecs(1);
+        QCOMPARE(attempt(QStringLiteral("x")), wrong);
+        QCOMPARE(attempt(QStringLiteral("x")), waitText(2));
+        QCOMPARE(station.guesses.failures(QStringLiteral("105")), 6);
+        // Another employee is not held up.
+        station.txtUserId->clear();
+        station.txtUserId->setText(QStringLiteral("101"));
+        station.txtPassword->setText(QStringLiteral("1234"));
+        QTest::mouseClick(station.cmdClockInOut, Qt::LeftButton);
+        QCOMPARE(openRecords(*db, QStringLiteral("101")), 1);
+
+        clock.clock.advanceSecs(2);
+        QCOMPARE(attempt(QStringLiteral("5")), QStringLiteral("Clocked IN Successfully!"));
+        QCOMPARE(openRecords(*db, QStringLiteral("105")), 1);
+        QCOMPARE(station.guesses.failures(QStringLiteral("105")), 0);
+        Beeper::setInstance(nullptr);
+    }
+};
+
+ZEL_TEST_MAIN(TestGuessThrottle)
+#include "tst_guess_throttle.moc"

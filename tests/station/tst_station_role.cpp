@@ -1,0 +1,60 @@
+// On a server, the station's login can punch and nothing more.
+#include "PunchLogic.h"
+#include "Schema.h"
+#include "TestMain.h"
+#include "TestSupport.h"
+#include "Workplace.h"
+
+#include <QCoreApplication>
+#include <QTest>
+#include <QUrl>
+
+using namespace workplace;
+
+class TestStationRole : public QObject
+{
+    Q_OBJECT
+private slots:
+    void stationRoleOnlyPunches()
+    {
+        if (!ScratchDatabase::postgresConfigured())
+            QSKIP("no PostgreSQL server configured");
+        ScratchDatabase scratch(QStringLiteral("postgresql"));
+        QVERIFY2(scratch.ok(), qPrintable(scratch.error()));
+        {
+            auto owner = scratch.open();
+            fillStation(*owner);
+        }
+        QString error;
+        QVERIFY2(scratch.runAsServerAdmin(serverRolesScript(), &error), qPrintable(error));
+        const QString login =
+            QStringLiteral("zt_station_%1").arg(QCoreApplication::applicationPid());
+        QString password = ScratchDatabase::serverPassword();
+        password.replace(QLatin1Char('\''), QStringLiteral("''"));
+        QVERIFY2(scratch.runAsServerAdmin(
+                     QStringLiteral("DROP ROLE IF EXISTS %1;\nCREATE ROLE %1 LOGIN PASSWORD '%2' "
+                                    "IN ROLE zelmora_station;")
+                         .arg(login, password),
+                     &error),
+                 qPrintable(error));
+        {
+            QUrl url(scratch.location());
+            url.setUserName(login);
+            auto station = Database::open(url.toString(), scratch.options(), &error);
+            QVERIFY2(station, qPrintable(error));
+            PunchLogic logic(*station);
+            QCOMPARE(logic.clockIn(QStringLiteral("105"), monday(9, 0), false),
+                     PunchLogic::Outcome::Written);
+            QCOMPARE(openRecords(*station, QStringLiteral("105")), 1);
+            QVERIFY(!station->execute(QStringLiteral("DELETE FROM HoursWorked")));
+            QVERIFY(!station->execute(QStringLiteral("UPDATE Config SET UserDigits = 4")));
+            QVERIFY(!station->execute(QStringLiteral("UPDATE UserInfo SET Password = NULL")));
+            QCOMPARE(openRecords(*station, QStringLiteral("105")), 1);
+        }
+        QVERIFY2(scratch.runAsServerAdmin(QStringLiteral("DROP ROLE %1;").arg(login), &error),
+                 qPrintable(error));
+    }
+};
+
+ZEL_TEST_MAIN(TestStationRole)
+#include "tst_station_role.moc"
