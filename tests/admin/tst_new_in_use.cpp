@@ -30,7 +30,7 @@ private slots:
             MessageScript script;
             frmDeleteRename dlg(dir.filePath(QStringLiteral("Open.zmr")));
             dlg.txtName->setText(held);
-            script.answer(6); // Replace it? Yes
+            script.answer(kAnswerFirst); // Replace it? Yes
             dlg.cmdOk->click();
             QCOMPARE(script.texts().value(1),
                      QStringLiteral("The file Held.zmr is in use by another program.  Nothing was "
@@ -45,7 +45,7 @@ private slots:
         MessageScript script;
         frmDeleteRename dlg(dir.filePath(QStringLiteral("Open.zmr")));
         dlg.txtName->setText(held);
-        script.answer(6);
+        script.answer(kAnswerFirst);
         dlg.cmdOk->click();
         QVERIFY2(dlg.bResult, qPrintable(script.texts().join(QLatin1Char('|'))));
         auto fresh = Database::open(held, {}, &error);
