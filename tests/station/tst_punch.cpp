@@ -304,6 +304,64 @@ private slots:
             QCOMPARE(openRecords(*check, id), 1);
         }
     }
+
+    // A clock-in whose insert fails for a reason of its own while another station's clock-in
+    // commits: the station looks again and tells the employee, instead of reporting a failure.
+    // A server trigger holds the tardy insert back and then refuses it if an open record came.
+    void clockInFailingWhileAnotherWins()
+    {
+        if (!ScratchDatabase::postgresConfigured())
+            QSKIP("needs the PostgreSQL test server");
+        ScratchDatabase scratch(QStringLiteral("postgresql"));
+        QVERIFY2(scratch.ok(), qPrintable(scratch.error()));
+        auto a = scratch.open();
+        fillStation(*a);
+        QString error;
+        QVERIFY2(
+            scratch.runAsServerAdmin(
+                QStringLiteral(
+                    "CREATE FUNCTION zt_hold_tardy() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                    "IF NEW.Tardy THEN PERFORM pg_sleep(1.5); IF EXISTS (SELECT 1 FROM "
+                    "HoursWorked WHERE UserId = NEW.UserId AND Type = 0 AND Completed = FALSE) "
+                    "THEN RAISE EXCEPTION 'refused by the test'; END IF; END IF; RETURN NEW; END "
+                    "$$;\n"
+                    "CREATE TRIGGER zt_hold_tardy BEFORE INSERT ON HoursWorked FOR EACH ROW "
+                    "EXECUTE FUNCTION zt_hold_tardy();"),
+                &error),
+            qPrintable(error));
+        const QString id = QStringLiteral("105");
+        PunchLogic::Outcome late = PunchLogic::Outcome::Written;
+        Conflict lateConflict = Conflict::None;
+        std::thread stationB([&] {
+            auto b = scratch.open();
+            if (!b)
+                return;
+            PunchLogic logic(*b);
+            late = logic.clockIn(id, monday(8, 0), true);
+            lateConflict = logic.lastConflict();
+        });
+        // Once station B is held inside its insert, station A clocks the same employee in.
+        const bool held = QTest::qWaitFor(
+            [&] {
+                return a->scalar(QStringLiteral(
+                                     "SELECT COUNT(*) FROM pg_stat_activity WHERE "
+                                     "wait_event = 'PgSleep' AND datname = current_database()"))
+                           .toInt() > 0;
+            },
+            5000);
+        PunchLogic stationA(*a);
+        const PunchLogic::Outcome first =
+            held ? stationA.clockIn(id, monday(8, 0), false) : PunchLogic::Outcome::Failed;
+        stationB.join();
+        QVERIFY(held);
+        QCOMPARE(first, PunchLogic::Outcome::Written);
+        QCOMPARE(late, PunchLogic::Outcome::AlreadyIn);
+        QCOMPARE(lateConflict, Conflict::SecondOpenRecord);
+        QCOMPARE(openRecords(*a, id), 1);
+        QCOMPARE(a->scalar(QStringLiteral("SELECT Tardy FROM HoursWorked WHERE UserId = ?"), {id})
+                     .toBool(),
+                 false);
+    }
 };
 
 ZEL_TEST_MAIN(TestPunch)
