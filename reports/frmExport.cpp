@@ -142,8 +142,9 @@ frmExport::frmExport(Database& db, int reportId, const QString& reportName,
 
     setExportFolder(programFolder());
     if (parent) {
-        // Centred as the wide window would be, so browsing does not move it.
-        const QRect p = parent->geometry();
+        // Centred as the wide window would be, so browsing does not move it; over the opener's
+        // window, whose geometry is on the screen (a tab's is inside its window).
+        const QRect p = parent->window()->geometry();
         move(p.left() + (p.width() - kWide) / 2, p.top() + (p.height() - sizeHint().height()) / 2);
     }
 }
