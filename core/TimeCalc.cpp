@@ -1,5 +1,7 @@
 #include "TimeCalc.h"
 
+#include <cmath>
+
 DateTime dRoundTime(const DateTime& t, int n)
 {
     if (n <= 0)
@@ -47,4 +49,21 @@ int nWeekNumber(const DateTime& d)
 bool bEvenWeek(const DateTime& d)
 {
     return nWeekNumber(d) % 2 == 0;
+}
+
+QString sFormatHours(double minutes)
+{
+    // Sums of fractional minutes carry binary noise (fifty times 19.8 adds up to
+    // 989.9999999999991); a millionth of a minute is far below anything shown, so the noise
+    // goes before the hundredths are cut off.
+    minutes = std::round(minutes * 1e6) / 1e6;
+    const double hours = minutes / 60.0;
+    const double h = std::trunc(hours);
+    const double c = std::trunc((hours - h) * 100.0);
+    const long long hi = static_cast<long long>(h);
+    const long long ci = static_cast<long long>(std::fabs(c));
+    QString out = QString::number(hi);
+    if (hi == 0 && c < 0)
+        out.prepend(QLatin1Char('-'));
+    return out + QLatin1Char('.') + QStringLiteral("%1").arg(ci, 2, 10, QLatin1Char('0'));
 }

@@ -33,6 +33,3 @@ QString formatTime(const DateTime& t, bool twentyFourHour);
 std::optional<double> parseNumber(const QString& text);
 
 } // namespace RecordsText
-
-// Minutes as hours and hundredths of an hour, truncated: 90 -> "1.50", 20 -> "0.33".
-QString sFormatHours(double minutes);

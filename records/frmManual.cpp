@@ -4,6 +4,7 @@
 #include "Database.h"
 #include "GuardedWrites.h"
 #include "RecordsText.h"
+#include "TimeCalc.h"
 #include "VMessage.h"
 #include "frmCalendar.h"
 #include "frmDateTime.h"

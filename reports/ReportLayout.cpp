@@ -1,6 +1,7 @@
 #include "ReportLayout.h"
 
 #include "DateTime.h"
+#include "TimeCalc.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -100,21 +101,6 @@ bool isPlainLayoutName(const QString& name)
            !name.contains(QChar(0));
 }
 
-QString formatHours(double minutes)
-{
-    // The same cut-off as the manual editor's total, so the two always agree.
-    minutes = std::round(minutes * 1e6) / 1e6;
-    const double hours = minutes / 60.0;
-    const double h = std::trunc(hours);
-    const double c = std::trunc((hours - h) * 100.0);
-    const long long hi = static_cast<long long>(h);
-    const long long ci = static_cast<long long>(std::fabs(c));
-    QString out = QString::number(hi);
-    if (hi == 0 && c < 0)
-        out.prepend(QLatin1Char('-'));
-    return out + QLatin1Char('.') + QStringLiteral("%1").arg(ci, 2, 10, QLatin1Char('0'));
-}
-
 QString formatCell(const QVariant& v, CellFormat format, int decimals)
 {
     if (v.isNull() || !v.isValid())
@@ -132,7 +118,7 @@ QString formatCell(const QVariant& v, CellFormat format, int decimals)
     case CellFormat::Hours: {
         bool ok = false;
         const double d = v.toDouble(&ok);
-        return ok ? formatHours(d) : v.toString();
+        return ok ? sFormatHours(d) : v.toString();
     }
     case CellFormat::YesNo:
         return v.toBool() ? QStringLiteral("Yes") : QStringLiteral("No");

@@ -68,6 +68,5 @@ struct ReportLayout
 
 // A value as a cell shows it.
 QString formatCell(const QVariant& v, CellFormat format, int decimals);
-QString formatHours(double minutes);
 // True when a plain layout file name is acceptable (no folder, no "..").
 bool isPlainLayoutName(const QString& name);

@@ -1,6 +1,7 @@
 #include "Doubles.h"
 #include "RecordsText.h"
 #include "TestMain.h"
+#include "TimeCalc.h"
 #include "VMessage.h"
 #include "Workplace.h"
 #include "frmCalendar.h"
