@@ -397,6 +397,7 @@ void frmKeyboard::cmdKey_Click(int index)
 void frmKeyboard::cmdOK_Click()
 {
     tmrTimeOut->stop();
+    bTried = true;
     const QString typed = txtPassword->text();
     // A missing stored password counts as the empty text.
     const bool match = Passwords::isAdminSet(sPassword)

@@ -87,6 +87,7 @@ public:
     QVariant sPassword; // the stored hash of the expected password
     QString sErrorMessage;
     bool bSuccess = false;
+    bool bTried = false; // OK was pressed (not closed by the time-out)
 
     QLabel* lblLabel;
     QLineEdit* txtPassword;

@@ -823,10 +823,26 @@ void frmZelpunch::ClockInOut()
 
 bool frmZelpunch::checkAdminPassword(const QVariant& stored, const QString& errorMessage)
 {
+    // The administrator's password ends the station and opens enrolment: guessing it is slowed
+    // like an employee's. The key cannot collide with an employee ID, which is digits only.
+    const QString adminKey = QStringLiteral("admin");
+    const qint64 wait = guesses.secondsToWait(adminKey, currentTime());
+    if (wait > 0) {
+        beepThree();
+        nShowMessage(
+            QStringLiteral("Too many wrong passwords.  Please wait %1 seconds and try again.")
+                .arg(wait),
+            QStringLiteral("Error!"), kInform, this, 3000);
+        return false;
+    }
     frmKeyboard kb(this);
     kb.sPassword = stored;
     kb.sErrorMessage = errorMessage;
     kb.exec();
+    if (kb.bSuccess)
+        guesses.recordSuccess(adminKey);
+    else if (kb.bTried)
+        guesses.recordFailure(adminKey, currentTime());
     return kb.bSuccess;
 }
 

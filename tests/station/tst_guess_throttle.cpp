@@ -8,9 +8,14 @@
 #include "Workplace.h"
 #include "frmZelpunch.h"
 
+#include "StationFunctions.h"
+
+#include <QAction>
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 using namespace workplace;
 
@@ -93,6 +98,58 @@ private slots:
         QCOMPARE(attempt(QStringLiteral("5")), QStringLiteral("Clocked IN Successfully!"));
         QCOMPARE(openRecords(*db, QStringLiteral("105")), 1);
         QCOMPARE(station.guesses.failures(QStringLiteral("105")), 0);
+        Beeper::setInstance(nullptr);
+    }
+
+    // The administrator's password at Exit is slowed the same way; the keyboard closing by its
+    // time-out is no guess.
+    void adminPasswordGuessingIsSlowed()
+    {
+        ScratchDatabase scratch;
+        auto db = scratch.open();
+        fillStation(*db, 5, true);
+        ClockScope clock(monday(9, 0));
+        RecordingBeeper beeper;
+        Beeper::setInstance(&beeper);
+        MessageScript script;
+        frmZelpunch station(*db);
+        QVERIFY(station.FormLoad());
+        // Answers the keyboard with `typed` (empty: lets it time out); false if it never came.
+        auto exitWith = [&](const QString& typed) {
+            script.clear();
+            bool shown = false;
+            QTimer::singleShot(0, qApp, [&] {
+                auto* k = qobject_cast<frmKeyboard*>(QApplication::activeModalWidget());
+                if (!k)
+                    return;
+                shown = true;
+                if (typed.isEmpty()) {
+                    k->tmrTimeOut->setInterval(10);
+                    k->tmrTimeOut->start();
+                    return;
+                }
+                k->txtPassword->setText(typed);
+                QTest::mouseClick(k->cmdOK, Qt::LeftButton);
+            });
+            station.mnuExit->trigger();
+            return shown;
+        };
+        const QString adminKey = QStringLiteral("admin");
+        QVERIFY(exitWith(QString()));
+        QCOMPARE(station.guesses.failures(adminKey), 0);
+        for (int i = 0; i < 5; ++i)
+            QVERIFY(exitWith(QStringLiteral("WRONG")));
+        QCOMPARE(station.guesses.failures(adminKey), 5);
+        // While the delay runs the keyboard does not even open, not even for the right password.
+        QVERIFY(!exitWith(QStringLiteral("BOSS1")));
+        QCOMPARE(script.texts(),
+                 QStringList{QStringLiteral(
+                     "Too many wrong passwords.  Please wait 1 seconds and try again.")});
+        QVERIFY(!station.bExited);
+        clock.clock.advanceSecs(1);
+        QVERIFY(exitWith(QStringLiteral("BOSS1")));
+        QVERIFY(station.bExited);
+        QCOMPARE(station.guesses.failures(adminKey), 0);
         Beeper::setInstance(nullptr);
     }
 };
