@@ -1,12 +1,13 @@
 #include "Settings.h"
 
+#include "FileModes.h"
 #include "Passwords.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QSettings>
+#include <QTemporaryDir>
 
 namespace Settings {
 
@@ -62,8 +63,22 @@ InstallSettings InstallSettings::load(const QString& folder)
 bool InstallSettings::save(const QString& folder, QString* error) const
 {
     const QString path = QDir(folder).filePath(fileName());
+    // QSettings writes the text (keeping keys it does not know) in a private scratch folder; the
+    // file itself is then replaced by one write that is never readable by others.
+    QTemporaryDir scratch(QDir(folder).filePath(QStringLiteral(".settings-XXXXXX")));
+    if (!scratch.isValid()) {
+        if (error)
+            *error = QStringLiteral("Cannot write %1").arg(path);
+        return false;
+    }
+    const QString draft = scratch.filePath(fileName());
+    if (QFile::exists(path) && !QFile::copy(path, draft)) {
+        if (error)
+            *error = QStringLiteral("Cannot read %1").arg(path);
+        return false;
+    }
     {
-        QSettings s(path, QSettings::IniFormat);
+        QSettings s(draft, QSettings::IniFormat);
         s.setValue(QStringLiteral("DatabaseUser"), databaseUser);
         s.setValue(QStringLiteral("DatabasePassword"), databasePassword);
         if (!databaseSslMode.isEmpty())
@@ -80,9 +95,13 @@ bool InstallSettings::save(const QString& folder, QString* error) const
             return false;
         }
     }
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                    QFileDevice::ReadGroup);
-    return true;
+    QFile f(draft);
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = QStringLiteral("Cannot write %1").arg(path);
+        return false;
+    }
+    return writePrivateFile(path, f.readAll(), error);
 }
 
 QString InstallSettings::serialPort(int number) const
@@ -135,21 +154,8 @@ bool write(const QString& folder, const QString& user, const QString& password, 
         }
     }
     lines << user + QLatin1Char(':') + Passwords::hash(password);
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Text)) {
-        if (error)
-            *error = f.errorString();
-        return false;
-    }
-    f.write((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
-    if (!f.commit()) {
-        if (error)
-            *error = f.errorString();
-        return false;
-    }
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                    QFileDevice::ReadGroup);
-    return true;
+    return writePrivateFile(path, (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8(),
+                            error);
 }
 
 } // namespace AccountFile

@@ -5,7 +5,9 @@
 #include "Settings.h"
 #include "TestMain.h"
 
+#include <QDir>
 #include <QFile>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <sys/stat.h>
@@ -52,6 +54,41 @@ private slots:
         QCOMPARE(modeOf(dir.filePath(InstallSettings::fileName())), mode_t(0640));
         QCOMPARE(modeOf(dir.filePath(AccountFile::fileName())), mode_t(0640));
         ::umask(before);
+    }
+
+    // The files holding the server password and the password hashes are private even when the
+    // caller never narrowed the umask, and a rewrite keeps the keys it does not manage.
+    void secretFilesArePrivateWithoutUmask()
+    {
+        const mode_t before = ::umask(0);
+        QTemporaryDir dir;
+        const QString settingsPath = dir.filePath(InstallSettings::fileName());
+        {
+            QFile f(settingsPath);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("[General]\nKeptKey=kept\n");
+        }
+        QFile::setPermissions(settingsPath, QFileDevice::Permissions(0x6666));
+        InstallSettings s;
+        s.databasePassword = QStringLiteral("se;cret \"quoted\"");
+        QString error;
+        QVERIFY2(s.save(dir.path(), &error), qPrintable(error));
+        QVERIFY2(AccountFile::write(dir.path(), QStringLiteral("zelmora"), QStringLiteral("secret"),
+                                    &error),
+                 qPrintable(error));
+        ::umask(before);
+        QCOMPARE(modeOf(settingsPath), mode_t(0640));
+        QCOMPARE(modeOf(dir.filePath(AccountFile::fileName())), mode_t(0640));
+        QCOMPARE(InstallSettings::load(dir.path()).databasePassword, s.databasePassword);
+        QCOMPARE(QSettings(settingsPath, QSettings::IniFormat).value("KeptKey").toString(),
+                 QStringLiteral("kept"));
+        QVERIFY(
+            AccountFile::check(dir.path(), QStringLiteral("zelmora"), QStringLiteral("secret")));
+        // Nothing is left beside them: no scratch folder, no temporary file.
+        QCOMPARE(QDir(dir.path())
+                     .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                     .size(),
+                 2);
     }
 };
 
