@@ -10,6 +10,7 @@
 #include "MagswipeStore.h"
 #include "RecordsText.h"
 #include "Schema.h"
+#include "TestSupport.h"
 #include "TimeCalc.h"
 #include "frmManual.h"
 
@@ -17,9 +18,7 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <QTextStream>
-#include <QUrl>
 #include <algorithm>
 #include <functional>
 
@@ -48,84 +47,6 @@ double timeMs(const std::function<bool()>& f, bool* ok)
     *ok = f() && *ok;
     return double(t.nsecsElapsed()) / 1e6;
 }
-
-// A scratch database on the engine: a temporary SQLite file or a new PostgreSQL database.
-class Scratch
-{
-public:
-    explicit Scratch(bool pg)
-    {
-        if (!pg) {
-            m_location = m_dir.filePath(QStringLiteral("bench.zmr"));
-            if (createDatabaseFile(m_location, &m_error))
-                m_db = Database::open(m_location, OpenOptions{}, &m_error);
-            return;
-        }
-        QUrl url(qEnvironmentVariable("ZELMORA_TEST_PG"));
-        m_name = QStringLiteral("zb_records_%1").arg(QCoreApplication::applicationPid());
-        if (!admin(QStringLiteral("CREATE DATABASE %1").arg(m_name)))
-            return;
-        url.setPath(QLatin1Char('/') + m_name);
-        {
-            QSqlDatabase c = connection(m_name, QStringLiteral("bench-schema"));
-            if (c.open()) {
-                QSqlQuery q(c);
-                for (const QString& stmt : splitStatements(schemaScript(Engine::PostgreSQL)))
-                    q.exec(stmt);
-                c.close();
-            }
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("bench-schema"));
-        OpenOptions o;
-        o.password = qEnvironmentVariable("ZELMORA_TEST_PG_PASSWORD");
-        m_db = Database::open(url.toString(), o, &m_error);
-    }
-    ~Scratch()
-    {
-        m_db.reset();
-        if (!m_name.isEmpty())
-            admin(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_name));
-    }
-    Database* db() { return m_db.get(); }
-    QString error() const { return m_error; }
-
-private:
-    static QSqlDatabase connection(const QString& dbName, const QString& name)
-    {
-        const QUrl url(qEnvironmentVariable("ZELMORA_TEST_PG"));
-        QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-        c.setHostName(url.host());
-        c.setPort(url.port(5432));
-        c.setDatabaseName(dbName);
-        c.setUserName(url.userName());
-        c.setPassword(qEnvironmentVariable("ZELMORA_TEST_PG_PASSWORD"));
-        return c;
-    }
-    bool admin(const QString& sql)
-    {
-        bool ok = false;
-        {
-            QSqlDatabase c = connection(QUrl(qEnvironmentVariable("ZELMORA_TEST_PG")).path().mid(1),
-                                        QStringLiteral("bench-admin"));
-            if (c.open()) {
-                QSqlQuery q(c);
-                ok = q.exec(sql);
-                if (!ok)
-                    m_error = q.lastError().text();
-                c.close();
-            } else {
-                m_error = c.lastError().text();
-            }
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("bench-admin"));
-        return ok;
-    }
-    QTemporaryDir m_dir;
-    QString m_location;
-    QString m_name;
-    QString m_error;
-    std::unique_ptr<Database> m_db;
-};
 
 bool addPeople(Database& db)
 {
@@ -321,20 +242,20 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QStringList engines{QStringLiteral("sqlite")};
-    if (!qEnvironmentVariableIsEmpty("ZELMORA_TEST_PG"))
-        engines << QStringLiteral("postgresql");
     int status = 0;
-    for (const QString& e : engines) {
-        Scratch s(e == QLatin1String("postgresql"));
-        if (!s.db()) {
-            out << e << ": cannot open a scratch database: " << s.error() << '\n';
+    // The scratch databases of the tests: on PostgreSQL they belong to a plain role, since the
+    // programs refuse a superuser login.
+    for (const QString& e : ScratchDatabase::engines()) {
+        ScratchDatabase scratch(e);
+        auto db = scratch.ok() ? scratch.open() : nullptr;
+        if (!db) {
+            out << e << ": cannot open a scratch database: " << scratch.error() << '\n';
             status = 1;
             continue;
         }
         out << e << ":\n";
         out.flush();
-        if (!addPeople(*s.db()) || !benchDownload(*s.db()) || !benchEditor(*s.db(), 10000, 1000000))
+        if (!addPeople(*db) || !benchDownload(*db) || !benchEditor(*db, 10000, 1000000))
             status = 1;
     }
     return status;
