@@ -4,6 +4,7 @@
 // into the folder named on the command line.
 #include "Database.h"
 #include "DemoData.h"
+#include "FingerprintReader.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -25,9 +26,11 @@ inline int& failures()
     return n;
 }
 
-// Takes the output folder from the arguments and makes sure it exists.
+// Takes the output folder from the arguments and makes sure it exists. The windows are drawn as
+// the demo installation shows them, with the simulated reader it names (and its warning mark).
 inline void begin(int argc, char** argv)
 {
+    FingerprintReader::configure(QStringLiteral("simulated"));
     if (argc > 1)
         outDir() = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(outDir());
