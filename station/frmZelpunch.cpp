@@ -228,7 +228,7 @@ void frmZelpunch::buildControls()
 
     tmrDateTime = new QTimer(this);
     tmrDateTime->setObjectName(QStringLiteral("tmrDateTime"));
-    tmrDateTime->setInterval(30000);
+    tmrDateTime->setInterval(kClockTickMs);
     connect(tmrDateTime, &QTimer::timeout, this, &frmZelpunch::tmrDateTime_Timer);
 
     mnuFunction = new QMenu(QStringLiteral("Function"), this);
@@ -273,7 +273,7 @@ void frmZelpunch::buildControls()
 bool frmZelpunch::FormLoad()
 {
     bActivateEnabled = true;
-    tmrDateTime->start();
+    tmrDateTime->start(msToNextTick());
     showDateTime();
 
     QSqlQuery q;
@@ -376,11 +376,22 @@ void frmZelpunch::Activate()
         return;
     CenterFrame(fraZelpunch, this);
     txtUserId->setFocus();
-    tmrDateTime->start();
+    // The station becomes active again after every punch message: restarting the clock here
+    // would hold the time shown (and the idle refresh) back for as long as people punch. It
+    // redraws instead, and the timer and its refresh count run on.
+    showDateTime();
+    if (!tmrDateTime->isActive())
+        tmrDateTime->start(msToNextTick());
     // Enabled here means on: the keypad types digits whenever the station is in front.
     mhsNumLock()->setNumLock(true);
-    nRefreshTicks = 0;
     UpdateForm();
+}
+
+int frmZelpunch::msToNextTick() const
+{
+    // Ticks fall on the clock's half-minutes, so the minute shown turns when the real one does.
+    const qint64 into = currentTime().seconds() % (kClockTickMs / 1000);
+    return int(kClockTickMs - into * 1000);
 }
 
 void frmZelpunch::changeEvent(QEvent* e)
@@ -412,6 +423,7 @@ void frmZelpunch::closeEvent(QCloseEvent* e)
 void frmZelpunch::tmrDateTime_Timer()
 {
     showDateTime();
+    tmrDateTime->start(msToNextTick());
     if (nRefreshTicks != 2) {
         ++nRefreshTicks;
         return;

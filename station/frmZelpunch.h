@@ -41,6 +41,7 @@ public:
     int nUserDigits = 0;
     bool bNextIsClockIn = true;
     bool bActivateEnabled = true;
+    static constexpr int kClockTickMs = 30000;
     int nRefreshTicks = 0;
     // Pause between the three failure beeps, so that they are heard apart.
     int nBeepPauseMs = 150;
@@ -110,6 +111,7 @@ protected:
 private:
     void buildControls();
     void showDateTime();
+    int msToNextTick() const;
     void loadEmployees();
     void restoreWindowPlace();
     void saveWindowPlace();

@@ -147,7 +147,7 @@ private slots:
         for (int n = 0; n <= 9; ++n)
             QVERIFY(f.findChild<QPushButton*>(QStringLiteral("NumKeyPad(%1)").arg(n)));
         QVERIFY(f.findChild<QLabel*>(QStringLiteral("Label4")));
-        QCOMPARE(f.tmrDateTime->interval(), 30000);
+        QVERIFY(f.tmrDateTime->interval() > 0 && f.tmrDateTime->interval() <= 30000);
     }
 
     // The whole punch on the keypad: ID, password, clock in; later clock out.
@@ -509,6 +509,36 @@ private slots:
         QCOMPARE(f.lstName->count(), 8);
         QCOMPARE(f.nRefreshTicks, 0);
         QVERIFY(f.bActivateEnabled);
+    }
+
+    // The clock shown never lags the real minute on a busy station: the window becoming active
+    // again (after every punch message) redraws it and neither restarts the clock nor holds
+    // back the idle refresh.
+    void clockKeepsTimeWhileInUse()
+    {
+        ScratchDatabase scratch;
+        Station s(scratch);
+        fillStation(*s.db);
+        ClockScope clock(monday(21, 22).addSecs(50));
+        QVERIFY(s.load());
+        frmZelpunch& f = *s.form;
+        QCOMPARE(f.lblTime->text(), QStringLiteral("9:22 PM"));
+        QCOMPARE(f.tmrDateTime->interval(), 10000); // next tick on the half-minute
+        QVERIFY(s.db->execute(
+            QStringLiteral("INSERT INTO UserInfo (UserId, Name) VALUES ('120', 'Zorn, Zed')")));
+        clock.clock.advanceSecs(10);
+        f.tmrDateTime_Timer();
+        QCOMPARE(f.tmrDateTime->interval(), 30000);
+        for (int i = 0; i < 2; ++i) {
+            clock.clock.advanceSecs(30);
+            f.Activate(); // a punch message closed
+            f.tmrDateTime_Timer();
+        }
+        QCOMPARE(f.lblTime->text(), QStringLiteral("9:24 PM"));
+        QCOMPARE(f.lstName->count(), 8); // refreshed on the third tick all the same
+        clock.clock.advanceSecs(70);
+        f.Activate();
+        QCOMPARE(f.lblTime->text(), QStringLiteral("9:25 PM"));
     }
 
     // Two stations decided "Clock In" for the same employee; the slower one is told and writes
