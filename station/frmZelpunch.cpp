@@ -455,6 +455,7 @@ void frmZelpunch::clearSelection()
     m_selecting = true;
     lstName->clearSelection();
     lstName->setCurrentRow(-1);
+    lstName->scrollToTop(); // the next person finds the first names where they belong
     m_selecting = false;
 }
 
@@ -674,8 +675,9 @@ void frmZelpunch::UpdateForm()
         UpdateButtons();
         return;
     }
+    // "Clear" belongs to a selected fingerprint employee only.
+    cmdBackspace->setText(QStringLiteral("BackSp"));
     if (selected) {
-        cmdBackspace->setText(QStringLiteral("BackSp"));
         txtPassword->setEnabled(true);
         lblPassword->setEnabled(true);
         txtPassword->setFocus();

@@ -18,6 +18,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
@@ -396,6 +397,31 @@ private slots:
         QCOMPARE(f.txtUserId->text(), QString());
         QVERIFY(!f.cboUseFinger->isEnabled());
         QCOMPARE(f.cmdBackspace->text(), QStringLiteral("BackSp"));
+    }
+
+    // After a punch the ID is cleared by the program, not by the Clear button: the button says
+    // BackSp again and the name list shows its first names.
+    void clearedSelectionResetsTheStation()
+    {
+        ScratchDatabase scratch;
+        Station s(scratch);
+        fillStation(*s.db);
+        for (int i = 0; i < 60; ++i)
+            QVERIFY(
+                s.db->execute(QStringLiteral("INSERT INTO UserInfo (UserId, Name, "
+                                             "UseFingerprint) VALUES (?, ?, ?)"),
+                              {QString::number(300 + i), QStringLiteral("Zz %1").arg(i), true}));
+        Recorders rec;
+        MessageScript script;
+        QVERIFY(s.load());
+        frmZelpunch& f = *s.form;
+        f.show();
+        QTest::keyClicks(f.txtUserId, QStringLiteral("359"));
+        QCOMPARE(f.cmdBackspace->text(), QStringLiteral("Clear"));
+        QVERIFY(f.lstName->verticalScrollBar()->value() > 0);
+        f.txtUserId->clear();
+        QCOMPARE(f.cmdBackspace->text(), QStringLiteral("BackSp"));
+        QCOMPARE(f.lstName->verticalScrollBar()->value(), 0);
     }
 
     // The numeric keypad alone: digits, Enter, digits again; the focus follows by itself.
