@@ -5,6 +5,7 @@
 #include "Fonts.h"
 #include "ListHelpers.h"
 #include "Passwords.h"
+#include "Placement.h"
 #include "VMessage.h"
 
 #include <QApplication>
@@ -32,16 +33,6 @@ QLabel* borderedLabel(QWidget* parent, const char* name)
     l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     l->setMinimumWidth(110);
     return l;
-}
-
-// Station windows open centred over the station.
-void centreOverParent(QWidget* w)
-{
-    if (QWidget* p = w->parentWidget()) {
-        const QRect g = p->frameGeometry();
-        w->move(g.left() + (g.width() - w->frameGeometry().width()) / 2,
-                g.top() + (g.height() - w->frameGeometry().height()) / 2);
-    }
 }
 
 // Column widths of the review list, in pixels; the headings use the same ones.
@@ -119,7 +110,7 @@ void frmEmployeesIn::FillList()
 void frmEmployeesIn::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
-    centreOverParent(this);
+    placeCentred(this, parentWidget());
     FillList();
 }
 
@@ -369,7 +360,7 @@ frmKeyboard::frmKeyboard(QWidget* parent) : QDialog(parent, kFixedDialog)
 void frmKeyboard::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
-    centreOverParent(this);
+    placeCentred(this, parentWidget());
     txtPassword->setFocus();
 }
 

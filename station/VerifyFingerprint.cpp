@@ -2,6 +2,7 @@
 
 #include "Database.h"
 #include "FingerprintReader.h"
+#include "ReaderPanel.h"
 #include "VMessage.h"
 #include "frmVerifyUser.h"
 
@@ -39,17 +40,20 @@ bool SetVerifyProperties(frmVerifyUser& frm, Database& db, const QString& userId
     frm.DisplayBitmap = isTrue(cfg.value(0));
 
     QSqlQuery fingers;
-    if (!db.query(fingers, QStringLiteral("SELECT TemplateId FROM Template WHERE UserId = ?"),
+    if (!db.query(fingers,
+                  QStringLiteral("SELECT TemplateId, FingerId FROM Template WHERE UserId = ?"),
                   {userId})) {
         nShowMessage(db.lastErrorText(), QStringLiteral("Error"), kInform, owner);
         return false;
     }
     bool any = false;
     bool chosen = false;
+    int fingerId = 0;
     while (fingers.next()) {
         any = true;
         if (templateId > 0 && fingers.value(0).toInt() == templateId) {
             chosen = true;
+            fingerId = fingers.value(1).toInt();
             break;
         }
     }
@@ -76,6 +80,8 @@ bool SetVerifyProperties(frmVerifyUser& frm, Database& db, const QString& userId
         return false;
     }
     frm.Templateid = templateId;
+    // The simulated reader's panel offers the finger being verified, not the last one used.
+    ReaderPanel::suggest(userId, fingerId);
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "ListHelpers.h"
+#include "Placement.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -347,11 +348,7 @@ void frmViewSchedule::showEvent(QShowEvent* e)
     }
     QDialog::showEvent(e);
     adjustSize();
-    if (QWidget* over = parentWidget() ? parentWidget()->window() : nullptr) {
-        const QRect o = over->frameGeometry();
-        const QSize own = frameGeometry().size();
-        move(o.left() + (o.width() - own.width()) / 2, o.top() + (o.height() - own.height()) / 2);
-    }
+    placeCentred(this, parentWidget());
 }
 
 void frmViewSchedule::applyView()
@@ -369,6 +366,10 @@ void frmViewSchedule::applyView()
     for (QLabel* l : lblHour)
         l->setVisible(graph);
     adjustSize();
+    // The graphical view is wider: it grows on both sides, staying over the station and on
+    // the screen.
+    if (isVisible())
+        placeCentred(this, parentWidget());
 }
 
 void frmViewSchedule::ShowWeek()

@@ -3,6 +3,7 @@
 #include "Database.h"
 #include "FingerMatcher.h"
 #include "FingerprintImage.h"
+#include "Placement.h"
 #include "SimulatedReader.h"
 
 #include <QApplication>
@@ -104,6 +105,9 @@ ReaderPanel::ReaderPanel(SimulatedReader& reader, QWidget* parent)
         const QString key = selectedKey();
         if (!key.isEmpty())
             m_reader.placeFinger(key);
+        // A typed name serves one placement: left standing it would silently override the
+        // employee and finger chosen for the next one.
+        txtKey->clear();
     });
     connect(cmdTimeout, &QPushButton::clicked, this,
             [this] { m_reader.failNextPlacement(SimulatedReader::Failure::Timeout); });
@@ -280,6 +284,7 @@ ReaderPanel* ReaderPanel::showFor(SimulatedReader& reader)
         g_panel->reload();
     }
     g_panel->show();
+    keepOnScreen(g_panel);
     g_panel->raise();
     return g_panel;
 }

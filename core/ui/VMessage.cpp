@@ -1,7 +1,10 @@
 #include "VMessage.h"
 
+#include "Placement.h"
+
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -11,7 +14,10 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
+constexpr int kMinMessageWidth = 360;
 QPointer<frmVMessage> g_active;
 MessageResponder* g_responder = nullptr;
 } // namespace
@@ -30,7 +36,7 @@ frmVMessage::frmVMessage(QWidget* parent)
     QFont f = lblMessage->font();
     f.setPointSizeF(13.5);
     lblMessage->setFont(f);
-    lblMessage->setMinimumWidth(360);
+    lblMessage->setMinimumWidth(kMinMessageWidth);
 
     lblPrompt = new QLabel(this);
     lblPrompt->setObjectName(QStringLiteral("lblPrompt"));
@@ -85,16 +91,17 @@ frmVMessage::frmVMessage(QWidget* parent)
 
 void frmVMessage::centreOnOwner()
 {
+    // Widens before it wraps: a sentence stays on one line up to two thirds of the screen.
+    const QFontMetrics fm(lblMessage->font());
+    int natural = 0;
+    for (const QString& line : lblMessage->text().split(QLatin1Char('\n')))
+        natural = std::max(natural, fm.horizontalAdvance(line) + 2 * fm.averageCharWidth());
+    const QScreen* s = CenterInForm ? CenterInForm->screen() : screen();
+    const int cap = s ? s->availableGeometry().width() * 2 / 3 : 600;
+    lblMessage->setMinimumWidth(
+        std::clamp(natural, kMinMessageWidth, std::max(kMinMessageWidth, cap)));
     adjustSize();
-    const QSize own = frameGeometry().size();
-    QRect over;
-    if (CenterInForm)
-        over = CenterInForm->frameGeometry();
-    else if (QScreen* s = QGuiApplication::primaryScreen())
-        over = s->availableGeometry();
-    // Centred over the owner even when that puts part of it off the screen.
-    move(over.left() + (over.width() - own.width()) / 2,
-         over.top() + (over.height() - own.height()) / 2);
+    placeCentred(this, CenterInForm);
 }
 
 void frmVMessage::showEvent(QShowEvent* e)

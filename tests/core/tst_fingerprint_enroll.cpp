@@ -648,8 +648,9 @@ private slots:
         QVERIFY(ReaderPanel::current() && ReaderPanel::current()->isVisible());
         QCOMPARE(reader.lastCapturedKey(),
                  result == kPlaceCaptured ? QStringLiteral("a finger of nobody") : QString());
-        ReaderPanel::current()
-            ->txtKey->clear(); // the typed name would carry over to the next panel
+        // A typed name serves one placement only; a failed one leaves it standing.
+        QCOMPARE(ReaderPanel::current()->txtKey->text().isEmpty(), result == kPlaceCaptured);
+        ReaderPanel::current()->txtKey->clear();
         ReaderPanel::current()->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!ReaderPanel::current());

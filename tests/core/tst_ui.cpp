@@ -1,6 +1,7 @@
 #include "Doubles.h"
 #include "ListHelpers.h"
 #include "OpenDatabase.h"
+#include "Placement.h"
 #include "Schema.h"
 #include "Settings.h"
 #include "TestMain.h"
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -115,22 +117,87 @@ private slots:
             result);
     }
 
-    void centredOnOwnerEvenOffScreen()
+    // Centred over its owner, but never partly off the screen, even when the owner is.
+    void placedOverOwnerOnScreen_data()
     {
-        QWidget owner;
-        owner.setGeometry(-150, -100, 200, 120);
-        owner.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&owner));
+        QTest::addColumn<QRect>("owner");
+        QTest::newRow("owner on screen") << QRect(100, 80, 500, 400);
+        QTest::newRow("owner off the top left") << QRect(-150, -100, 200, 120);
+        QTest::newRow("owner off the bottom right") << QRect(5000, 5000, 300, 200);
+    }
+    void placedOverOwnerOnScreen()
+    {
+        QFETCH(QRect, owner);
+        QWidget w;
+        w.setGeometry(owner);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
         QRect seen;
         whileShown([&](frmVMessage* d) {
             seen = d->frameGeometry();
             QTest::keyClick(d, Qt::Key_Space);
         });
-        nShowMessage(QStringLiteral("Message"), QStringLiteral("T"), kInform, &owner);
-        const QRect o = owner.frameGeometry();
-        QVERIFY(qAbs(seen.left() - (o.left() + (o.width() - seen.width()) / 2)) <= 1);
-        QVERIFY(qAbs(seen.top() - (o.top() + (o.height() - seen.height()) / 2)) <= 1);
-        QVERIFY(seen.left() < 0);
+        nShowMessage(QStringLiteral("Message"), QStringLiteral("T"), kInform, &w);
+        const QRect area = w.screen()->availableGeometry();
+        QVERIFY2(area.contains(seen), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                     .arg(seen.left())
+                                                     .arg(seen.top())
+                                                     .arg(seen.width())
+                                                     .arg(seen.height())));
+        const QRect o = w.frameGeometry();
+        if (area.contains(o)) {
+            QVERIFY(qAbs(seen.left() - (o.left() + (o.width() - seen.width()) / 2)) <= 1);
+            QVERIFY(qAbs(seen.top() - (o.top() + (o.height() - seen.height()) / 2)) <= 1);
+        }
+    }
+
+    // A sentence stays on one line: the dialog widens before it wraps, up to two thirds of the screen.
+    void messageWidensBeforeWrapping()
+    {
+        const QString sentence = QStringLiteral("You Are Not Allowed To Clock In At This Time!");
+        int lines = 0;
+        whileShown([&](frmVMessage* d) {
+            const QFontMetrics fm(d->lblMessage->font());
+            lines = d->lblMessage->heightForWidth(d->lblMessage->width()) / fm.lineSpacing();
+            QVERIFY(d->frameGeometry().width() <= d->screen()->availableGeometry().width());
+            QTest::keyClick(d, Qt::Key_Space);
+        });
+        nShowMessage(sentence, QString(), kInform, nullptr);
+        QCOMPARE(lines, 1);
+    }
+
+    // Any window placed over another stays inside the screen; larger than the area, its corner
+    // does.
+    void placementKeepsWindowsOnScreen_data()
+    {
+        QTest::addColumn<QRect>("over");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("fits, centred") << QRect(0, 0, 400, 300) << QSize(200, 100);
+        QTest::newRow("wider than its owner at the left edge")
+            << QRect(0, 0, 100, 100) << QSize(300, 100);
+        QTest::newRow("larger than the screen") << QRect(0, 0, 100, 100) << QSize(9000, 9000);
+    }
+    void placementKeepsWindowsOnScreen()
+    {
+        QFETCH(QRect, over);
+        QFETCH(QSize, size);
+        QWidget owner;
+        owner.setGeometry(over.translated(owner.screen()->availableGeometry().topLeft()));
+        owner.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&owner));
+        QWidget w(&owner, Qt::Dialog);
+        w.resize(size);
+        w.show();
+        placeCentred(&w, &owner);
+        const QRect area = owner.screen()->availableGeometry();
+        const QRect f = w.frameGeometry();
+        QVERIFY(area.contains(f.topLeft()));
+        if (size.width() <= area.width() && size.height() <= area.height()) {
+            QVERIFY(area.contains(f));
+            const QRect o = owner.frameGeometry();
+            if (f.width() <= o.width())
+                QVERIFY(qAbs(f.center().x() - o.center().x()) <= 1);
+        }
     }
 
     // The dialog's styles and answers keep the numbers its callers have always compared.

@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTest>
 
 namespace {
@@ -264,6 +265,39 @@ private slots:
         // A new week starts without a selected day.
         v.form.cmdNext->click();
         QCOMPARE(v.form.lstDays->selectedItems().size(), 0);
+    }
+
+    // Over a station filling the screen the viewer opens centred, and the wider graphical view
+    // grows on both sides: "Graphical", the last hours and "Next Week >>" stay on the screen.
+    void graphicalViewStaysOnScreen()
+    {
+        ScratchDatabase scratch;
+        auto db = scratch.open();
+        fixture(*db);
+        QWidget station;
+        const QRect area = station.screen()->availableGeometry();
+        station.setGeometry(area);
+        station.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&station));
+        SettableClock clock(DateTime::fromDate(2026, 1, 5, 9, 0, 0));
+        Clock::setInstance(&clock);
+        frmViewSchedule form(&station);
+        form.dbMain = db.get();
+        form.lblViewEmpId->setText(QStringLiteral("101"));
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        const int textCentre = form.frameGeometry().center().x();
+        QVERIFY(qAbs(textCentre - station.frameGeometry().center().x()) <= 1);
+        form.optGraphical->setChecked(true);
+        const QRect g = form.frameGeometry();
+        QVERIFY(g.width() > 0);
+        if (g.width() <= area.width()) {
+            QVERIFY(area.contains(g));
+            QVERIFY(qAbs(g.center().x() - textCentre) <= 1);
+        } else {
+            QCOMPARE(g.left(), area.left());
+        }
+        Clock::setInstance(nullptr);
     }
 };
 
