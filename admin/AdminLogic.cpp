@@ -23,6 +23,11 @@ WriteResult refused(RecordSet& rs)
 }
 } // namespace
 
+WriteResult writeOutcome(Database& db, bool ok)
+{
+    return ok ? WriteResult{} : refused(db);
+}
+
 bool bEnsureConfigRow(Database& db, QString* error)
 {
     const QVariant rows = db.scalar(QStringLiteral("SELECT COUNT(*) FROM Config"));

@@ -61,6 +61,9 @@ struct WriteResult
     QString detail;
 };
 
+// The outcome of a write just made through db: ok, or the engine's refusal as db last saw it.
+WriteResult writeOutcome(Database& db, bool ok);
+
 // The message shown when the engine refuses to write a row the administrator changed.
 QString sWriteRefusedMessage(const QString& what, const WriteResult& r);
 

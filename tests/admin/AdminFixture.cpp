@@ -28,3 +28,8 @@ void setUserDigits(Database& db, int digits)
         !db.execute(QStringLiteral("UPDATE Config SET UserDigits = ?"), {digits}))
         qFatal("setUserDigits: %s", qPrintable(db.lastErrorText()));
 }
+
+QVariant defaultField(Database& db, const char* name)
+{
+    return db.scalar(QStringLiteral("SELECT %1 FROM \"Default\"").arg(QLatin1String(name)));
+}

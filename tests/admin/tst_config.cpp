@@ -12,6 +12,7 @@
 #include "frmEmployeeDigits.h"
 #include "frmMain.h"
 
+#include "ConfigurationTab.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -70,17 +71,17 @@ private slots:
         ZEL_SCRATCH(scratch);
         MessageScript script;
         auto main = openMain(scratch);
-        main->tabMain->setCurrentIndex(frmMain::kConfigurationTab);
-        QCOMPARE(main->lblRoundEx1->text(), QStringLiteral("11:23"));
-        QCOMPARE(main->vsbRoundTimes->value(), 15);
+        control<QTabWidget>(*main, "tabMain")->setCurrentIndex(frmMain::kConfigurationTab);
+        QCOMPARE(control<QLabel>(*main, "lblRoundEx1")->text(), QStringLiteral("11:23"));
+        QCOMPARE(control<QScrollBar>(*main, "vsbRoundTimes")->value(), 15);
         const QString expected = DateFormat::hhmm24(dRoundTime(DateTime::fromTime(11, 23), 15));
-        QCOMPARE(main->lblRoundEx2->text(), expected);
+        QCOMPARE(control<QLabel>(*main, "lblRoundEx2")->text(), expected);
         QCOMPARE(expected, QStringLiteral("11:30"));
-        main->vsbRoundTimes->setValue(0);
-        QCOMPARE(main->lblRoundEx2->text(), QStringLiteral("11:23"));
-        main->vsbRoundExample->setValue(5);
-        QCOMPARE(main->lblRoundEx1->text(), QStringLiteral("11:05"));
-        QCOMPARE(main->lblEmployeeDigitsEx->text(), QStringLiteral("123"));
+        control<QScrollBar>(*main, "vsbRoundTimes")->setValue(0);
+        QCOMPARE(control<QLabel>(*main, "lblRoundEx2")->text(), QStringLiteral("11:23"));
+        control<QScrollBar>(*main, "vsbRoundExample")->setValue(5);
+        QCOMPARE(control<QLabel>(*main, "lblRoundEx1")->text(), QStringLiteral("11:05"));
+        QCOMPARE(control<QLabel>(*main, "lblEmployeeDigitsEx")->text(), QStringLiteral("123"));
     }
 
     void defaultButtonMarksWithoutWriting_data() { addEngineRows(); }
@@ -89,20 +90,20 @@ private slots:
         ZEL_SCRATCH(scratch);
         MessageScript script;
         auto main = openMain(scratch);
-        main->tabMain->setCurrentIndex(frmMain::kConfigurationTab);
-        main->cmdDefault->click();
-        QCOMPARE(main->vsbTardyMinutes->value(), 5);
-        QVERIFY(main->cmdSave->isEnabled());
+        control<QTabWidget>(*main, "tabMain")->setCurrentIndex(frmMain::kConfigurationTab);
+        control<QPushButton>(*main, "cmdDefault")->click();
+        QCOMPARE(control<QScrollBar>(*main, "vsbTardyMinutes")->value(), 5);
+        QVERIFY(control<QPushButton>(*main, "cmdSave")->isEnabled());
         QCOMPARE(main->database().scalar(QStringLiteral("SELECT TardyMinutes FROM Config")).toInt(),
                  0);
-        main->cmdSave->click();
+        control<QPushButton>(*main, "cmdSave")->click();
         QCOMPARE(main->database().scalar(QStringLiteral("SELECT TardyMinutes FROM Config")).toInt(),
                  5);
         // The tardiness survives a restart.
         main.reset();
         main = openMain(scratch);
-        main->tabMain->setCurrentIndex(frmMain::kConfigurationTab);
-        QCOMPARE(main->vsbTardyMinutes->value(), 5);
+        control<QTabWidget>(*main, "tabMain")->setCurrentIndex(frmMain::kConfigurationTab);
+        QCOMPARE(control<QScrollBar>(*main, "vsbTardyMinutes")->value(), 5);
     }
 
     void raisingAnsweredNoKeepsLength_data() { addEngineRows(); }
@@ -112,17 +113,18 @@ private slots:
         seedThreeDigitEmployees(*scratch.open());
         MessageScript script;
         auto main = openMain(scratch);
-        main->tabMain->setCurrentIndex(frmMain::kConfigurationTab);
-        main->vsbEmployeeDigits->setValue(5);
-        main->hsbTimeout->setValue(22);
-        main->cmdSave->click();
+        control<QTabWidget>(*main, "tabMain")->setCurrentIndex(frmMain::kConfigurationTab);
+        control<QScrollBar>(*main, "vsbEmployeeDigits")->setValue(5);
+        control<QScrollBar>(*main, "hsbTimeout")->setValue(22);
+        control<QPushButton>(*main, "cmdSave")->click();
         QCOMPARE(script.texts(), QStringList{kRaise});
         QCOMPARE(script.shown[0].title, QStringLiteral("Change Employee Digits"));
         Database& db = main->database();
         QCOMPARE(db.scalar(QStringLiteral("SELECT UserDigits FROM Config")).toInt(), 3);
         QCOMPARE(db.scalar(QStringLiteral("SELECT TimeoutInterval FROM Config")).toInt(), 15);
-        QCOMPARE(main->vsbEmployeeDigits->value(), 3); // the tab was reloaded
-        QCOMPARE(main->hsbTimeout->value(), 15);
+        QCOMPARE(control<QScrollBar>(*main, "vsbEmployeeDigits")->value(),
+                 3); // the tab was reloaded
+        QCOMPARE(control<QScrollBar>(*main, "hsbTimeout")->value(), 15);
         QCOMPARE(countRows(db, QStringLiteral("UserInfo"), QStringLiteral("123")), 1);
     }
 
@@ -150,9 +152,9 @@ private slots:
         seedThreeDigitEmployees(*scratch.open());
         MessageScript script;
         auto main = openMain(scratch);
-        main->tabMain->setCurrentIndex(frmMain::kConfigurationTab);
-        main->vsbEmployeeDigits->setValue(5);
-        main->vsbHoursForLunch->setValue(6);
+        control<QTabWidget>(*main, "tabMain")->setCurrentIndex(frmMain::kConfigurationTab);
+        control<QScrollBar>(*main, "vsbEmployeeDigits")->setValue(5);
+        control<QScrollBar>(*main, "vsbHoursForLunch")->setValue(6);
         script.answer(kAnswerFirst);
         QString shownExample;
         onDialog<frmEmployeeDigits>([&](frmEmployeeDigits* d) {
@@ -161,7 +163,7 @@ private slots:
             shownExample = d->lblEx2->text();
             d->cmdOK->click();
         });
-        main->cmdSave->click();
+        control<QPushButton>(*main, "cmdSave")->click();
         QCOMPARE(shownExample, example);
         QCOMPARE(script.texts(), QStringList{kRaise});
         Database& db = main->database();
@@ -175,7 +177,7 @@ private slots:
         const QString other = left ? QStringLiteral("00456") : QStringLiteral("45600");
         for (const QString& table : kIdTables)
             QCOMPARE(countRows(db, table, other), 1);
-        QCOMPARE(main->vsbEmployeeDigits->value(), 5);
+        QCOMPARE(control<QScrollBar>(*main, "vsbEmployeeDigits")->value(), 5);
     }
 
     void cancelledRewriteChangesNoId_data() { addEngineRows(); }
@@ -185,8 +187,8 @@ private slots:
         seedThreeDigitEmployees(*scratch.open());
         MessageScript script;
         auto main = openMain(scratch);
-        main->tabMain->setCurrentIndex(frmMain::kConfigurationTab);
-        main->vsbEmployeeDigits->setValue(12);
+        control<QTabWidget>(*main, "tabMain")->setCurrentIndex(frmMain::kConfigurationTab);
+        control<QScrollBar>(*main, "vsbEmployeeDigits")->setValue(12);
         script.answer(kAnswerFirst);
         QString oldExample;
         QString newExample;
@@ -195,7 +197,7 @@ private slots:
             newExample = d->lblEx2->text();
             d->cmdCancel->click();
         });
-        main->cmdSave->click();
+        control<QPushButton>(*main, "cmdSave")->click();
         QCOMPARE(oldExample, QStringLiteral("123"));
         QCOMPARE(newExample, QStringLiteral("000000000123"));
         Database& db = main->database();
@@ -248,23 +250,23 @@ private slots:
         }
         MessageScript script;
         auto main = openMain(scratch);
-        main->tabMain->setCurrentIndex(frmMain::kConfigurationTab);
-        main->vsbEmployeeDigits->setValue(2);
-        main->hsbTimeout->setValue(9);
-        main->cmdSave->click();
+        control<QTabWidget>(*main, "tabMain")->setCurrentIndex(frmMain::kConfigurationTab);
+        control<QScrollBar>(*main, "vsbEmployeeDigits")->setValue(2);
+        control<QScrollBar>(*main, "hsbTimeout")->setValue(9);
+        control<QPushButton>(*main, "cmdSave")->click();
         Database& db = main->database();
         if (employees) {
             QCOMPARE(script.texts(), QStringList{QStringLiteral(
                                          "You cannot decrease the number of Employee Digits.")});
             QCOMPARE(db.scalar(QStringLiteral("SELECT UserDigits FROM Config")).toInt(), 5);
-            QCOMPARE(main->vsbEmployeeDigits->value(), 5);
+            QCOMPARE(control<QScrollBar>(*main, "vsbEmployeeDigits")->value(), 5);
         } else {
             QVERIFY(script.shown.isEmpty());
             QCOMPARE(db.scalar(QStringLiteral("SELECT UserDigits FROM Config")).toInt(), 2);
         }
         // The rest of the tab is written either way.
         QCOMPARE(db.scalar(QStringLiteral("SELECT TimeoutInterval FROM Config")).toInt(), 9);
-        QVERIFY(!main->cmdSave->isEnabled());
+        QVERIFY(!control<QPushButton>(*main, "cmdSave")->isEnabled());
     }
 
     void refusedSaveKeepsMarks_data() { addEngineRows(); }
@@ -273,20 +275,20 @@ private slots:
         ZEL_SCRATCH(scratch);
         MessageScript script;
         auto main = openMain(scratch);
-        main->tabMain->setCurrentIndex(frmMain::kConfigurationTab);
-        main->hsbTimeout->setValue(11);
+        control<QTabWidget>(*main, "tabMain")->setCurrentIndex(frmMain::kConfigurationTab);
+        control<QScrollBar>(*main, "hsbTimeout")->setValue(11);
         auto station = scratch.open();
         QVERIFY(station->beginWrite());
         QVERIFY(station->execute(QStringLiteral("UPDATE Config SET RoundTimesTo = RoundTimesTo")));
-        main->cmdSave->click();
+        control<QPushButton>(*main, "cmdSave")->click();
         QCOMPARE(script.shown.size(), 1);
         QCOMPARE(script.shown[0].title, QStringLiteral("Error"));
-        QVERIFY(main->bConfigChanged);
-        QVERIFY(main->cmdSave->isEnabled());
+        QVERIFY(main->configurationTab()->isDirty());
+        QVERIFY(control<QPushButton>(*main, "cmdSave")->isEnabled());
         station->rollback();
-        main->cmdSave->click();
+        control<QPushButton>(*main, "cmdSave")->click();
         QCOMPARE(script.shown.size(), 1);
-        QVERIFY(!main->bConfigChanged);
+        QVERIFY(!main->configurationTab()->isDirty());
         QCOMPARE(
             main->database().scalar(QStringLiteral("SELECT TimeoutInterval FROM Config")).toInt(),
             11);

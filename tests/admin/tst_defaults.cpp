@@ -9,6 +9,8 @@
 #include "frmAddEditUser.h"
 #include "frmMain.h"
 
+#include "DefaultsTab.h"
+#include "EmployeesTab.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -19,13 +21,6 @@
 #include <QTest>
 
 using namespace workplace;
-
-namespace {
-QVariant defaultField(Database& db, const char* name)
-{
-    return db.scalar(QStringLiteral("SELECT %1 FROM \"Default\"").arg(QLatin1String(name)));
-}
-} // namespace
 
 class TestDefaults : public QObject
 {
@@ -50,19 +45,19 @@ private slots:
         }
         MessageScript script;
         auto main = openMain(scratch);
-        main->tabMain->setCurrentIndex(frmMain::kDefaultsTab);
-        QCOMPARE(main->cboWeek1->currentText(), QStringLiteral("Day shift"));
-        QCOMPARE(main->cboWeek2->currentText(), QStringLiteral(" "));
-        QCOMPARE(main->cboWeek2->count(), 3);
+        control<QTabWidget>(*main, "tabMain")->setCurrentIndex(frmMain::kDefaultsTab);
+        QCOMPARE(control<QComboBox>(*main, "cboWeek1")->currentText(), QStringLiteral("Day shift"));
+        QCOMPARE(control<QComboBox>(*main, "cboWeek2")->currentText(), QStringLiteral(" "));
+        QCOMPARE(control<QComboBox>(*main, "cboWeek2")->count(), 3);
         QCOMPARE(defaultField(main->database(), "Week2Template").toInt(), 0);
-        QVERIFY(!main->cmdDefaultSave->isEnabled());
+        QVERIFY(!control<QPushButton>(*main, "cmdDefaultSave")->isEnabled());
         QVERIFY(script.shown.isEmpty());
 
         // The single-space entry in both lists stores 0 in both fields.
-        main->cboWeek1->setCurrentIndex(2);
-        emit main->cboWeek1->activated(2);
-        QVERIFY(main->cmdDefaultSave->isEnabled());
-        main->cmdDefaultSave->click();
+        control<QComboBox>(*main, "cboWeek1")->setCurrentIndex(2);
+        emit control<QComboBox>(*main, "cboWeek1")->activated(2);
+        QVERIFY(control<QPushButton>(*main, "cmdDefaultSave")->isEnabled());
+        control<QPushButton>(*main, "cmdDefaultSave")->click();
         QCOMPARE(defaultField(main->database(), "Week1Template").toInt(), 0);
         QCOMPARE(defaultField(main->database(), "Week2Template").toInt(), 0);
     }
@@ -73,21 +68,24 @@ private slots:
         ZEL_SCRATCH(scratch);
         MessageScript script;
         auto main = openMain(scratch);
-        main->tabMain->setCurrentIndex(frmMain::kDefaultsTab);
-        QVERIFY(main->optDefPassword[0]->isChecked()); // no row: password
-        main->optDefPassword[1]->click();
-        QVERIFY(main->cboFinger->isEnabled());
-        main->cboFinger->setCurrentIndex(-1);
-        main->cmdDefaultSave->click();
+        control<QTabWidget>(*main, "tabMain")->setCurrentIndex(frmMain::kDefaultsTab);
+        QVERIFY(control<QRadioButton>(*main, "optDefPassword_0")->isChecked()); // no row: password
+        control<QRadioButton>(*main, "optDefPassword_1")->click();
+        QVERIFY(control<QComboBox>(*main, "cboFinger")->isEnabled());
+        control<QComboBox>(*main, "cboFinger")->setCurrentIndex(-1);
+        control<QPushButton>(*main, "cmdDefaultSave")->click();
         Database& db = main->database();
         QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM \"Default\"")).toInt(), 1);
         QCOMPARE(defaultField(db, "FingerId").toInt(), 5);
         QCOMPARE(defaultField(db, "UsePassword").toBool(), false);
 
-        main->cboFinger->setCurrentText(QStringLiteral("Left Index"));
-        main->cboFinger->setCurrentIndex(main->cboFinger->findText(QStringLiteral("Left Index")));
-        emit main->cboFinger->activated(main->cboFinger->currentIndex());
-        main->cmdDefaultSave->click();
+        control<QComboBox>(*main, "cboFinger")->setCurrentText(QStringLiteral("Left Index"));
+        control<QComboBox>(*main, "cboFinger")
+            ->setCurrentIndex(
+                control<QComboBox>(*main, "cboFinger")->findText(QStringLiteral("Left Index")));
+        emit control<QComboBox>(*main, "cboFinger")
+            ->activated(control<QComboBox>(*main, "cboFinger")->currentIndex());
+        control<QPushButton>(*main, "cmdDefaultSave")->click();
         QCOMPARE(defaultField(db, "FingerId").toInt(), 7);
         QVERIFY(script.shown.isEmpty());
     }
@@ -103,30 +101,30 @@ private slots:
             {false, true, true}));
         MessageScript script;
         auto main = openMain(scratch);
-        main->tabMain->setCurrentIndex(frmMain::kDefaultsTab);
-        QVERIFY(main->chkLunchOut->isChecked());
-        QCOMPARE(main->txtLunchOut->text(), QStringLiteral("45"));
-        QVERIFY(main->txtRestrictMin->isEnabled());
-        QVERIFY(!main->cmdDefaultSave->isEnabled());
-        QTest::keyClick(main->txtRestrictMin, Qt::Key_End);
-        QTest::keyClicks(main->txtRestrictMin, QStringLiteral("a"));
-        QCOMPARE(main->txtRestrictMin->text(), QStringLiteral("10"));
-        QVERIFY(main->cmdDefaultSave->isEnabled());
-        QTest::keyClicks(main->txtRestrictMin, QStringLiteral("5"));
-        QCOMPARE(main->txtRestrictMin->text(), QStringLiteral("105"));
+        control<QTabWidget>(*main, "tabMain")->setCurrentIndex(frmMain::kDefaultsTab);
+        QVERIFY(control<QCheckBox>(*main, "chkLunchOut")->isChecked());
+        QCOMPARE(control<QLineEdit>(*main, "txtLunchOut")->text(), QStringLiteral("45"));
+        QVERIFY(control<QLineEdit>(*main, "txtRestrictMin")->isEnabled());
+        QVERIFY(!control<QPushButton>(*main, "cmdDefaultSave")->isEnabled());
+        QTest::keyClick(control<QLineEdit>(*main, "txtRestrictMin"), Qt::Key_End);
+        QTest::keyClicks(control<QLineEdit>(*main, "txtRestrictMin"), QStringLiteral("a"));
+        QCOMPARE(control<QLineEdit>(*main, "txtRestrictMin")->text(), QStringLiteral("10"));
+        QVERIFY(control<QPushButton>(*main, "cmdDefaultSave")->isEnabled());
+        QTest::keyClicks(control<QLineEdit>(*main, "txtRestrictMin"), QStringLiteral("5"));
+        QCOMPARE(control<QLineEdit>(*main, "txtRestrictMin")->text(), QStringLiteral("105"));
 
         // Unchecking lunch keeps the stored duration; new employees start with lunch unchecked.
-        main->chkLunchOut->click();
-        QVERIFY(!main->txtLunchOut->isEnabled());
-        main->cmdDefaultSave->click();
+        control<QCheckBox>(*main, "chkLunchOut")->click();
+        QVERIFY(!control<QLineEdit>(*main, "txtLunchOut")->isEnabled());
+        control<QPushButton>(*main, "cmdDefaultSave")->click();
         Database& db = main->database();
         QCOMPARE(defaultField(db, "LunchClockOut").toBool(), true);
         QCOMPARE(defaultField(db, "LunchDuration").toInt(), 45);
         QCOMPARE(defaultField(db, "RestrictMinutes").toInt(), 105);
 
-        frmAddEditUser dlg(db, *main->dsUsersInfo, main.get());
+        frmAddEditUser dlg(db, *main->employeesTab()->employees(), main.get());
 
-        main->follow(dlg);
+        main->employeesTab()->follow(dlg);
         dlg.sMode = QStringLiteral("Add");
         dlg.LoadForm();
         QVERIFY(!dlg.chkLunch->isChecked());
@@ -144,19 +142,19 @@ private slots:
             {true, true}));
         MessageScript script;
         auto main = openMain(scratch);
-        main->tabMain->setCurrentIndex(frmMain::kDefaultsTab);
-        main->chkRestrict->click();
+        control<QTabWidget>(*main, "tabMain")->setCurrentIndex(frmMain::kDefaultsTab);
+        control<QCheckBox>(*main, "chkRestrict")->click();
         auto station = scratch.open();
         QVERIFY(station->beginWrite());
         QVERIFY(
             station->execute(QStringLiteral("UPDATE \"Default\" SET UsePassword = UsePassword")));
-        main->cmdDefaultSave->click();
+        control<QPushButton>(*main, "cmdDefaultSave")->click();
         QCOMPARE(script.shown.size(), 1);
-        QVERIFY(main->bDefaultsChanged);
-        QVERIFY(main->cmdDefaultSave->isEnabled());
+        QVERIFY(main->defaultsTab()->isDirty());
+        QVERIFY(control<QPushButton>(*main, "cmdDefaultSave")->isEnabled());
         station->rollback();
-        main->cmdDefaultSave->click();
-        QVERIFY(!main->bDefaultsChanged);
+        control<QPushButton>(*main, "cmdDefaultSave")->click();
+        QVERIFY(!main->defaultsTab()->isDirty());
         QCOMPARE(defaultField(main->database(), "RestrictToSchedule").toBool(), true);
     }
 };

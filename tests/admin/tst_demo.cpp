@@ -42,13 +42,13 @@ private slots:
         main.FormLoad();
         QVERIFY(script.shown.isEmpty());
 
-        main.tabMain->setCurrentIndex(frmMain::kEmployeesTab);
-        QCOMPARE(main.lstUserNames->count(), 25);
-        QCOMPARE(main.lstUserNames->currentRow(), 0);
-        QVERIFY(main.lstPersonalInfo->count() >= 3);
-        main.lstPersonalInfo->setCurrentRow(0);
-        QVERIFY(!main.txtData->text().isEmpty());
-        QVERIFY(!main.txtPhone1->text().isEmpty());
+        control<QTabWidget>(main, "tabMain")->setCurrentIndex(frmMain::kEmployeesTab);
+        QCOMPARE(control<QListWidget>(main, "lstUserNames")->count(), 25);
+        QCOMPARE(control<QListWidget>(main, "lstUserNames")->currentRow(), 0);
+        QVERIFY(control<QListWidget>(main, "lstPersonalInfo")->count() >= 3);
+        control<QListWidget>(main, "lstPersonalInfo")->setCurrentRow(0);
+        QVERIFY(!control<QLineEdit>(main, "txtData")->text().isEmpty());
+        QVERIFY(!control<QLineEdit>(main, "txtPhone1")->text().isEmpty());
 
         // A fingerprint employee shows the primary finger and can be enrolled again.
         Database& db = main.database();
@@ -58,16 +58,18 @@ private slots:
                       {true})
                 .toString();
         QVERIFY(!fingerName.isEmpty());
-        main.lstUserNames->setCurrentItem(
-            main.lstUserNames->findItems(fingerName, Qt::MatchExactly).value(0));
-        QCOMPARE(main.txtVerifyUsing->text(), QStringLiteral("FingerPrint"));
-        QVERIFY(!main.txtPrimaryFinger->text().isEmpty());
-        QVERIFY(main.cmdEnrollUser->isEnabled());
+        control<QListWidget>(main, "lstUserNames")
+            ->setCurrentItem(control<QListWidget>(main, "lstUserNames")
+                                 ->findItems(fingerName, Qt::MatchExactly)
+                                 .value(0));
+        QCOMPARE(control<QLineEdit>(main, "txtVerifyUsing")->text(), QStringLiteral("FingerPrint"));
+        QVERIFY(!control<QLineEdit>(main, "txtPrimaryFinger")->text().isEmpty());
+        QVERIFY(control<QPushButton>(main, "cmdEnrollUser")->isEnabled());
 
-        main.tabMain->setCurrentIndex(frmMain::kDefaultsTab);
-        QVERIFY(main.cboWeek1->count() > 1);
-        QCOMPARE(main.cboFinger->count(), 10);
-        QVERIFY(!main.cmdDefaultSave->isEnabled());
+        control<QTabWidget>(main, "tabMain")->setCurrentIndex(frmMain::kDefaultsTab);
+        QVERIFY(control<QComboBox>(main, "cboWeek1")->count() > 1);
+        QCOMPARE(control<QComboBox>(main, "cboFinger")->count(), 10);
+        QVERIFY(!control<QPushButton>(main, "cmdDefaultSave")->isEnabled());
     }
 
     void hoveringShowsTheHint()
@@ -76,13 +78,15 @@ private slots:
         QVERIFY2(scratch.ok(), qPrintable(scratch.error()));
         MessageScript script;
         auto main = openMain(scratch);
-        main->tabMain->setCurrentIndex(frmMain::kEmployeesTab);
+        control<QTabWidget>(*main, "tabMain")->setCurrentIndex(frmMain::kEmployeesTab);
         auto* tip = main->findChild<QLabel*>(QStringLiteral("txtPopUp"));
         auto* pause = main->findChild<QTimer*>(QStringLiteral("tmrPopUp"));
         QVERIFY(tip && pause);
-        QCursor::setPos(main->cmdAddUser->mapToGlobal(main->cmdAddUser->rect().center()));
+        QCursor::setPos(
+            control<QPushButton>(*main, "cmdAddUser")
+                ->mapToGlobal(control<QPushButton>(*main, "cmdAddUser")->rect().center()));
         QEvent enter(QEvent::Enter);
-        QApplication::sendEvent(main->cmdAddUser, &enter);
+        QApplication::sendEvent(control<QPushButton>(*main, "cmdAddUser"), &enter);
         QVERIFY(pause->isActive());
         QCOMPARE(main->popUpHelp()->text(), QStringLiteral("Add New Employee"));
         QTRY_VERIFY_WITH_TIMEOUT(tip->isVisible(), 2000);
@@ -91,7 +95,7 @@ private slots:
         QVERIFY(tip->geometry().right() < pointer.x());
 
         // The frame around the buttons ends the hint.
-        QApplication::sendEvent(main->fraEmployeeInformation, &enter);
+        QApplication::sendEvent(control<QGroupBox>(*main, "fraEmployeeInformation"), &enter);
         QVERIFY(tip->isHidden());
         QVERIFY(!pause->isActive());
     }

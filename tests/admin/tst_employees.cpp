@@ -10,6 +10,7 @@
 #include "frmAddEditUser.h"
 #include "frmMain.h"
 
+#include "EmployeesTab.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -25,8 +26,9 @@ using namespace workplace;
 namespace {
 std::unique_ptr<frmAddEditUser> dialog(frmMain& main, const QString& mode)
 {
-    auto dlg = std::make_unique<frmAddEditUser>(main.database(), *main.dsUsersInfo, &main);
-    main.follow(*dlg);
+    auto dlg =
+        std::make_unique<frmAddEditUser>(main.database(), *main.employeesTab()->employees(), &main);
+    main.employeesTab()->follow(*dlg);
     dlg->sMode = mode;
     dlg->LoadForm();
     if (mode == QLatin1String("Edit"))
@@ -83,7 +85,7 @@ private slots:
         }
         MessageScript script;
         auto main = openMain(scratch);
-        main->tabMain->setCurrentIndex(frmMain::kEmployeesTab);
+        control<QTabWidget>(*main, "tabMain")->setCurrentIndex(frmMain::kEmployeesTab);
         auto dlg = dialog(*main, QStringLiteral("Add"));
         typeNew(*dlg, id, QStringLiteral("Zed, New"), QStringLiteral("pw"));
         dlg->cmdOK->click();
@@ -97,7 +99,8 @@ private slots:
             QVERIFY(Passwords::verifyEmployee(
                 db.scalar(QStringLiteral("SELECT Password FROM UserInfo WHERE UserId = ?"), {id}),
                 QStringLiteral("PW")));
-            QCOMPARE(main->lstUserNames->currentItem()->text(), QStringLiteral("Zed, New"));
+            QCOMPARE(control<QListWidget>(*main, "lstUserNames")->currentItem()->text(),
+                     QStringLiteral("Zed, New"));
         } else {
             QCOMPARE(script.texts(), QStringList{message});
             QCOMPARE(script.shown[0].title, QStringLiteral("Error"));
@@ -119,8 +122,8 @@ private slots:
         MessageScript script;
         auto main = openMain(scratch);
         Database& db = main->database();
-        main->tabMain->setCurrentIndex(frmMain::kEmployeesTab);
-        main->lstUserNames->setCurrentRow(0);
+        control<QTabWidget>(*main, "tabMain")->setCurrentIndex(frmMain::kEmployeesTab);
+        control<QListWidget>(*main, "lstUserNames")->setCurrentRow(0);
         auto password = [&] {
             return db.scalar(QStringLiteral("SELECT Password FROM UserInfo WHERE UserId = '101'"));
         };
@@ -136,7 +139,7 @@ private slots:
             db.scalar(QStringLiteral("SELECT Name FROM UserInfo WHERE UserId = '101'")).toString(),
             QStringLiteral("Abbott, Mara J."));
 
-        main->lstUserNames->setCurrentRow(0);
+        control<QListWidget>(*main, "lstUserNames")->setCurrentRow(0);
         dlg = dialog(*main, QStringLiteral("Edit"));
         QTest::keyClicks(dlg->txtPassword, QStringLiteral("New1"));
         QTest::keyClicks(dlg->txtConfirm, QStringLiteral("NEW1"));
@@ -156,7 +159,7 @@ private slots:
         ZEL_SCRATCH(scratch);
         MessageScript script;
         auto main = openMain(scratch);
-        main->tabMain->setCurrentIndex(frmMain::kEmployeesTab);
+        control<QTabWidget>(*main, "tabMain")->setCurrentIndex(frmMain::kEmployeesTab);
         auto dlg = dialog(*main, QStringLiteral("Add"));
         typeNew(*dlg, QStringLiteral("201"), QStringLiteral("Password, Pat"), QString());
         dlg->cmdOK->click();
@@ -175,7 +178,7 @@ private slots:
                 .scalar(QStringLiteral("SELECT UseFingerprint FROM UserInfo WHERE UserId = '202'"))
                 .toBool(),
             true);
-        QVERIFY(main->cmdEnrollUser->isEnabled());
+        QVERIFY(control<QPushButton>(*main, "cmdEnrollUser")->isEnabled());
     }
 
     void deleteRemovesExactlyThatEmployee_data()
@@ -213,10 +216,10 @@ private slots:
         MessageScript script;
         auto main = openMain(scratch);
         Database& db = main->database();
-        main->tabMain->setCurrentIndex(frmMain::kEmployeesTab);
-        main->lstUserNames->setCurrentRow(row);
+        control<QTabWidget>(*main, "tabMain")->setCurrentIndex(frmMain::kEmployeesTab);
+        control<QListWidget>(*main, "lstUserNames")->setCurrentRow(row);
 
-        main->cmdDeleteUser->click(); // answered No
+        control<QPushButton>(*main, "cmdDeleteUser")->click(); // answered No
         QCOMPARE(script.shown.size(), 1);
         QCOMPARE(script.shown[0].text,
                  QStringLiteral("Are you sure you want to Delete ") + names[row] + QChar(13) +
@@ -225,7 +228,7 @@ private slots:
         QCOMPARE(countRows(db, QStringLiteral("UserInfo"), ids[row]), 1);
 
         script.answer(kAnswerFirst);
-        main->cmdDeleteUser->click();
+        control<QPushButton>(*main, "cmdDeleteUser")->click();
         for (int i = 0; i < 3; ++i) {
             const int expected = i == row ? 0 : 1;
             for (const char* table : {"UserInfo", "HoursWorked", "CustomPersonalData", "Template"})
@@ -233,9 +236,9 @@ private slots:
             // Week schedules stay, as the employee's history does not depend on them.
             QCOMPARE(countRows(db, QStringLiteral("UserSchedule"), ids[i]), 1);
         }
-        QCOMPARE(main->lstUserNames->count(), 2);
-        QCOMPARE(main->lstUserNames->currentItem()->text(), selectedAfter);
-        QCOMPARE(main->txtUserId->text(), ids[names.indexOf(selectedAfter)]);
+        QCOMPARE(control<QListWidget>(*main, "lstUserNames")->count(), 2);
+        QCOMPARE(control<QListWidget>(*main, "lstUserNames")->currentItem()->text(), selectedAfter);
+        QCOMPARE(control<QLineEdit>(*main, "txtUserId")->text(), ids[names.indexOf(selectedAfter)]);
     }
 
     void refusedWritesChangeNothing_data() { addEngineRows(); }
@@ -252,8 +255,8 @@ private slots:
         MessageScript script;
         auto main = openMain(scratch);
         Database& db = main->database();
-        main->tabMain->setCurrentIndex(frmMain::kEmployeesTab);
-        main->lstUserNames->setCurrentRow(0);
+        control<QTabWidget>(*main, "tabMain")->setCurrentIndex(frmMain::kEmployeesTab);
+        control<QListWidget>(*main, "lstUserNames")->setCurrentRow(0);
 
         // A station holds the employee's row while the administrator works.
         auto station = scratch.open();
@@ -262,7 +265,7 @@ private slots:
             QStringLiteral("UPDATE UserInfo SET Name = Name WHERE UserId = '101'")));
 
         script.answer(kAnswerFirst);
-        main->cmdDeleteUser->click();
+        control<QPushButton>(*main, "cmdDeleteUser")->click();
         QCOMPARE(script.shown.size(), 2);
         QCOMPARE(script.shown[1].title, QStringLiteral("Error"));
         QVERIFY(script.shown[1].text.contains(QStringLiteral("Nothing was changed")));
@@ -297,25 +300,28 @@ private slots:
         }
         MessageScript script;
         auto main = openMain(scratch);
-        main->tabMain->setCurrentIndex(frmMain::kEmployeesTab);
+        control<QTabWidget>(*main, "tabMain")->setCurrentIndex(frmMain::kEmployeesTab);
         // One employee and nothing selected before: nothing is selected after a refresh.
-        QCOMPARE(main->lstUserNames->currentRow(), -1);
-        QVERIFY(!main->cmdEditUser->isEnabled());
+        QCOMPARE(control<QListWidget>(*main, "lstUserNames")->currentRow(), -1);
+        QVERIFY(!control<QPushButton>(*main, "cmdEditUser")->isEnabled());
         addEmployee(main->database(), QStringLiteral("102"), QStringLiteral("Baker"));
         addEmployee(main->database(), QStringLiteral("103"), QStringLiteral("Bell"));
         main->UpdateForm();
-        QTest::keyClicks(main->txtSearchFor, QStringLiteral("be"));
-        QCOMPARE(main->lstUserNames->currentItem()->text(), QStringLiteral("Bell"));
-        QCOMPARE(main->txtUserId->text(), QStringLiteral("103"));
-        QCOMPARE(main->txtVerifyUsing->text(), QStringLiteral("Password"));
-        QVERIFY(main->cmdEditUser->isEnabled());
-        QVERIFY(!main->cmdEnrollUser->isEnabled());
-        QTest::keyClicks(main->txtSearchFor, QStringLiteral("x"));
-        QCOMPARE(main->lstUserNames->currentItem()->text(), QStringLiteral("Bell"));
+        QTest::keyClicks(control<QLineEdit>(*main, "txtSearchFor"), QStringLiteral("be"));
+        QCOMPARE(control<QListWidget>(*main, "lstUserNames")->currentItem()->text(),
+                 QStringLiteral("Bell"));
+        QCOMPARE(control<QLineEdit>(*main, "txtUserId")->text(), QStringLiteral("103"));
+        QCOMPARE(control<QLineEdit>(*main, "txtVerifyUsing")->text(), QStringLiteral("Password"));
+        QVERIFY(control<QPushButton>(*main, "cmdEditUser")->isEnabled());
+        QVERIFY(!control<QPushButton>(*main, "cmdEnrollUser")->isEnabled());
+        QTest::keyClicks(control<QLineEdit>(*main, "txtSearchFor"), QStringLiteral("x"));
+        QCOMPARE(control<QListWidget>(*main, "lstUserNames")->currentItem()->text(),
+                 QStringLiteral("Bell"));
         // Clearing the search text selects the first name.
-        main->txtSearchFor->setText(QStringLiteral("b"));
-        QTest::keyClick(main->txtSearchFor, Qt::Key_Backspace);
-        QCOMPARE(main->lstUserNames->currentItem()->text(), QStringLiteral("Abel"));
+        control<QLineEdit>(*main, "txtSearchFor")->setText(QStringLiteral("b"));
+        QTest::keyClick(control<QLineEdit>(*main, "txtSearchFor"), Qt::Key_Backspace);
+        QCOMPARE(control<QListWidget>(*main, "lstUserNames")->currentItem()->text(),
+                 QStringLiteral("Abel"));
     }
 };
 

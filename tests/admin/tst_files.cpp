@@ -43,7 +43,7 @@ std::unique_ptr<frmMain> mainWithOneEmployee(const ScratchDatabase& scratch)
         addEmployee(*db, QStringLiteral("101"), QStringLiteral("Abel"));
     }
     auto main = openMain(scratch);
-    main->tabMain->setCurrentIndex(frmMain::kEmployeesTab);
+    control<QTabWidget>(*main, "tabMain")->setCurrentIndex(frmMain::kEmployeesTab);
     Settings::write(QStringLiteral("Zelmadm"), QStringLiteral("General"),
                     QStringLiteral("FileName"), scratch.location());
     return main;
@@ -63,7 +63,7 @@ private slots:
         QVERIFY2(scratch.ok(), qPrintable(scratch.error()));
         MessageScript script;
         auto main = mainWithOneEmployee(scratch);
-        main->mnuNew->trigger(); // No
+        control<QAction>(*main, "mnuNew")->trigger(); // No
         QCOMPARE(
             script.texts(),
             QStringList{QStringLiteral(
@@ -78,11 +78,11 @@ private slots:
             d->txtName->setText(QDir::temp().filePath(QStringLiteral("never-made.zmr")));
             d->cmdRenameCancel->click();
         });
-        main->mnuNew->trigger();
+        control<QAction>(*main, "mnuNew")->trigger();
         QVERIFY(shown);
         QCOMPARE(main->database().location(), scratch.location());
         QCOMPARE(remembered(), scratch.location());
-        QCOMPARE(main->lstUserNames->count(), 1);
+        QCOMPARE(control<QListWidget>(*main, "lstUserNames")->count(), 1);
         QVERIFY(!QFile::exists(QDir::temp().filePath(QStringLiteral("never-made.zmr"))));
     }
 
@@ -99,12 +99,12 @@ private slots:
             d->txtName->setText(path);
             d->cmdOk->click();
         });
-        main->mnuNew->trigger();
+        control<QAction>(*main, "mnuNew")->trigger();
         QCOMPARE(script.shown.size(), 1);
         QCOMPARE(main->database().location(), path);
         QCOMPARE(remembered(), path);
-        QCOMPARE(main->lstUserNames->count(), 0);
-        QVERIFY(!main->cmdEditUser->isEnabled());
+        QCOMPARE(control<QListWidget>(*main, "lstUserNames")->count(), 0);
+        QVERIFY(!control<QPushButton>(*main, "cmdEditUser")->isEnabled());
         // The new file got its configuration row when it was taken into use.
         QCOMPARE(main->database().scalar(QStringLiteral("SELECT UserDigits FROM Config")).toInt(),
                  3);
@@ -157,12 +157,12 @@ private slots:
         QVERIFY2(scratch.ok(), qPrintable(scratch.error()));
         MessageScript script;
         auto main = mainWithOneEmployee(scratch);
-        main->mnuNew->trigger();
+        control<QAction>(*main, "mnuNew")->trigger();
         QCOMPARE(script.shown.size(), 1);
         QVERIFY(script.shown[0].text.contains(QStringLiteral("PostgreSQL")));
         QVERIFY(script.shown[0].text.contains(QStringLiteral("postgresql.sql")));
         QCOMPARE(main->database().location(), scratch.location());
-        QCOMPARE(main->lstUserNames->count(), 1);
+        QCOMPARE(control<QListWidget>(*main, "lstUserNames")->count(), 1);
     }
 
     void openAsksForTheOtherPassword()
@@ -182,15 +182,16 @@ private slots:
         auto main = mainWithOneEmployee(scratch);
 
         FileDialog::setNextFileName(QString()); // cancelled
-        main->mnuOpen->trigger();
+        control<QAction>(*main, "mnuOpen")->trigger();
         QCOMPARE(main->database().location(), scratch.location());
 
         FileDialog::setNextFileName(other.location());
         onDialog<frmPassword>([](frmPassword* d) { d->cmdCancel->click(); });
-        main->mnuOpen->trigger();
+        control<QAction>(*main, "mnuOpen")->trigger();
         QCOMPARE(main->database().location(), scratch.location());
-        QCOMPARE(main->lstUserNames->count(), 1);
-        QCOMPARE(main->lstUserNames->item(0)->text(), QStringLiteral("Abel"));
+        QCOMPARE(control<QListWidget>(*main, "lstUserNames")->count(), 1);
+        QCOMPARE(control<QListWidget>(*main, "lstUserNames")->item(0)->text(),
+                 QStringLiteral("Abel"));
         QVERIFY(main->database().execute(QStringLiteral("SELECT 1")));
 
         FileDialog::setNextFileName(other.location());
@@ -198,10 +199,10 @@ private slots:
             d->txtPassword->setText(QStringLiteral("Other"));
             d->cmdOK->click();
         });
-        main->mnuOpen->trigger();
+        control<QAction>(*main, "mnuOpen")->trigger();
         QCOMPARE(main->database().location(), other.location());
         QCOMPARE(remembered(), other.location());
-        QCOMPARE(main->lstUserNames->count(), 2);
+        QCOMPARE(control<QListWidget>(*main, "lstUserNames")->count(), 2);
         QVERIFY(script.shown.isEmpty());
     }
 };

@@ -10,6 +10,7 @@
 #include "frmAddPersonalField.h"
 #include "frmMain.h"
 
+#include "EmployeesTab.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -64,13 +65,14 @@ private slots:
         addPersonalField(*scratch.open(), QStringLiteral("Badge"));
         MessageScript script;
         auto main = openMain(scratch);
-        main->tabMain->setCurrentIndex(frmMain::kEmployeesTab);
-        main->lstPersonalInfo->setCurrentRow(0);
-        QVERIFY(main->cmdEditPersonalInfoField->isEnabled());
+        control<QTabWidget>(*main, "tabMain")->setCurrentIndex(frmMain::kEmployeesTab);
+        control<QListWidget>(*main, "lstPersonalInfo")->setCurrentRow(0);
+        QVERIFY(control<QPushButton>(*main, "cmdEditPersonalInfoField")->isEnabled());
 
-        frmAddPersonalField dlg(*main->dsPersonalInfo, main->lstPersonalInfo->currentRow(),
+        frmAddPersonalField dlg(*main->employeesTab()->personalFields(),
+                                control<QListWidget>(*main, "lstPersonalInfo")->currentRow(),
                                 main.get());
-        main->follow(dlg);
+        main->employeesTab()->follow(dlg);
         dlg.sMode = mode;
         dlg.LoadForm();
         if (mode == QLatin1String("Edit"))
@@ -79,15 +81,15 @@ private slots:
         dlg.cmdAdd->click();
         const QStringList names = [&] {
             QStringList l;
-            for (int i = 0; i < main->lstPersonalInfo->count(); ++i)
-                l << main->lstPersonalInfo->item(i)->text();
+            for (int i = 0; i < control<QListWidget>(*main, "lstPersonalInfo")->count(); ++i)
+                l << control<QListWidget>(*main, "lstPersonalInfo")->item(i)->text();
             return l;
         }();
         if (message.isEmpty()) {
             QVERIFY(script.shown.isEmpty());
             QCOMPARE(dlg.result(), int(QDialog::Accepted));
             QVERIFY(names.contains(name));
-            QCOMPARE(main->lstPersonalInfo->currentItem()->text(), name);
+            QCOMPARE(control<QListWidget>(*main, "lstPersonalInfo")->currentItem()->text(), name);
             QCOMPARE(names.size(), mode == QLatin1String("Add") ? 2 : 1);
         } else {
             QCOMPARE(script.texts(), QStringList{message});
@@ -117,16 +119,16 @@ private slots:
         MessageScript script;
         auto main = openMain(scratch);
         Database& db = main->database();
-        main->tabMain->setCurrentIndex(frmMain::kEmployeesTab);
-        main->lstUserNames->setCurrentRow(0);
-        main->lstPersonalInfo->setCurrentRow(2); // Locker: no value
-        QVERIFY(main->txtData->text().isEmpty());
-        main->lstPersonalInfo->setCurrentRow(1);
-        QCOMPARE(main->txtData->text(), QStringLiteral("Kim 555-0101"));
+        control<QTabWidget>(*main, "tabMain")->setCurrentIndex(frmMain::kEmployeesTab);
+        control<QListWidget>(*main, "lstUserNames")->setCurrentRow(0);
+        control<QListWidget>(*main, "lstPersonalInfo")->setCurrentRow(2); // Locker: no value
+        QVERIFY(control<QLineEdit>(*main, "txtData")->text().isEmpty());
+        control<QListWidget>(*main, "lstPersonalInfo")->setCurrentRow(1);
+        QCOMPARE(control<QLineEdit>(*main, "txtData")->text(), QStringLiteral("Kim 555-0101"));
 
-        frmAddEditUser dlg(db, *main->dsUsersInfo, main.get());
+        frmAddEditUser dlg(db, *main->employeesTab()->employees(), main.get());
 
-        main->follow(dlg);
+        main->employeesTab()->follow(dlg);
         dlg.sMode = QStringLiteral("Edit");
         dlg.LoadForm();
         dlg.FillFromEmployee();
@@ -172,10 +174,10 @@ private slots:
         }
         MessageScript script;
         auto main = openMain(scratch);
-        main->tabMain->setCurrentIndex(frmMain::kEmployeesTab);
-        main->lstUserNames->setCurrentRow(0);
-        frmAddEditUser dlg(main->database(), *main->dsUsersInfo, main.get());
-        main->follow(dlg);
+        control<QTabWidget>(*main, "tabMain")->setCurrentIndex(frmMain::kEmployeesTab);
+        control<QListWidget>(*main, "lstUserNames")->setCurrentRow(0);
+        frmAddEditUser dlg(main->database(), *main->employeesTab()->employees(), main.get());
+        main->employeesTab()->follow(dlg);
         dlg.sMode = QStringLiteral("Edit");
         dlg.LoadForm();
         dlg.FillFromEmployee();
@@ -211,14 +213,14 @@ private slots:
         MessageScript script;
         auto main = openMain(scratch);
         Database& db = main->database();
-        main->tabMain->setCurrentIndex(frmMain::kEmployeesTab);
-        main->lstPersonalInfo->setCurrentRow(0);
-        main->cmdDeletePersonalInfoField->click(); // No
+        control<QTabWidget>(*main, "tabMain")->setCurrentIndex(frmMain::kEmployeesTab);
+        control<QListWidget>(*main, "lstPersonalInfo")->setCurrentRow(0);
+        control<QPushButton>(*main, "cmdDeletePersonalInfoField")->click(); // No
         QCOMPARE(script.texts(),
                  QStringList{QStringLiteral("Are you sure that you want to Delete 'Badge'?")});
         QCOMPARE(script.shown[0].title, QStringLiteral("Confirm"));
         script.answer(kAnswerFirst);
-        main->cmdDeletePersonalInfoField->click();
+        control<QPushButton>(*main, "cmdDeletePersonalInfoField")->click();
         auto count = [&](int field) {
             return db
                 .scalar(QStringLiteral(
@@ -228,9 +230,11 @@ private slots:
         };
         QCOMPARE(count(badge), 0);
         QCOMPARE(count(contact), 2);
-        QCOMPARE(main->lstPersonalInfo->count(), 1);
-        QCOMPARE(main->lstPersonalInfo->item(0)->text(), QStringLiteral("Contact"));
-        QCOMPARE(main->lstPersonalInfo->currentRow(), 0); // the previous index, moved up
+        QCOMPARE(control<QListWidget>(*main, "lstPersonalInfo")->count(), 1);
+        QCOMPARE(control<QListWidget>(*main, "lstPersonalInfo")->item(0)->text(),
+                 QStringLiteral("Contact"));
+        QCOMPARE(control<QListWidget>(*main, "lstPersonalInfo")->currentRow(),
+                 0); // the previous index, moved up
     }
 };
 

@@ -29,7 +29,7 @@ private slots:
         }
         MessageScript script;
         auto main = openMain(scratch);
-        main->tabMain->setCurrentIndex(frmMain::kReportsTab);
+        control<QTabWidget>(*main, "tabMain")->setCurrentIndex(frmMain::kReportsTab);
         ReportsTab* tab = main->reportsTab();
         auto* list = tab->findChild<QListWidget*>(QStringLiteral("lstReportNames"));
         QVERIFY(list);

@@ -13,6 +13,8 @@
 #include "frmMain.h"
 #include "frmPassword.h"
 
+#include "ConfigurationTab.h"
+#include "DefaultsTab.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -98,9 +100,9 @@ private slots:
             QCOMPARE(q.value(i).toInt(), expected[i]);
         q.finish();
         QVERIFY(script.shown.isEmpty());
-        main->tabMain->setCurrentIndex(frmMain::kConfigurationTab);
-        QCOMPARE(main->vsbEmployeeDigits->value(), 3);
-        QVERIFY(!main->cmdSave->isEnabled());
+        control<QTabWidget>(*main, "tabMain")->setCurrentIndex(frmMain::kConfigurationTab);
+        QCOMPARE(control<QScrollBar>(*main, "vsbEmployeeDigits")->value(), 3);
+        QVERIFY(!control<QPushButton>(*main, "cmdSave")->isEnabled());
 
         // A stored length of 0 is lifted to 1 on the next start.
         QVERIFY(db.execute(QStringLiteral("UPDATE Config SET UserDigits = 0")));
@@ -116,12 +118,12 @@ private slots:
         ZEL_SCRATCH(scratch);
         MessageScript script;
         auto main = openMain(scratch);
-        main->tabMain->setCurrentIndex(frmMain::kConfigurationTab);
-        main->optPassword->click();
-        QVERIFY(main->cmdSave->isEnabled());
-        main->cmdSave->click();
+        control<QTabWidget>(*main, "tabMain")->setCurrentIndex(frmMain::kConfigurationTab);
+        control<QRadioButton>(*main, "optPassword")->click();
+        QVERIFY(control<QPushButton>(*main, "cmdSave")->isEnabled());
+        control<QPushButton>(*main, "cmdSave")->click();
         QVERIFY(script.shown.isEmpty());
-        QVERIFY(!main->bConfigChanged);
+        QVERIFY(!main->configurationTab()->isDirty());
 
         Database& db = main->database();
         QCOMPARE(db.scalar(QStringLiteral("SELECT UseAdminPassword FROM Config")).toBool(), true);
@@ -135,8 +137,8 @@ private slots:
 
         // Saving other settings later keeps that password and asks for no confirmation.
         const QVariant stored = db.scalar(QStringLiteral("SELECT AdminPassword FROM Config"));
-        main->hsbTimeout->setValue(20);
-        main->cmdSave->click();
+        control<QScrollBar>(*main, "hsbTimeout")->setValue(20);
+        control<QPushButton>(*main, "cmdSave")->click();
         QCOMPARE(script.shown.size(), 1); // the wrong-password message above only
         QCOMPARE(db.scalar(QStringLiteral("SELECT AdminPassword FROM Config")), stored);
         QCOMPARE(db.scalar(QStringLiteral("SELECT TimeoutInterval FROM Config")).toInt(), 20);
@@ -148,18 +150,18 @@ private slots:
         ZEL_SCRATCH(scratch);
         MessageScript script;
         auto main = openMain(scratch);
-        main->tabMain->setCurrentIndex(frmMain::kConfigurationTab);
-        main->optPassword->click();
-        QTest::keyClicks(main->txtPassword, QStringLiteral("Boss"));
-        QTest::keyClicks(main->txtConfirm, QStringLiteral("boss"));
-        main->hsbTimeout->setValue(25);
-        main->cmdSave->click();
+        control<QTabWidget>(*main, "tabMain")->setCurrentIndex(frmMain::kConfigurationTab);
+        control<QRadioButton>(*main, "optPassword")->click();
+        QTest::keyClicks(control<QLineEdit>(*main, "txtPassword"), QStringLiteral("Boss"));
+        QTest::keyClicks(control<QLineEdit>(*main, "txtConfirm"), QStringLiteral("boss"));
+        control<QScrollBar>(*main, "hsbTimeout")->setValue(25);
+        control<QPushButton>(*main, "cmdSave")->click();
         QCOMPARE(script.texts(),
                  QStringList{QStringLiteral("Password confirmation was not correct.")});
         Database& db = main->database();
         QCOMPARE(db.scalar(QStringLiteral("SELECT UseAdminPassword FROM Config")).toBool(), false);
         QCOMPARE(db.scalar(QStringLiteral("SELECT TimeoutInterval FROM Config")).toInt(), 15);
-        QVERIFY(main->bConfigChanged);
+        QVERIFY(main->configurationTab()->isDirty());
     }
 
     void tabSwitchAsksOnceAndDiscards_data() { addEngineRows(); }
@@ -168,12 +170,13 @@ private slots:
         ZEL_SCRATCH(scratch);
         MessageScript script;
         auto main = openMain(scratch);
-        main->tabMain->setCurrentIndex(frmMain::kConfigurationTab);
-        QVERIFY(!main->cmdSave->isEnabled());
-        main->hsbTimeout->setValue(7);
-        main->vsbTardyMinutes->setValue(9);
-        QVERIFY(main->cmdSave->isEnabled());
-        main->tabMain->setCurrentIndex(frmMain::kEmployeesTab); // answered No
+        control<QTabWidget>(*main, "tabMain")->setCurrentIndex(frmMain::kConfigurationTab);
+        QVERIFY(!control<QPushButton>(*main, "cmdSave")->isEnabled());
+        control<QScrollBar>(*main, "hsbTimeout")->setValue(7);
+        control<QScrollBar>(*main, "vsbTardyMinutes")->setValue(9);
+        QVERIFY(control<QPushButton>(*main, "cmdSave")->isEnabled());
+        control<QTabWidget>(*main, "tabMain")
+            ->setCurrentIndex(frmMain::kEmployeesTab); // answered No
         QCOMPARE(script.texts(),
                  QStringList{QStringLiteral(
                      "Do you want to save the changes made to the Configuration Tab?")});
@@ -182,15 +185,15 @@ private slots:
         QCOMPARE(
             main->database().scalar(QStringLiteral("SELECT TimeoutInterval FROM Config")).toInt(),
             15);
-        main->tabMain->setCurrentIndex(frmMain::kConfigurationTab);
-        QCOMPARE(main->hsbTimeout->value(), 15);
-        QCOMPARE(main->vsbTardyMinutes->value(), 0);
+        control<QTabWidget>(*main, "tabMain")->setCurrentIndex(frmMain::kConfigurationTab);
+        QCOMPARE(control<QScrollBar>(*main, "hsbTimeout")->value(), 15);
+        QCOMPARE(control<QScrollBar>(*main, "vsbTardyMinutes")->value(), 0);
         QCOMPARE(script.shown.size(), 1);
 
         // Yes saves.
-        main->hsbTimeout->setValue(8);
+        control<QScrollBar>(*main, "hsbTimeout")->setValue(8);
         script.answer(kAnswerFirst);
-        main->tabMain->setCurrentIndex(frmMain::kReportsTab);
+        control<QTabWidget>(*main, "tabMain")->setCurrentIndex(frmMain::kReportsTab);
         QCOMPARE(
             main->database().scalar(QStringLiteral("SELECT TimeoutInterval FROM Config")).toInt(),
             8);
@@ -202,13 +205,15 @@ private slots:
         ZEL_SCRATCH(scratch);
         MessageScript script;
         auto main = openMain(scratch);
-        main->bDefaultsChanged = true;
-        main->tabMain->setCurrentIndex(frmMain::kDefaultsTab);
+        // A change on the tab while another one shows.
+        control<QCheckBox>(*main, "chkRestrict")->click();
+        QVERIFY(main->defaultsTab()->isDirty());
+        control<QTabWidget>(*main, "tabMain")->setCurrentIndex(frmMain::kDefaultsTab);
         QVERIFY(script.shown.isEmpty());
 
         // Leaving it with a change asks about it once.
-        main->chkRestrict->click();
-        main->tabMain->setCurrentIndex(frmMain::kEmployeesTab);
+        control<QCheckBox>(*main, "chkRestrict")->click();
+        control<QTabWidget>(*main, "tabMain")->setCurrentIndex(frmMain::kEmployeesTab);
         QCOMPARE(script.texts(), QStringList{QStringLiteral(
                                      "Do you want to save the changes made to the Defaults Tab?")});
     }
@@ -222,11 +227,11 @@ private slots:
         Settings::write(app, QStringLiteral("TAB SELECTED"), QStringLiteral("Tab"),
                         QStringLiteral("3"));
         auto main = openMain(scratch);
-        QCOMPARE(main->tabMain->currentIndex(), frmMain::kDefaultsTab);
+        QCOMPARE(control<QTabWidget>(*main, "tabMain")->currentIndex(), frmMain::kDefaultsTab);
         QVERIFY(script.shown.isEmpty());
-        QVERIFY(!main->cmdDefaultSave->isEnabled());
+        QVERIFY(!control<QPushButton>(*main, "cmdDefaultSave")->isEnabled());
 
-        main->tabMain->setCurrentIndex(frmMain::kConfigurationTab);
+        control<QTabWidget>(*main, "tabMain")->setCurrentIndex(frmMain::kConfigurationTab);
         main->close();
         QCOMPARE(Settings::read(app, QStringLiteral("TAB SELECTED"), QStringLiteral("Tab")),
                  QStringLiteral("2"));
@@ -246,7 +251,7 @@ private slots:
         Settings::write(QStringLiteral("Zelmadm"), QStringLiteral("Config"),
                         QStringLiteral("Show Help"), QStringLiteral("0"));
         auto main = openMain(scratch);
-        QVERIFY(!main->chkHelp->isChecked());
+        QVERIFY(!control<QCheckBox>(*main, "chkHelp")->isChecked());
         auto* tip = main->findChild<QLabel*>(QStringLiteral("txtPopUp"));
         auto* pause = main->findChild<QTimer*>(QStringLiteral("tmrPopUp"));
         QVERIFY(tip && pause);
@@ -257,9 +262,9 @@ private slots:
         QVERIFY(tip->isHidden());
 
         // Turned on and saved, it shows from then on and in later runs.
-        main->tabMain->setCurrentIndex(frmMain::kConfigurationTab);
-        main->chkHelp->click();
-        main->cmdSave->click();
+        control<QTabWidget>(*main, "tabMain")->setCurrentIndex(frmMain::kConfigurationTab);
+        control<QCheckBox>(*main, "chkHelp")->click();
+        control<QPushButton>(*main, "cmdSave")->click();
         main->ShowPopUpHelp(QStringLiteral("Add New Employee"), QStringLiteral("BOTTOMLEFT"));
         QTRY_VERIFY_WITH_TIMEOUT(tip->isVisible(), 2000);
         QCOMPARE(tip->text(), QStringLiteral(" Add New Employee "));
@@ -268,7 +273,7 @@ private slots:
         QVERIFY(!pause->isActive());
         main.reset();
         main = openMain(scratch);
-        QVERIFY(main->chkHelp->isChecked());
+        QVERIFY(control<QCheckBox>(*main, "chkHelp")->isChecked());
     }
 };
 

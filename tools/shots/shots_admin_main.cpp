@@ -1,6 +1,7 @@
 // Renders the administration program's tabs and dialogs over the demo database into the folder
 // given as argument.
 #include "DemoData.h"
+#include "EmployeesTab.h"
 #include "ShotSupport.h"
 #include "VMessage.h"
 #include "frmAddEditUser.h"
@@ -25,6 +26,11 @@ void save(QWidget* w, const QString& dir, const QString& name)
     QApplication::processEvents();
     w->grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
 }
+
+template <typename T> T* control(QWidget& window, const char* name)
+{
+    return window.findChild<T*>(QLatin1String(name));
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -44,21 +50,21 @@ int main(int argc, char** argv)
     main.FormLoad();
     main.resize(820, 600);
 
-    main.tabMain->setCurrentIndex(frmMain::kReportsTab);
+    control<QTabWidget>(main, "tabMain")->setCurrentIndex(frmMain::kReportsTab);
     save(&main, dir, QStringLiteral("frmMain_reports"));
-    main.tabMain->setCurrentIndex(frmMain::kEmployeesTab);
-    main.lstUserNames->setCurrentRow(3);
-    main.lstPersonalInfo->setCurrentRow(1);
+    control<QTabWidget>(main, "tabMain")->setCurrentIndex(frmMain::kEmployeesTab);
+    control<QListWidget>(main, "lstUserNames")->setCurrentRow(3);
+    control<QListWidget>(main, "lstPersonalInfo")->setCurrentRow(1);
     save(&main, dir, QStringLiteral("frmMain_employees"));
-    main.tabMain->setCurrentIndex(frmMain::kConfigurationTab);
+    control<QTabWidget>(main, "tabMain")->setCurrentIndex(frmMain::kConfigurationTab);
     save(&main, dir, QStringLiteral("frmMain_configuration"));
-    main.tabMain->setCurrentIndex(frmMain::kDefaultsTab);
+    control<QTabWidget>(main, "tabMain")->setCurrentIndex(frmMain::kDefaultsTab);
     save(&main, dir, QStringLiteral("frmMain_defaults"));
 
-    main.tabMain->setCurrentIndex(frmMain::kEmployeesTab);
-    main.lstUserNames->setCurrentRow(3);
+    control<QTabWidget>(main, "tabMain")->setCurrentIndex(frmMain::kEmployeesTab);
+    control<QListWidget>(main, "lstUserNames")->setCurrentRow(3);
     {
-        frmAddEditUser dlg(main.database(), *main.dsUsersInfo, &main);
+        frmAddEditUser dlg(main.database(), *main.employeesTab()->employees(), &main);
         dlg.sMode = QStringLiteral("Edit");
         dlg.LoadForm();
         dlg.FillFromEmployee();
@@ -69,15 +75,16 @@ int main(int argc, char** argv)
         dlg.hide();
     }
     {
-        frmAddEditUser dlg(main.database(), *main.dsUsersInfo, &main);
+        frmAddEditUser dlg(main.database(), *main.employeesTab()->employees(), &main);
         dlg.sMode = QStringLiteral("Add");
         dlg.LoadForm();
         save(&dlg, dir, QStringLiteral("frmAddEditUser_add"));
         dlg.hide();
     }
     {
-        main.lstPersonalInfo->setCurrentRow(0);
-        frmAddPersonalField dlg(*main.dsPersonalInfo, main.lstPersonalInfo->currentRow(), &main);
+        control<QListWidget>(main, "lstPersonalInfo")->setCurrentRow(0);
+        frmAddPersonalField dlg(*main.employeesTab()->personalFields(),
+                                control<QListWidget>(main, "lstPersonalInfo")->currentRow(), &main);
         dlg.sMode = QStringLiteral("Edit");
         dlg.LoadForm();
         save(&dlg, dir, QStringLiteral("frmAddPersonalField"));
