@@ -273,7 +273,8 @@ QWidget* frmReportBuilder::buildOrderByTab()
 
 void frmReportBuilder::connectControls()
 {
-    connect(lstReports, &QListWidget::currentRowChanged, this, &frmReportBuilder::reportChosen);
+    // Selection, not the current row: a list that takes the focus gets a current row unasked.
+    connect(lstReports, &QListWidget::itemSelectionChanged, this, &frmReportBuilder::reportChosen);
     connect(cmdNewReport, &QPushButton::clicked, this, &frmReportBuilder::cmdNewReport_Click);
     connect(cmdEditReport, &QPushButton::clicked, this, &frmReportBuilder::cmdEditReport_Click);
     connect(cmdDeleteReport, &QPushButton::clicked, this, &frmReportBuilder::cmdDeleteReport_Click);
@@ -341,7 +342,7 @@ void frmReportBuilder::connectControls()
                              txtDefaultValue->text());
         RefreshTab();
     });
-    connect(lstVariableNames, &QListWidget::currentRowChanged, this,
+    connect(lstVariableNames, &QListWidget::itemSelectionChanged, this,
             &frmReportBuilder::variableChosen);
     connect(cmdRemoveVariable, &QPushButton::clicked, this,
             [this] { removeSelected(DesignList::Variables, lstVariableNames); });
@@ -437,7 +438,8 @@ void frmReportBuilder::LoadReports()
 
 void frmReportBuilder::reportChosen()
 {
-    if (!m_design.selectReport(lstReports->currentRow()))
+    QListWidgetItem* item = lstReports->currentItem();
+    if (!m_design.selectReport(item && item->isSelected() ? lstReports->currentRow() : -1))
         nShowMessage(QStringLiteral("The report cannot be read.\r%1").arg(m_db.lastErrorText()),
                      QStringLiteral("Error!"), kInform, this);
     updateButtons();
@@ -631,7 +633,7 @@ void frmReportBuilder::variableChosen()
     lblDefault->clear();
     RecordSet* rs = m_design.rows(DesignList::Variables);
     const int row = lstVariableNames->currentRow();
-    if (!rs || row < 0 || row >= rs->count())
+    if (!rs || row < 0 || row >= rs->count() || !lstVariableNames->currentItem()->isSelected())
         return;
     const QVariant type = rs->value(row, QStringLiteral("VarType"));
     lblType->setText(QStringLiteral("Type: ") +

@@ -14,6 +14,7 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -186,7 +187,10 @@ private slots:
         MessageScript script;
         frmReportBuilder b(*db);
         QCOMPARE(b.windowTitle(), QStringLiteral("Visual Report Builder"));
-        QCOMPARE(b.lstReports->currentRow(), -1);
+        // Taking the focus gives the list a current row, which chooses no report.
+        QFocusEvent focus(QEvent::FocusIn, Qt::TabFocusReason);
+        QApplication::sendEvent(b.lstReports, &focus);
+        QVERIFY(b.lstReports->selectedItems().isEmpty());
         QVERIFY(b.cmdNewReport->isEnabled() && b.cmdExit->isEnabled());
         QVERIFY(!b.cmdEditReport->isEnabled() && !b.cmdDeleteReport->isEnabled());
         QVERIFY(!b.cmdSeeSQL->isEnabled() && !b.tabReportBuilder->isEnabled());
