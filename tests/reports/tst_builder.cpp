@@ -171,6 +171,17 @@ private slots:
         QVERIFY(b.lstAvailableTables->findItems("Default", Qt::MatchExactly).isEmpty());
         b.tabReportBuilder->setCurrentIndex(frmReportBuilder::kDisplay);
         QVERIFY(itemsOf(b.lstDisplayFieldNames).contains("\"Default\".LunchClockOut"));
+
+        // A rename writes the row as it was read.
+        onDialog<frmNewReport>([](frmNewReport* d) {
+            d->txtReportName->setText(QStringLiteral("Hours by week"));
+            d->cmdOk->click();
+        });
+        b.cmdEditReport->click();
+        ReportInfo info;
+        QVERIFY(readReport(*db, id, &info));
+        QCOMPARE(info.reportName, QStringLiteral("Hours by week"));
+        QCOMPARE(info.fileName, QStringLiteral("Hours"));
         QVERIFY(script.shown.isEmpty());
     }
 
