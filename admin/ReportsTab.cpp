@@ -4,6 +4,7 @@
 #include "ListHelpers.h"
 #include "ReportRunner.h"
 #include "frmExport.h"
+#include "frmReportBuilder.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -49,6 +50,19 @@ ReportsTab::ReportsTab(QWidget* parent) : QWidget(parent)
     connect(cmdPrintPreview, &QPushButton::clicked, this, [this] { runChosenReport(0); });
     connect(cmdPrint, &QPushButton::clicked, this, [this] { runChosenReport(1); });
     connect(cmdExport, &QPushButton::clicked, this, [this] { runChosenReport(2); });
+    connect(cmdVisualBuilder, &QPushButton::clicked, this, [this] {
+        if (!m_db)
+            return;
+        {
+            frmReportBuilder builder(*m_db, window());
+            builder.exec();
+        }
+        // The builder may have added, renamed or removed reports.
+        if (m_reports)
+            m_reports->requery();
+        m_variables.clear();
+        load();
+    });
 }
 
 ReportsTab::~ReportsTab() = default;

@@ -39,6 +39,10 @@ void setPrompter(VariablePrompter* prompter)
 {
     g_prompter = prompter;
 }
+VariablePrompter* prompter()
+{
+    return g_prompter;
+}
 } // namespace ReportRunnerSeams
 
 RunResult RunReport(Database& db, int reportId, ReportVariables& variables, int destination,

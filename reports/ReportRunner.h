@@ -33,4 +33,5 @@ QString reportFolder();
 using OutputHook = std::function<bool(int destination, const ReportDocument& doc)>;
 void setOutputHook(OutputHook hook);
 void setPrompter(VariablePrompter* prompter); // not owned; null: the variable prompt window
+VariablePrompter* prompter();
 } // namespace ReportRunnerSeams

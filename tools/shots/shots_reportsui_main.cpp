@@ -6,10 +6,15 @@
 #include "ShotSupport.h"
 #include "frmExport.h"
 #include "frmGetVariable.h"
+#include "frmJoinCondition.h"
+#include "frmNewReport.h"
+#include "frmReportBuilder.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QImage>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrintPreviewDialog>
@@ -17,6 +22,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QTabWidget>
 #include <QTimer>
 
 namespace {
@@ -54,6 +60,67 @@ void firstPage(Database& db, const ReportInfo& r, const QTemporaryDir& tmp)
                            QStringLiteral("-singlefile"), QStringLiteral("-f"), QStringLiteral("1"),
                            QStringLiteral("-l"), QStringLiteral("1"), pdf, out}) != 0)
         ++Shots::failures();
+}
+
+// The user guide's example report, as the builder would have stored it.
+int workedHoursReport(Database& db)
+{
+    const int id = addReport(db, QStringLiteral("Worked Hours"), QStringLiteral("WorkedHours"));
+    bool ok = id > 0;
+    for (const char* t : {"UserInfo", "HoursWorked"})
+        ok = ok && addListRow(db, id, QStringLiteral("TableList"), QLatin1String(t));
+    for (const char* e : {"UserInfo.Name", "SUM(HoursWorked.TotalTime)"})
+        ok = ok && addListRow(db, id, QStringLiteral("ExpressionList"), QLatin1String(e));
+    ok = ok && addVariable(db, id, QStringLiteral("FromDate"), 2, QStringLiteral("3/1/1996")) &&
+         addVariable(db, id, QStringLiteral("ToDate"), 2, QStringLiteral("3/10/1996"));
+    ok = ok &&
+         addCriterion(db, id,
+                      {QStringLiteral("HoursWorked.UserId"), 0, false,
+                       QStringLiteral("UserInfo.UserId"), 0, true}) &&
+         addCriterion(db, id,
+                      {QStringLiteral("HoursWorked.TimeIn"), 5, true, QStringLiteral("FromDate"), 0,
+                       true}) &&
+         addCriterion(
+             db, id,
+             {QStringLiteral("HoursWorked.TimeIn"), 2, true, QStringLiteral("ToDate"), 0, true});
+    ok = ok && addListRow(db, id, QStringLiteral("GroupBy"), QStringLiteral("UserInfo.Name")) &&
+         addListRow(db, id, QStringLiteral("OrderBy"), QStringLiteral("UserInfo.Name"));
+    return ok ? id : 0;
+}
+
+void builderShots(Database& db)
+{
+    if (workedHoursReport(db) <= 0) {
+        QTextStream(stderr) << "builder: the example report could not be stored\n";
+        ++Shots::failures();
+        return;
+    }
+    frmReportBuilder b(db);
+    b.show();
+    b.lstReports->setCurrentRow(b.lstReports->count() - 1);
+    const char* names[] = {"tables", "display", "variables", "criteria", "groupby", "orderby"};
+    for (int tab = 0; tab < 6; ++tab) {
+        b.tabReportBuilder->setCurrentIndex(tab);
+        if (tab == frmReportBuilder::kVariables)
+            b.lstVariableNames->setCurrentRow(0);
+        if (tab == frmReportBuilder::kGroupBy)
+            b.cboGroupByType->setCurrentIndex(1);
+        QApplication::processEvents();
+        Shots::save(b, QStringLiteral("frmReportBuilder_") + QLatin1String(names[tab]));
+    }
+    {
+        frmJoinCondition join(db, QStringLiteral("HoursWorked"), {QStringLiteral("UserInfo")}, &b);
+        join.show();
+        join.cboNewFields->setCurrentText(QStringLiteral("UserId"));
+        Shots::save(join, QStringLiteral("frmJoinCondition"));
+    }
+    {
+        frmNewReport name({}, &b);
+        name.show();
+        name.txtReportName->setText(QStringLiteral("Worked Hours"));
+        name.txtFileName->setText(QStringLiteral("WorkedHours"));
+        Shots::save(name, QStringLiteral("frmNewReport"));
+    }
 }
 
 } // namespace
@@ -115,5 +182,6 @@ int main(int argc, char** argv)
             ++Shots::failures();
         }
     }
+    builderShots(*db);
     return Shots::failures() == 0 ? 0 : 1;
 }
