@@ -11,8 +11,9 @@ DateTime dRoundTime(const DateTime& t, int n);
 qint32 nWorkedMinutes(const DateTime& timeIn, const DateTime& timeOut, int roundTo);
 // Lunch mark: LunchPunchOut False (not Null), HoursForLunch set, minutes >= 60 * HoursForLunch.
 bool bLunchApplies(const QVariant& lunchPunchOut, const QVariant& hoursForLunch, qint32 minutes);
-// Minutes as hours and hundredths of an hour, truncated: 90 -> "1.50", 20 -> "0.33". The manual
-// editor's totals and the reports show hours through this one rule, so they always agree.
+// Minutes as hours and hundredths of an hour, the true value truncated: 90 -> "1.50",
+// 20 -> "0.33", 72 -> "1.20", -72 -> "-1.20". The manual editor's totals and the reports show
+// hours through this one rule, so they always agree.
 QString sFormatHours(double minutes);
 DateTime dSundayOfWeek(const DateTime& d);
 bool bEvenWeek(const DateTime& d);
