@@ -72,3 +72,37 @@ QString sFormatHours(double minutes)
     return sign + QString::number(std::llabs(whole)) + QLatin1Char('.') +
            QStringLiteral("%1").arg(cents, 2, 10, QLatin1Char('0'));
 }
+
+HoursFault workHoursFault(qint64 minutes)
+{
+    if (minutes < 0)
+        return HoursFault::OutBeforeIn;
+    if (minutes > kMaxWorkMinutes)
+        return HoursFault::OverADay;
+    return HoursFault::None;
+}
+
+bool bPlausibleAbsenceHours(double hours)
+{
+    return hours >= 0.0 && hours <= kMaxAbsenceHours; // false for NaN too
+}
+
+QString hoursFaultText(HoursFault f)
+{
+    switch (f) {
+    case HoursFault::OutBeforeIn:
+        return QStringLiteral("clock-out before clock-in");
+    case HoursFault::OverADay:
+        return QStringLiteral("longer than 24 hours");
+    case HoursFault::None:
+        break;
+    }
+    return QString();
+}
+
+QVariant storedWorkMinutes(qint64 minutes)
+{
+    if (minutes < 0 || minutes > kInt16Max)
+        return QVariant(QMetaType(QMetaType::Double));
+    return double(minutes);
+}
