@@ -76,8 +76,10 @@ Database::~Database()
     if (m_db.isOpen()) {
         if (m_depth > 0)
             QSqlQuery(m_db).exec(QStringLiteral("ROLLBACK"));
+        releaseFailedStatements();
         m_db.close();
     }
+    m_failedInTransaction.clear();
     m_db = QSqlDatabase();
     if (!m_connection.isEmpty())
         QSqlDatabase::removeDatabase(m_connection);
@@ -280,23 +282,27 @@ bool Database::query(QSqlQuery& q, const QString& sql, const QVariantList& binds
 {
     q = QSqlQuery(m_db);
     q.setForwardOnly(true);
+    auto failed = [&] {
+        setLastError(q.lastError(), false);
+        if (m_depth > 0) {
+            // Finished now, so SQLite can roll back; freed after the rollback (see the member).
+            q.finish();
+            m_failedInTransaction.append(q);
+            q = QSqlQuery();
+        }
+        return false;
+    };
     // Statements without values run as they are: some (LOCK, SET) cannot be prepared.
     if (binds.isEmpty()) {
-        if (!q.exec(sql)) {
-            setLastError(q.lastError(), false);
-            return false;
-        }
+        if (!q.exec(sql))
+            return failed();
     } else {
-        if (!q.prepare(sql)) {
-            setLastError(q.lastError(), false);
-            return false;
-        }
+        if (!q.prepare(sql))
+            return failed();
         for (const QVariant& b : binds)
             q.addBindValue(bindable(b));
-        if (!q.exec()) {
-            setLastError(q.lastError(), false);
-            return false;
-        }
+        if (!q.exec())
+            return failed();
     }
     m_lastError = QSqlError();
     m_lastConflict = Conflict::None;
@@ -351,8 +357,10 @@ bool Database::commit()
     if (!q.exec(QStringLiteral("COMMIT"))) {
         setLastError(q.lastError(), false);
         QSqlQuery(m_db).exec(QStringLiteral("ROLLBACK"));
+        releaseFailedStatements();
         return false;
     }
+    releaseFailedStatements();
     return true;
 }
 
@@ -363,6 +371,12 @@ void Database::rollback()
     // An inner failure abandons the whole outer transaction.
     m_depth = 0;
     QSqlQuery(m_db).exec(QStringLiteral("ROLLBACK"));
+    releaseFailedStatements();
+}
+
+void Database::releaseFailedStatements()
+{
+    m_failedInTransaction.clear();
 }
 
 QStringList Database::fieldNames(const QString& table)

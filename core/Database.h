@@ -118,6 +118,11 @@ private:
     QSqlError m_lastError;
     Conflict m_lastConflict = Conflict::None;
     QHash<QString, QStringList> m_fieldCache;
+    // Statements that failed inside a transaction. The server refuses everything in a failed
+    // transaction, freeing a prepared statement included, so they are let go only once the
+    // transaction has ended.
+    QList<QSqlQuery> m_failedInTransaction;
+    void releaseFailedStatements();
 };
 
 // The rows of a table or query, kept as a snapshot; an updatable set also writes its table.

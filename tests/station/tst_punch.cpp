@@ -362,6 +362,32 @@ private slots:
         }
     }
 
+    // Clock-ins refused while another connection holds an open record for the employee: each
+    // failed insert's prepared statement is freed on the server once the transaction is over,
+    // so the connection's list of prepared statements does not grow.
+    void refusedClockInsLeaveNoStatements()
+    {
+        if (!ScratchDatabase::postgresConfigured())
+            QSKIP("needs the PostgreSQL test server");
+        ScratchDatabase scratch(QStringLiteral("postgresql"));
+        QVERIFY2(scratch.ok(), qPrintable(scratch.error()));
+        auto other = scratch.open();
+        fillStation(*other);
+        auto station = scratch.open(100);
+        const QString id = QStringLiteral("105");
+        QVERIFY(other->beginWrite());
+        QVERIFY(other->execute(StationSql::insertClockIn(), {id, monday(8, 0).toDbValue(), false}));
+        PunchLogic logic(*station);
+        const QString prepared = QStringLiteral("SELECT COUNT(*) FROM pg_prepared_statements");
+        QCOMPARE(logic.clockIn(id, monday(8, 1), false), PunchLogic::Outcome::Locked);
+        const int before = station->scalar(prepared).toInt();
+        for (int i = 0; i < 20; ++i)
+            QCOMPARE(logic.clockIn(id, monday(8, 1), false), PunchLogic::Outcome::Locked);
+        QCOMPARE(station->scalar(prepared).toInt(), before);
+        other->rollback();
+        QCOMPARE(logic.clockIn(id, monday(8, 2), false), PunchLogic::Outcome::Written);
+    }
+
     // A clock-in whose insert fails for a reason of its own while another station's clock-in
     // commits: the station looks again and tells the employee, instead of reporting a failure.
     // A server trigger holds the tardy insert back and then refuses it if an open record came.
