@@ -1,3 +1,7 @@
+// The database layer in one file: opening (with the file and schema checks that must run before
+// anything is written), statements, transactions and the record sets with their optimistic
+// writes. They share the connection's error and transaction state closely, which is why they
+// stay together although the file runs past 800 lines.
 #include "Database.h"
 
 #include "SchemaVersion.h"

@@ -1,3 +1,7 @@
+// The station's one window: its controls, the punch transaction's screen side and the
+// function menu. The pieces of the window call each other through the form's members (the ID
+// box, the employee set, bActivateEnabled) the whole time, so the form is kept in one file
+// although it runs past 800 lines; the rules that need no widget live in PunchLogic.
 #include "frmZelpunch.h"
 
 #include "Clock.h"
