@@ -1,10 +1,16 @@
+// The database layer in one file: opening (with the file and schema checks that must run before
+// anything is written), statements, transactions and the record sets with their optimistic
+// writes. They share the connection's error and transaction state closely, which is why they
+// stay together although the file runs past 800 lines.
 #include "Database.h"
 
+#include "SchemaVersion.h"
 #include "ServerConnection.h"
 
 #include "DateTime.h"
 
 #include <QAtomicInt>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDriver>
@@ -16,6 +22,15 @@
 namespace {
 
 QAtomicInt g_connectionCounter;
+
+QString olderSchemaText(int version)
+{
+    return QStringLiteral("The database has schema version %1 and must be upgraded to version "
+                          "%2 before it can be read: open it once with the administration "
+                          "program.")
+        .arg(version)
+        .arg(kSchemaVersion);
+}
 
 QString nextConnectionName()
 {
@@ -76,8 +91,10 @@ Database::~Database()
     if (m_db.isOpen()) {
         if (m_depth > 0)
             QSqlQuery(m_db).exec(QStringLiteral("ROLLBACK"));
+        releaseFailedStatements();
         m_db.close();
     }
+    m_failedInTransaction.clear();
     m_db = QSqlDatabase();
     if (!m_connection.isEmpty())
         QSqlDatabase::removeDatabase(m_connection);
@@ -110,6 +127,18 @@ bool Database::isOnNetworkShare(const QString& path)
     default:
         return false;
     }
+}
+
+bool Database::isInMemory(const QString& path)
+{
+    struct statfs s
+    {
+    };
+    const QByteArray dir = QFileInfo(path).absolutePath().toLocal8Bit();
+    if (statfs(dir.constData(), &s) != 0)
+        return false;
+    const auto type = static_cast<unsigned long>(s.f_type);
+    return type == 0x01021994UL /* tmpfs */ || type == 0x858458F6UL /* ramfs */;
 }
 
 std::unique_ptr<Database> Database::open(const QString& location, const OpenOptions& options,
@@ -160,12 +189,19 @@ std::unique_ptr<Database> Database::open(const QString& location, const OpenOpti
                                        "rights it needs.")
                             .arg(user));
         q.finish();
-        if (!q.exec(QStringLiteral("SELECT to_regclass('schemainfo') IS NOT NULL")) || !q.next() ||
-            !q.value(0).toBool())
-            return fail(OpenFailure::NotOurs,
-                        QStringLiteral("The database has no Zelmora tables."));
-        q.finish();
+        const SchemaCheck schema = inspectSchema(db->m_db, Engine::PostgreSQL);
+        if (schema.verdict == SchemaCheck::Verdict::Foreign)
+            return fail(OpenFailure::NotOurs, schema.reason);
+        if (schema.verdict == SchemaCheck::Verdict::Newer)
+            return fail(OpenFailure::NewerSchema, schema.reason);
         db->setLockWait(options.lockWaitMs);
+        if (schema.verdict == SchemaCheck::Verdict::Older) {
+            QString why;
+            if (options.readOnly)
+                return fail(OpenFailure::NotOurs, olderSchemaText(schema.version));
+            if (!migrateSchema(*db, schema.version, schemaSteps(), &why))
+                return fail(OpenFailure::Server, why);
+        }
         if (options.readOnly)
             q.exec(QStringLiteral("SET default_transaction_read_only = on"));
         return db;
@@ -192,26 +228,36 @@ std::unique_ptr<Database> Database::open(const QString& location, const OpenOpti
         if (f.read(16) != QByteArray("SQLite format 3\0", 16))
             return fail(OpenFailure::NotOurs, QStringLiteral("Not a Zelmora database."));
     }
+    // The schema is read before anything is written, the journal mode included: a file that is
+    // not ours, or is newer than this program, is left byte for byte as it was. Without a
+    // write-ahead log beside it the file is read as immutable, so the engine creates no files
+    // next to it either.
+    SchemaCheck schema;
     {
         const QString probeName = nextConnectionName();
-        bool ours = false;
         {
             QSqlDatabase probe = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), probeName);
-            probe.setDatabaseName(fi.absoluteFilePath());
-            probe.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+            QString uri = QUrl::fromLocalFile(fi.absoluteFilePath()).toString(QUrl::FullyEncoded) +
+                          QStringLiteral("?mode=ro");
+            if (!QFileInfo::exists(fi.absoluteFilePath() + QStringLiteral("-wal")))
+                uri += QStringLiteral("&immutable=1");
+            probe.setDatabaseName(uri);
+            probe.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
             if (probe.open()) {
-                QSqlQuery q(probe);
-                ours = q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE "
-                                             "type = 'table' AND name = 'SchemaInfo'")) &&
-                       q.next() && q.value(0).toInt() == 1;
-                q.finish();
+                schema = inspectSchema(probe, Engine::SQLite);
                 probe.close();
+            } else {
+                schema.reason = QStringLiteral("Not a Zelmora database.");
             }
         }
         QSqlDatabase::removeDatabase(probeName);
-        if (!ours)
-            return fail(OpenFailure::NotOurs, QStringLiteral("Not a Zelmora database."));
     }
+    if (schema.verdict == SchemaCheck::Verdict::Foreign)
+        return fail(OpenFailure::NotOurs, schema.reason);
+    if (schema.verdict == SchemaCheck::Verdict::Newer)
+        return fail(OpenFailure::NewerSchema, schema.reason);
+    if (schema.verdict == SchemaCheck::Verdict::Older && options.readOnly)
+        return fail(OpenFailure::NotOurs, olderSchemaText(schema.version));
     db->m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), db->m_connection);
     db->m_db.setDatabaseName(fi.absoluteFilePath());
     if (options.readOnly)
@@ -228,7 +274,18 @@ std::unique_ptr<Database> Database::open(const QString& location, const OpenOpti
         q.exec(QStringLiteral("PRAGMA synchronous=FULL"));
         // Enough page cache for the indexes of years of clock records.
         q.exec(QStringLiteral("PRAGMA cache_size=-65536"));
+        q.finish();
+        if (schema.verdict == SchemaCheck::Verdict::Older) {
+            QString why;
+            if (!migrateSchema(*db, schema.version, schemaSteps(), &why))
+                return fail(OpenFailure::ReadOnly, why);
+        }
     }
+    if (isInMemory(location))
+        db->m_warning = QStringLiteral("The database file %1 lies on a file system kept in "
+                                       "memory: it will not survive a restart of this computer. "
+                                       "Move it to a disk.")
+                            .arg(QDir::toNativeSeparators(fi.absoluteFilePath()));
     return db;
 }
 
@@ -280,23 +337,27 @@ bool Database::query(QSqlQuery& q, const QString& sql, const QVariantList& binds
 {
     q = QSqlQuery(m_db);
     q.setForwardOnly(true);
+    auto failed = [&] {
+        setLastError(q.lastError(), false);
+        if (m_depth > 0) {
+            // Finished now, so SQLite can roll back; freed after the rollback (see the member).
+            q.finish();
+            m_failedInTransaction.append(q);
+            q = QSqlQuery();
+        }
+        return false;
+    };
     // Statements without values run as they are: some (LOCK, SET) cannot be prepared.
     if (binds.isEmpty()) {
-        if (!q.exec(sql)) {
-            setLastError(q.lastError(), false);
-            return false;
-        }
+        if (!q.exec(sql))
+            return failed();
     } else {
-        if (!q.prepare(sql)) {
-            setLastError(q.lastError(), false);
-            return false;
-        }
+        if (!q.prepare(sql))
+            return failed();
         for (const QVariant& b : binds)
             q.addBindValue(bindable(b));
-        if (!q.exec()) {
-            setLastError(q.lastError(), false);
-            return false;
-        }
+        if (!q.exec())
+            return failed();
     }
     m_lastError = QSqlError();
     m_lastConflict = Conflict::None;
@@ -351,8 +412,10 @@ bool Database::commit()
     if (!q.exec(QStringLiteral("COMMIT"))) {
         setLastError(q.lastError(), false);
         QSqlQuery(m_db).exec(QStringLiteral("ROLLBACK"));
+        releaseFailedStatements();
         return false;
     }
+    releaseFailedStatements();
     return true;
 }
 
@@ -363,6 +426,12 @@ void Database::rollback()
     // An inner failure abandons the whole outer transaction.
     m_depth = 0;
     QSqlQuery(m_db).exec(QStringLiteral("ROLLBACK"));
+    releaseFailedStatements();
+}
+
+void Database::releaseFailedStatements()
+{
+    m_failedInTransaction.clear();
 }
 
 QStringList Database::fieldNames(const QString& table)

@@ -34,6 +34,7 @@ enum class OpenFailure
     None,
     Missing,
     NotOurs,
+    NewerSchema, // written by a newer program
     ReadOnly,
     NetworkShare,
     Account,
@@ -65,6 +66,12 @@ public:
     static bool isServerAddress(const QString& location);
     // True when the path lies on a network file system, where SQLite's locking does not hold.
     static bool isOnNetworkShare(const QString& path);
+    // True when the path lies on a file system kept in memory (lost at a restart).
+    static bool isInMemory(const QString& path);
+
+    // Set at opening when the user should know something about the database (it lies on a
+    // memory file system); empty otherwise.
+    QString warning() const { return m_warning; }
 
     Engine engine() const { return m_engine; }
     QString location() const { return m_location; }
@@ -113,11 +120,17 @@ private:
     QString m_connection;
     QString m_location;
     Engine m_engine = Engine::SQLite;
+    QString m_warning;
     int m_depth = 0;
     int m_lockWaitMs = 3000;
     QSqlError m_lastError;
     Conflict m_lastConflict = Conflict::None;
     QHash<QString, QStringList> m_fieldCache;
+    // Statements that failed inside a transaction. The server refuses everything in a failed
+    // transaction, freeing a prepared statement included, so they are let go only once the
+    // transaction has ended.
+    QList<QSqlQuery> m_failedInTransaction;
+    void releaseFailedStatements();
 };
 
 // The rows of a table or query, kept as a snapshot; an updatable set also writes its table.

@@ -2,10 +2,9 @@
 
 #include "Database.h"
 #include "SchemaText.h"
+#include "SchemaVersion.h"
 
 #include <QString>
-
-constexpr int kSchemaVersion = 1;
 
 // Runs the schema script on an empty database, in one transaction.
 bool createSchema(Database& db, QString* error = nullptr);

@@ -53,17 +53,56 @@ bool bEvenWeek(const DateTime& d)
 
 QString sFormatHours(double minutes)
 {
-    // Sums of fractional minutes carry binary noise (fifty times 19.8 adds up to
-    // 989.9999999999991); a millionth of a minute is far below anything shown, so the noise
-    // goes before the hundredths are cut off.
-    minutes = std::round(minutes * 1e6) / 1e6;
-    const double hours = minutes / 60.0;
-    const double h = std::trunc(hours);
-    const double c = std::trunc((hours - h) * 100.0);
-    const long long hi = static_cast<long long>(h);
-    const long long ci = static_cast<long long>(std::fabs(c));
-    QString out = QString::number(hi);
-    if (hi == 0 && c < 0)
-        out.prepend(QLatin1Char('-'));
-    return out + QLatin1Char('.') + QStringLiteral("%1").arg(ci, 2, 10, QLatin1Char('0'));
+    // Minutes come as whole minutes or as hours typed with a few decimals times 60, and sums of
+    // them carry binary noise (72 / 60 is 1.1999...; fifty times 19.8 adds up to
+    // 989.9999999999991). Counted in millionths of a minute the value is exact again, and the
+    // hundredths of an hour are then cut off in whole numbers: 600,000 millionths make one.
+    constexpr double kScale = 1e6;
+    constexpr long long kPerHundredth = 600000;
+    long long hundredths;
+    if (std::fabs(minutes) < 9e12)
+        hundredths = std::llround(minutes * kScale) / kPerHundredth; // truncates towards zero
+    else if (std::fabs(minutes) < 1e18)
+        hundredths = static_cast<long long>(std::trunc(minutes / 0.6));
+    else
+        return QString::number(minutes / 60.0, 'f', 2); // no count of hours is ever this large
+    const long long whole = hundredths / 100;
+    const long long cents = std::llabs(hundredths % 100);
+    const QString sign = hundredths < 0 ? QStringLiteral("-") : QString();
+    return sign + QString::number(std::llabs(whole)) + QLatin1Char('.') +
+           QStringLiteral("%1").arg(cents, 2, 10, QLatin1Char('0'));
+}
+
+HoursFault workHoursFault(qint64 minutes)
+{
+    if (minutes < 0)
+        return HoursFault::OutBeforeIn;
+    if (minutes > kMaxWorkMinutes)
+        return HoursFault::OverADay;
+    return HoursFault::None;
+}
+
+bool bPlausibleAbsenceHours(double hours)
+{
+    return hours >= 0.0 && hours <= kMaxAbsenceHours; // false for NaN too
+}
+
+QString hoursFaultText(HoursFault f)
+{
+    switch (f) {
+    case HoursFault::OutBeforeIn:
+        return QStringLiteral("clock-out before clock-in");
+    case HoursFault::OverADay:
+        return QStringLiteral("longer than 24 hours");
+    case HoursFault::None:
+        break;
+    }
+    return QString();
+}
+
+QVariant storedWorkMinutes(qint64 minutes)
+{
+    if (minutes < 0 || minutes > kInt16Max)
+        return QVariant(QMetaType(QMetaType::Double));
+    return double(minutes);
 }

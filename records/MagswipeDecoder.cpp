@@ -55,27 +55,26 @@ bool MagswipeDecoder::decode(const QByteArray& bytes, int idLength, CardRecord* 
     const auto* b = reinterpret_cast<const uchar*>(bytes.constData());
     const quint32 id =
         quint32(b[0]) | quint32(b[1]) << 8 | quint32(b[2]) << 16 | quint32(b[3]) << 24;
-    if (id >= 0x80000000u) {
-        *why = QStringLiteral("employee ID %1 is out of range").arg(id);
-        return false;
-    }
     CardRecord r;
+    r.bytes = bytes;
+    r.timeIn = DateTime::noTime();
+    r.timeOut = DateTime::noTime();
+    auto refuse = [&](const QString& reason) {
+        *why = reason;
+        r.unreadable = reason;
+        *out = r;
+        return false;
+    };
+    if (id >= 0x80000000u)
+        return refuse(QStringLiteral("employee ID %1 is out of range").arg(id));
     r.id = id;
     r.idText = idText(id, idLength);
-    if (!dateTimeFrom(b + 4, &r.timeIn)) {
-        *why = QStringLiteral("clock-in bytes %1 are no date and time")
-                   .arg(QString::fromLatin1(bytes.mid(4, 6).toHex(' ')));
-        return false;
-    }
-    if (!dateTimeFrom(b + 10, &r.timeOut)) {
-        *why = QStringLiteral("clock-out bytes %1 are no date and time")
-                   .arg(QString::fromLatin1(bytes.mid(10, 6).toHex(' ')));
-        return false;
-    }
-    if (r.timeOut < r.timeIn) {
-        *why = QStringLiteral("clock-out before clock-in");
-        return false;
-    }
+    if (!dateTimeFrom(b + 4, &r.timeIn))
+        return refuse(QStringLiteral("clock-in bytes %1 are no date and time")
+                          .arg(QString::fromLatin1(bytes.mid(4, 6).toHex(' '))));
+    if (!dateTimeFrom(b + 10, &r.timeOut))
+        return refuse(QStringLiteral("clock-out bytes %1 are no date and time")
+                          .arg(QString::fromLatin1(bytes.mid(10, 6).toHex(' '))));
     *out = r;
     return true;
 }
@@ -150,10 +149,7 @@ int MagswipeDecoder::feed(const QByteArray& text)
                 }
                 CardRecord r;
                 QString why;
-                if (!decode(m_buffer.mid(at, 16), m_idLength, &r, &why)) {
-                    fail(QStringLiteral("record %1: %2").arg(m_records.size() + 1).arg(why));
-                    return added;
-                }
+                decode(m_buffer.mid(at, 16), m_idLength, &r, &why); // unreadable ones are kept
                 m_records << r;
                 ++added;
                 at += 16;
@@ -201,6 +197,14 @@ QStringList MagswipeDecoder::columns(const CardRecord& r)
             .arg(t.second(), 2, 10, QLatin1Char('0'))
             .arg(t.hour() < 12 ? QStringLiteral("am") : QStringLiteral("pm"));
     };
+    if (!r.readable()) {
+        // The bytes as they came, so the administrator sees exactly what is left out.
+        auto hex = [&](int at, int n) {
+            return QString::fromLatin1(r.bytes.mid(at, n).toHex(' '));
+        };
+        return {r.idText.isEmpty() ? hex(0, 4) : r.idText, hex(4, 3), hex(7, 3), hex(10, 3),
+                hex(13, 3)};
+    }
     return {r.idText, RecordsText::shortDate(r.timeIn), hh12(r.timeIn),
             RecordsText::shortDate(r.timeOut), hh12(r.timeOut)};
 }

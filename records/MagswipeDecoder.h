@@ -14,6 +14,11 @@ struct CardRecord
     QString idText; // the decimal ID, left-padded with "0" and cut to the ID length
     DateTime timeIn;
     DateTime timeOut;
+    // Why the bytes are no punch pair (an ID of 2^31 or more, a month of 13, an hour of 24);
+    // empty for a record that decodes. Such a record is listed, never stored.
+    QString unreadable;
+    QByteArray bytes; // the 16 bytes as received
+    bool readable() const { return unreadable.isEmpty(); }
 };
 
 // The card reader's line protocol, fed with the text as it arrives. Records are 16 bytes: the
@@ -23,9 +28,9 @@ struct CardRecord
 //
 // The transfer starts with "OKSend" and ends with "Done" and the record count. The count has no
 // terminator, so it is complete only when the line has gone quiet: the caller calls finish()
-// then. A record that cannot be a real punch pair (an ID of 2^31 or more, a month of 13, an
-// hour of 24, a clock-out before its clock-in) fails the whole transfer: nothing of it may be
-// stored.
+// then. A record whose bytes are no punch pair is kept in the list, marked unreadable, and the
+// transfer goes on: one bad record must not block the reader for good. Whether a readable
+// record's hours can be right is not decided here (see MagswipeStore).
 class MagswipeDecoder
 {
 public:
@@ -72,7 +77,8 @@ public:
     // The list row of a record: ID text, three tabs, date in, time in, date out, time out.
     static QStringList columns(const CardRecord& r);
     static QString idText(quint32 id, int length);
-    // Decodes one 16-byte record; false with a reason when the bytes are no punch pair.
+    // Decodes one 16-byte record; false with a reason when the bytes are no punch pair (out
+    // then holds the ID it could read and the bytes).
     static bool decode(const QByteArray& bytes, int idLength, CardRecord* out, QString* why);
     // The 16 bytes of a record (the simulator and tests write them).
     static QByteArray encode(quint32 id, const DateTime& in, const DateTime& out);

@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QSqlQuery>
+#include <optional>
 
 namespace MagswipeStore {
 
@@ -15,24 +16,32 @@ QString key(const QString& id, const DateTime& in, const DateTime& out)
 }
 } // namespace
 
+HoursFault hoursFault(const CardRecord& r, int roundTo)
+{
+    return workHoursFault(nWorkedMinutes(r.timeIn, r.timeOut, roundTo));
+}
+
 bool findDuplicates(Database& db, const QVector<CardRecord>& records, QVector<int>* out,
                     QString* error)
 {
     out->clear();
     if (records.isEmpty())
         return true;
-    DateTime first = records.first().timeIn;
-    DateTime last = first;
+    std::optional<DateTime> first, last;
     for (const CardRecord& r : records) {
-        first = qMin(first, r.timeIn);
-        last = qMax(last, r.timeIn);
+        if (!r.readable())
+            continue;
+        first = first ? qMin(*first, r.timeIn) : r.timeIn;
+        last = last ? qMax(*last, r.timeIn) : r.timeIn;
     }
+    if (!first)
+        return true;
     // One indexed range read over the download's clock-in span instead of a query per record.
     QSqlQuery q;
     if (!db.query(q,
                   QStringLiteral("SELECT UserId, TimeIn, TimeOut FROM HoursWorked WHERE "
                                  "TimeIn >= ? AND TimeIn <= ? AND Type = 0"),
-                  {first.toDbString(), last.toDbString()})) {
+                  {first->toDbString(), last->toDbString()})) {
         if (error)
             *error = db.lastErrorText();
         return false;
@@ -47,7 +56,7 @@ bool findDuplicates(Database& db, const QVector<CardRecord>& records, QVector<in
     q.finish();
     for (int i = 0; i < records.size(); ++i) {
         const CardRecord& r = records.at(i);
-        if (existing.contains(key(r.idText, r.timeIn, r.timeOut)))
+        if (r.readable() && existing.contains(key(r.idText, r.timeIn, r.timeOut)))
             out->append(i);
     }
     return true;
@@ -85,10 +94,12 @@ Result store(Database& db, const QVector<CardRecord>& records, const QSet<int>& 
     }
     const int grid = roundTo.isNull() ? 0 : roundTo.toInt();
 
+    // Declared before the transaction so it is freed after the rollback: the server frees no
+    // statement inside a failed transaction.
+    QSqlQuery ins(db.sql());
     WriteTransaction tx(db);
     if (!tx.ok())
         return failWith(Result::WriteFailed);
-    QSqlQuery ins(db.sql());
     if (!ins.prepare(QStringLiteral(
             "INSERT INTO HoursWorked (UserId, Type, TimeIn, TimeOut, Completed, TotalTime, Lunch, "
             "Tardy, Paid) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"))) {
@@ -97,21 +108,23 @@ Result store(Database& db, const QVector<CardRecord>& records, const QSet<int>& 
     }
     int n = 0;
     for (int i = 0; i < records.size(); ++i) {
-        if (skip.contains(i))
-            continue;
         const CardRecord& r = records.at(i);
+        if (skip.contains(i) || !r.readable())
+            continue;
         const qint32 minutes = nWorkedMinutes(r.timeIn, r.timeOut, grid);
+        const bool plausible = workHoursFault(minutes) == HoursFault::None;
         // No such employee: no lunch mark (Null LunchPunchOut never gives one).
-        const bool lunch = bLunchApplies(lunchPunchOut.value(r.idText), hoursForLunch, minutes);
+        const bool lunch =
+            plausible && bLunchApplies(lunchPunchOut.value(r.idText), hoursForLunch, minutes);
         ins.bindValue(0, r.idText);
         ins.bindValue(1, 0);
         ins.bindValue(2, r.timeIn.toDbString());
         ins.bindValue(3, r.timeOut.toDbString());
         ins.bindValue(4, true);
-        ins.bindValue(5, double(minutes));
+        ins.bindValue(5, storedWorkMinutes(minutes));
         ins.bindValue(6, lunch);
         ins.bindValue(7, false);
-        ins.bindValue(8, true);
+        ins.bindValue(8, plausible);
         if (!ins.exec()) {
             db.setLastError(ins.lastError(), true);
             return failWith(Result::WriteFailed); // the transaction rolls back as tx goes

@@ -12,7 +12,7 @@ Check fail(const QString& message, Field f)
 }
 } // namespace
 
-Check validate(const Input& in)
+Check validate(const Input& in, int roundTo)
 {
     using namespace RecordsText;
     if (in.type == 0) {
@@ -30,14 +30,22 @@ Check validate(const Input& in)
         const auto tOut = parseTimeOfDay(in.timeOut);
         if (!tOut)
             return fail(QStringLiteral("You have entered an invalid 'Time Out'"), Field::TimeOut);
-        if (dIn->addSecs(tIn->seconds()) > dOut->addSecs(tOut->seconds()))
+        const DateTime a = dIn->addSecs(tIn->seconds());
+        const DateTime b = dOut->addSecs(tOut->seconds());
+        if (a > b)
             return fail(QStringLiteral("'Date In' must be before 'Date Out'."), Field::DateIn);
+        if (workHoursFault(nWorkedMinutes(a, b, roundTo)) != HoursFault::None)
+            return fail(QStringLiteral("A work entry cannot be longer than 24 hours."),
+                        Field::DateOut);
         return {};
     }
     if (!parseShortDate(in.date))
         return fail(QStringLiteral("You have entered an invalid Date"), Field::Date);
-    if (!parseNumber(in.hoursMissed))
+    const auto hours = parseNumber(in.hoursMissed);
+    if (!hours)
         return fail(QStringLiteral("You have entered an invalid Hours Missed"), Field::HoursMissed);
+    if (!bPlausibleAbsenceHours(*hours))
+        return fail(QStringLiteral("Hours Missed must be between 0 and 24."), Field::HoursMissed);
     return {};
 }
 

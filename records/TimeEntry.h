@@ -46,7 +46,8 @@ struct Entry
     bool paid = true;
 };
 
-Check validate(const Input& in);
+// roundTo: Config.RoundTimesTo, with which the worked minutes of a work entry are counted.
+Check validate(const Input& in, int roundTo = 0);
 // The entry the input stands for; call only after validate() passed.
 Entry entryFrom(const Input& in);
 

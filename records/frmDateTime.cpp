@@ -381,7 +381,7 @@ QLineEdit* frmDateTime::fieldBox(TimeEntry::Field f) const
 
 bool frmDateTime::bValidate()
 {
-    const TimeEntry::Check c = TimeEntry::validate(input());
+    const TimeEntry::Check c = TimeEntry::validate(input(), configRoundTimesTo(m_db));
     if (c.ok)
         return true;
     nShowMessage(c.message, QStringLiteral("Error"), kInform, this);

@@ -1,9 +1,11 @@
 #include "frmMagswipe.h"
 
+#include "ConfigTime.h"
 #include "Database.h"
 #include "MagswipeStore.h"
 #include "VMessage.h"
 
+#include <QColor>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -18,7 +20,10 @@
 
 namespace {
 const QString kError = QStringLiteral("Error!");
-}
+const QColor kUnreadable(255, 170, 170);
+const QColor kUnpaid(255, 200, 160);
+const QColor kDuplicate(255, 235, 160);
+} // namespace
 
 frmMagswipe::frmMagswipe(Database& db, QWidget* parent, int userDigits,
                          const InstallSettings* install)
@@ -28,9 +33,10 @@ frmMagswipe::frmMagswipe(Database& db, QWidget* parent, int userDigits,
     auto* outer = new QVBoxLayout(this);
     lstRecords = new QTreeWidget(this);
     lstRecords->setObjectName(QStringLiteral("lstRecords"));
+    // The last column says why a record is left out or kept unpaid.
     lstRecords->setHeaderLabels({QStringLiteral("ID Number"), QStringLiteral("Date In"),
                                  QStringLiteral("Time In"), QStringLiteral("Date Out"),
-                                 QStringLiteral("Time Out")});
+                                 QStringLiteral("Time Out"), QStringLiteral("Note")});
     lstRecords->setRootIsDecorated(false);
     lstRecords->setUniformRowHeights(true);
     lstRecords->setSelectionMode(QAbstractItemView::NoSelection);
@@ -204,6 +210,35 @@ void frmMagswipe::BeginDownload()
 void frmMagswipe::addRow(const CardRecord& r)
 {
     lstRecords->addTopLevelItem(new QTreeWidgetItem(MagswipeDecoder::columns(r)));
+    if (!r.readable())
+        markRow(lstRecords->topLevelItemCount() - 1, kUnreadable,
+                QStringLiteral("Unreadable: ") + r.unreadable);
+}
+
+void frmMagswipe::markRow(int index, const QColor& colour, const QString& note)
+{
+    QTreeWidgetItem* item = lstRecords->topLevelItem(index);
+    if (!item)
+        return;
+    item->setText(5, note);
+    for (int c = 0; c < lstRecords->columnCount(); ++c) {
+        item->setBackground(c, colour);
+        item->setToolTip(c, note);
+    }
+}
+
+QStringList frmMagswipe::listed(const QVector<int>& indexes) const
+{
+    // A few of them in the question itself; the list shows them all.
+    QStringList lines;
+    for (int i : indexes) {
+        if (lines.size() == 5) {
+            lines << QStringLiteral("...");
+            break;
+        }
+        lines << MagswipeDecoder::columns(m_decoder.records().at(i)).join(QStringLiteral("  "));
+    }
+    return lines;
 }
 
 void frmMagswipe::received()
@@ -264,7 +299,13 @@ void frmMagswipe::endTransfer()
         // Only now may the reader forget its records.
         comMagswipe->write("Done");
         comMagswipe->flush();
-        nShowMessage(QStringLiteral("Download Successful!"), QString(), kInform, this);
+        QString text = QStringLiteral("Download Successful!");
+        if (m_storedUnpaid > 0)
+            text += QLatin1Char('\r') +
+                    QStringLiteral("%1 records cannot be right and were stored unpaid for a "
+                                   "supervisor to correct. They are marked in the list.")
+                        .arg(m_storedUnpaid);
+        nShowMessage(text, QString(), kInform, this);
     }
     cmdDownload->setEnabled(comMagswipe->isOpen());
     emit transferEnded();
@@ -273,6 +314,39 @@ void frmMagswipe::endTransfer()
 bool frmMagswipe::bStoreRecords()
 {
     const QVector<CardRecord>& records = m_decoder.records();
+    m_storedUnpaid = 0;
+
+    // Bytes that are no punch pair cannot be stored; the administrator sees them and decides
+    // whether the others go in without them (the reader then forgets them).
+    QVector<int> unreadable;
+    for (int i = 0; i < records.size(); ++i)
+        if (!records.at(i).readable())
+            unreadable << i;
+    if (!unreadable.isEmpty()) {
+        const QString text =
+            QStringLiteral("%1 of the %2 downloaded records hold no date and time that can be "
+                           "read and cannot be stored. They are marked in the list:")
+                .arg(unreadable.size())
+                .arg(records.size()) +
+            QLatin1Char('\r') + listed(unreadable).join(QLatin1Char('\r')) + QLatin1Char('\r') +
+            QStringLiteral("Store the other records without them?  (No stores nothing, and the "
+                           "reader keeps every record.)");
+        if (nShowMessage(text, QStringLiteral("Unreadable Records"), kYesNo, this) != kAnswerFirst)
+            return false;
+    }
+
+    // Hours that cannot be right are stored unpaid; the list says which and why.
+    const int roundTo = configRoundTimesTo(m_db);
+    for (int i = 0; i < records.size(); ++i) {
+        if (!records.at(i).readable())
+            continue;
+        const HoursFault f = MagswipeStore::hoursFault(records.at(i), roundTo);
+        if (f != HoursFault::None) {
+            markRow(i, kUnpaid, QStringLiteral("Stored unpaid: ") + hoursFaultText(f));
+            ++m_storedUnpaid;
+        }
+    }
+
     QVector<int> dup;
     QString error;
     if (!MagswipeStore::findDuplicates(m_db, records, &dup, &error)) {
@@ -283,29 +357,21 @@ bool frmMagswipe::bStoreRecords()
     QSet<int> skip;
     if (!dup.isEmpty()) {
         // Mark them in the list and let the administrator decide; nothing goes unmentioned.
-        QStringList lines;
-        for (int i : dup) {
-            QTreeWidgetItem* item = lstRecords->topLevelItem(i);
-            if (item) {
-                for (int c = 0; c < item->columnCount(); ++c) {
-                    item->setBackground(c, QColor(255, 235, 160));
-                    item->setToolTip(c, QStringLiteral("Already stored"));
-                }
-            }
-            if (lines.size() < 5)
-                lines << MagswipeDecoder::columns(records.at(i)).join(QStringLiteral("  "));
-        }
-        if (dup.size() > lines.size())
-            lines << QStringLiteral("...");
+        for (int i : dup)
+            markRow(i, kDuplicate, QStringLiteral("Already stored"));
         const QString text =
             QStringLiteral("%1 of the %2 downloaded records are already stored (same employee, "
                            "same time in and time out). They are marked in the list:")
                 .arg(dup.size())
                 .arg(records.size()) +
-            QLatin1Char('\r') + lines.join(QLatin1Char('\r')) + QLatin1Char('\r') +
+            QLatin1Char('\r') + listed(dup).join(QLatin1Char('\r')) + QLatin1Char('\r') +
             QStringLiteral("Skip these records?  (No stores them again.)");
-        if (nShowMessage(text, QStringLiteral("Duplicate Records"), kYesNo, this) == kAnswerFirst)
+        if (nShowMessage(text, QStringLiteral("Duplicate Records"), kYesNo, this) == kAnswerFirst) {
             skip = QSet<int>(dup.cbegin(), dup.cend());
+            for (int i : dup)
+                if (MagswipeStore::hoursFault(records.at(i), roundTo) != HoursFault::None)
+                    --m_storedUnpaid;
+        }
     }
     switch (MagswipeStore::store(m_db, records, skip, nullptr, &error)) {
     case MagswipeStore::Result::Stored:

@@ -6,6 +6,7 @@
 #include <QDialog>
 
 class Database;
+class QColor;
 class QComboBox;
 class QPushButton;
 class QSerialPort;
@@ -60,10 +61,14 @@ private:
     void received();
     void endTransfer();
     void addRow(const CardRecord& r);
+    // Colours a list row and gives it its note.
+    void markRow(int index, const QColor& colour, const QString& note);
+    QStringList listed(const QVector<int>& indexes) const;
 
     Database& m_db;
     InstallSettings m_install;
     int m_port = 2;
     int m_userDigits = 5;
     MagswipeDecoder m_decoder;
+    int m_storedUnpaid = 0; // of the last store: records kept unpaid for review
 };

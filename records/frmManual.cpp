@@ -10,6 +10,7 @@
 #include "frmDateTime.h"
 
 #include <QCheckBox>
+#include <QColor>
 #include <QComboBox>
 #include <QEvent>
 #include <QGridLayout>
@@ -279,6 +280,7 @@ QString dateTimeText(const frmManual& w, const DateTime& d)
 {
     return RecordsText::shortDate(d) + QStringLiteral("  ") + w.sFormatTime(d);
 }
+const QColor kReviewColour(255, 200, 160);
 } // namespace
 
 void frmManual::ShowEntries()
@@ -321,6 +323,15 @@ void frmManual::ShowEntries()
         }
         auto* item = new QTreeWidgetItem(cols);
         item->setTextAlignment(4, Qt::AlignRight | Qt::AlignVCenter);
+        // Only a clock-out whose hours cannot be right leaves a work record unpaid; it stands
+        // out until an administrator edits it (the time entry dialog saves work as paid).
+        if (type == 0 && v("Completed").toBool() && !paid.isNull() && !paid.toBool()) {
+            for (int c = 0; c < cols.size(); ++c) {
+                item->setBackground(c, kReviewColour);
+                item->setToolTip(c, QStringLiteral("Unpaid: the hours cannot be right. Edit the "
+                                                   "entry to correct them."));
+            }
+        }
         lstHoursWorked->addTopLevelItem(item);
     }
     updateButtons();

@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "ConfigTime.h"
 #include "Schedule.h"
+#include "TimeCalc.h"
 
 #include <QSqlQuery>
 
@@ -42,14 +43,26 @@ bool isUniqueViolation(const QSqlError& e)
 
 } // namespace
 
+bool PunchLogic::readOpenRecord(const QString& userId, std::optional<OpenRecord>& out)
+{
+    out.reset();
+    QSqlQuery q;
+    if (!m_db.query(q, StationSql::openRecord(), {userId}))
+        return false;
+    if (q.next()) {
+        OpenRecord r;
+        r.id = q.value(0).toLongLong();
+        r.timeIn = DateTime::fromVariant(q.value(1)).value_or(DateTime::noTime());
+        out = r;
+    }
+    q.finish();
+    return true;
+}
+
 std::optional<OpenRecord> PunchLogic::openRecord(const QString& userId)
 {
-    QSqlQuery q;
-    if (!m_db.query(q, StationSql::openRecord(), {userId}) || !q.next())
-        return std::nullopt;
-    OpenRecord r;
-    r.id = q.value(0).toLongLong();
-    r.timeIn = DateTime::fromVariant(q.value(1)).value_or(DateTime::noTime());
+    std::optional<OpenRecord> r;
+    readOpenRecord(userId, r);
     return r;
 }
 
@@ -184,7 +197,10 @@ PunchLogic::Outcome PunchLogic::clockIn(const QString& userId, const DateTime& t
         WriteTransaction tx(m_db);
         if (!tx.ok())
             return failed(true);
-        if (openRecord(userId))
+        std::optional<OpenRecord> open;
+        if (!readOpenRecord(userId, open))
+            return failed(true);
+        if (open)
             return Outcome::AlreadyIn;
         if (m_db.execute(StationSql::insertClockIn(), {userId, t.toDbValue(), tardy})) {
             if (tx.commit())
@@ -204,7 +220,7 @@ PunchLogic::Outcome PunchLogic::clockIn(const QString& userId, const DateTime& t
 }
 
 PunchLogic::Outcome PunchLogic::clockOut(const PunchEmployee& e, const DateTime& t,
-                                         ClockOutResult& result)
+                                         ClockOutResult& result, qint64 decidedId)
 {
     m_conflict = Conflict::None;
     m_errorText.clear();
@@ -212,29 +228,42 @@ PunchLogic::Outcome PunchLogic::clockOut(const PunchEmployee& e, const DateTime&
     WriteTransaction tx(m_db);
     if (!tx.ok())
         return failed(false);
-    const std::optional<OpenRecord> open = openRecord(e.userId);
+    std::optional<OpenRecord> open;
+    if (!readOpenRecord(e.userId, open))
+        return failed(false);
     if (!open)
         return Outcome::AlreadyOut;
+    // Another station may have clocked the employee out and in again while this punch waited:
+    // the time taken then belongs to the record decided on, never to a later one.
+    if ((decidedId != 0 && open->id != decidedId) || t < open->timeIn)
+        return Outcome::PunchAgain;
+    result.timeIn = open->timeIn;
 
     QSqlQuery q;
     bool haveConfig = false;
     QVariant hoursForLunch;
-    if (m_db.query(q, QStringLiteral("SELECT HoursForLunch FROM Config")) && q.next()) {
+    if (!m_db.query(q, QStringLiteral("SELECT HoursForLunch FROM Config")))
+        return failed(false);
+    if (q.next()) {
         haveConfig = true;
         hoursForLunch = q.value(0);
     }
     q.finish();
 
     result.minutes = nWorkedMinutes(m_db, open->timeIn, t);
-    result.lunch = bLunchApplies(e.lunchPunchOut, hoursForLunch, result.minutes);
+    result.review = workHoursFault(result.minutes) != HoursFault::None;
+    result.lunch = !result.review && bLunchApplies(e.lunchPunchOut, hoursForLunch, result.minutes);
+    const bool paid = !result.review;
     int rows = 0;
     bool ok = false;
     if (haveConfig) {
-        ok = m_db.execute(StationSql::completeRecord(),
-                          {t.toDbValue(), double(result.minutes), result.lunch, open->id}, &rows);
+        ok = m_db.execute(
+            StationSql::completeRecord(),
+            {t.toDbValue(), storedWorkMinutes(result.minutes), result.lunch, paid, open->id},
+            &rows);
         result.totalWritten = true;
     } else {
-        ok = m_db.execute(StationSql::completeRecordWithoutTotal(), {t.toDbValue(), open->id},
+        ok = m_db.execute(StationSql::completeRecordWithoutTotal(), {t.toDbValue(), paid, open->id},
                           &rows);
     }
     if (!ok)
@@ -251,4 +280,13 @@ QString PunchLogic::clockOutText(qint32 minutes)
     return QStringLiteral("Clocked OUT Successfully!") + QLatin1Char('\r') +
            QStringLiteral("You worked ") + DateFormat::plainNumber(minutes / 60.0) +
            QStringLiteral(" hours");
+}
+
+QString PunchLogic::reviewText(const DateTime& timeIn)
+{
+    return QStringLiteral("Your clock-in of %1 at %2 had no clock-out.")
+               .arg(DateFormat::shortDate(timeIn), DateFormat::hhmmAmPm(timeIn)) +
+           QLatin1Char('\r') +
+           QStringLiteral("This clock-out was recorded without pay; a supervisor will correct "
+                          "your hours.");
 }

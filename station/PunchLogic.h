@@ -28,11 +28,11 @@ inline QString insertClockIn()
 inline QString completeRecord()
 {
     return QStringLiteral("UPDATE HoursWorked SET TimeOut = ?, Completed = TRUE, TotalTime = ?, "
-                          "Lunch = ? WHERE HoursWorkedId = ? AND Completed = FALSE");
+                          "Lunch = ?, Paid = ? WHERE HoursWorkedId = ? AND Completed = FALSE");
 }
 inline QString completeRecordWithoutTotal()
 {
-    return QStringLiteral("UPDATE HoursWorked SET TimeOut = ?, Completed = TRUE "
+    return QStringLiteral("UPDATE HoursWorked SET TimeOut = ?, Completed = TRUE, Paid = ? "
                           "WHERE HoursWorkedId = ? AND Completed = FALSE");
 }
 inline QString recordsInWindow()
@@ -74,6 +74,10 @@ public:
     explicit PunchLogic(Database& db) : m_db(db) {}
 
     // The open Work record of the employee, asked of the database now (never a cached set).
+    // False when the read failed: the employee's state is then unknown and nothing may be
+    // decided on it.
+    bool readOpenRecord(const QString& userId, std::optional<OpenRecord>& out);
+    // The same for tools that only look: a failed read counts as no open record.
     std::optional<OpenRecord> openRecord(const QString& userId);
 
     // Default.RestrictMinutes; 0 without a row or with Null.
@@ -91,6 +95,8 @@ public:
         Written,
         AlreadyIn,  // another station clocked the employee in meanwhile; nothing written
         AlreadyOut, // the open record was completed elsewhere meanwhile; nothing written
+        PunchAgain, // the open record is not the one decided on, or the punch is before its
+                    // clock-in; nothing written
         Locked,     // the engine kept a lock past its wait; the user may retry
         Failed,     // anything else; nothing written
     };
@@ -100,20 +106,27 @@ public:
         qint32 minutes = 0;
         bool lunch = false;
         bool totalWritten = false;
+        // The hours cannot be right (open longer than 24 hours): stored unpaid for a supervisor.
+        bool review = false;
+        DateTime timeIn;
     };
 
     // Re-checks inside one write transaction that the employee has no open Work record and adds
     // one; the unique open-record index stays the last guard.
     Outcome clockIn(const QString& userId, const DateTime& t, bool tardy);
-    // Completes the employee's open Work record as the database holds it now, with the worked
-    // minutes and the lunch mark, in one write.
-    Outcome clockOut(const PunchEmployee& e, const DateTime& t, ClockOutResult& result);
+    // Completes the employee's open Work record with the worked minutes and the lunch mark, in
+    // one write, after reading it again: only when it is still the record decided on (decidedId,
+    // 0 for whichever is open) and t is not before its clock-in.
+    Outcome clockOut(const PunchEmployee& e, const DateTime& t, ClockOutResult& result,
+                     qint64 decidedId = 0);
 
     Conflict lastConflict() const { return m_conflict; }
     QString lastErrorText() const { return m_errorText; }
 
     // "Clocked OUT Successfully!", a carriage return, and the hours as a plain number.
     static QString clockOutText(qint32 minutes);
+    // The clock-out of a record whose hours cannot be right.
+    static QString reviewText(const DateTime& timeIn);
 
 private:
     Outcome failed(bool adding);

@@ -1,3 +1,7 @@
+// The station's one window: its controls, the punch transaction's screen side and the
+// function menu. The pieces of the window call each other through the form's members (the ID
+// box, the employee set, bActivateEnabled) the whole time, so the form is kept in one file
+// although it runs past 800 lines; the rules that need no widget live in PunchLogic.
 #include "frmZelpunch.h"
 
 #include "Clock.h"
@@ -619,7 +623,12 @@ void frmZelpunch::UserIdChanged()
             lstName->scrollToItem(lstName->currentItem());
             m_selecting = false;
             // Asked of the database now, so a punch made at another station a moment ago counts.
-            bNextIsClockIn = !PunchLogic(*db).openRecord(id).has_value();
+            if (!decideNextPunch(id)) {
+                clearSelection();
+                txtUserId->clear();
+                txtUserId->setFocus();
+                return; // clearing the box ran the check again
+            }
         } else {
             clearSelection();
             nShowMessage(id + QStringLiteral(" is not a valid Employee ID."),
@@ -724,6 +733,22 @@ bool frmZelpunch::askRetry(const QString& message)
     return nShowMessage(message, QStringLiteral("Error!"), kRetryCancel, this) == kAnswerFirst;
 }
 
+bool frmZelpunch::decideNextPunch(const QString& userId)
+{
+    PunchLogic logic(*db);
+    std::optional<OpenRecord> open;
+    while (!logic.readOpenRecord(userId, open)) {
+        // A lock held by maintenance or a lost connection says nothing about the employee:
+        // guessing "Clock In" here would open a second record.
+        if (!askRetry(QStringLiteral("Couldn't read your clock records.") + QLatin1Char('\r') +
+                      db->lastErrorText()))
+            return false;
+    }
+    bNextIsClockIn = !open.has_value();
+    m_decidedRecordId = open ? open->id : 0;
+    return true;
+}
+
 void frmZelpunch::ClockInOut()
 {
     if (!isEmployeeSelected() || !dsEmployees || !dsEmployees->hasRow())
@@ -802,7 +827,9 @@ void frmZelpunch::ClockInOut()
         } else {
             PunchLogic::ClockOutResult result;
             PunchLogic::Outcome o;
-            while ((o = logic.clockOut(employee, punch, result)) == PunchLogic::Outcome::Locked ||
+            // Each try reads the employee's state again and writes only to the record decided on.
+            while ((o = logic.clockOut(employee, punch, result, m_decidedRecordId)) ==
+                       PunchLogic::Outcome::Locked ||
                    o == PunchLogic::Outcome::Failed) {
                 const Conflict c =
                     o == PunchLogic::Outcome::Locked ? Conflict::LockedOnUpdate : Conflict::Other;
@@ -811,10 +838,19 @@ void frmZelpunch::ClockInOut()
                     return;
                 }
             }
-            if (o == PunchLogic::Outcome::Written) {
+            if (o == PunchLogic::Outcome::Written && result.review) {
+                beepThree();
+                nShowMessage(PunchLogic::reviewText(result.timeIn),
+                             QStringLiteral("Clock-Out Recorded"), kInform, this, 10000);
+            } else if (o == PunchLogic::Outcome::Written) {
                 Beep();
                 nShowMessage(PunchLogic::clockOutText(result.minutes),
                              QStringLiteral("Confirmation"), kInform, this, 3000);
+            } else if (o == PunchLogic::Outcome::PunchAgain) {
+                beepThree();
+                nShowMessage(QStringLiteral("Your clock records changed while this punch waited. "
+                                            "This punch was not recorded: please punch again."),
+                             QStringLiteral("Punch Again"), kInform, this, 10000);
             } else {
                 beepThree();
                 nShowMessage(QStringLiteral("You are already clocked out: another station "

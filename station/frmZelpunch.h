@@ -120,8 +120,13 @@ private:
     PunchEmployee currentEmployee() const;
     int chosenTemplateId() const;
     bool askRetry(const QString& message);
+    // The employee's state asked of the database; on a failed read the error with Retry /
+    // Cancel. False: cancelled, nothing decided.
+    bool decideNextPunch(const QString& userId);
     bool checkAdminPassword(const QVariant& stored, const QString& errorMessage);
 
+    // The open record the next clock-out was decided on (0: none).
+    qint64 m_decidedRecordId = 0;
     int m_restoredState = 0;
     QVariant m_startupAdminPassword; // for Exit while the configuration cannot be read
     QSize m_frameBase;

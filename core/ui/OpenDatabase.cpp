@@ -120,7 +120,9 @@ std::unique_ptr<Database> AskDatabaseFile(const DatabaseProfile& profile, QStrin
     QString why;
     auto db = Database::open(name, account, &why, &failure);
     if (error)
-        *error = failure == OpenFailure::NetworkShare ? why : QString();
+        *error = failure == OpenFailure::NetworkShare || failure == OpenFailure::NewerSchema
+                     ? why
+                     : QString();
     return db;
 }
 
@@ -152,8 +154,11 @@ std::unique_ptr<Database> OpenDatabaseFile(const DatabaseProfile& profile,
             AskDatabaseFile(profile, name, account, cancelled, folder, &why);
         if (cancelled)
             return nullptr;
-        if (db)
+        if (db) {
+            if (!db->warning().isEmpty())
+                systemMessage(db->warning(), QStringLiteral("Warning"), QMessageBox::Ok);
             return db;
+        }
         QString text = profile.badFileText(name);
         if (!why.isEmpty())
             text += QStringLiteral("\n\n") + why;

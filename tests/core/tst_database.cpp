@@ -5,7 +5,12 @@
 #include "TestMain.h"
 #include "TestSupport.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
 #include <functional>
 
@@ -310,33 +315,69 @@ private slots:
         QCOMPARE(prompter.texts, QStringList{QStringLiteral("Error deleting record.")});
     }
 
+    // Files that are not ours (or are newer than this program) are refused after reading only:
+    // their bytes and the folder's contents stay exactly as they were.
     void badFilesNeverOpenOrChange_data()
     {
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<int>("failure");
-        QTest::newRow("empty") << QByteArray() << int(OpenFailure::NotOurs);
-        QTest::newRow("random bytes")
-            << QByteArray("\x13\x37garbage that is no database", 30) << int(OpenFailure::NotOurs);
-        QTest::newRow("other SQLite file") << QByteArray("other") << int(OpenFailure::NotOurs);
-        QTest::newRow("read-only") << QByteArray("ours-readonly") << int(OpenFailure::ReadOnly);
-        QTest::newRow("missing") << QByteArray("missing") << int(OpenFailure::Missing);
+        QTest::addColumn<QString>("reason"); // the start of the refusal's text, when it matters
+        QTest::newRow("empty") << QByteArray() << int(OpenFailure::NotOurs) << QString();
+        QTest::newRow("random bytes") << QByteArray("\x13\x37garbage that is no database", 30)
+                                      << int(OpenFailure::NotOurs) << QString();
+        QTest::newRow("other SQLite file")
+            << QByteArray("other") << int(OpenFailure::NotOurs) << "Not a Zelmora database.";
+        QTest::newRow("other SQLite file in WAL mode")
+            << QByteArray("other-wal") << int(OpenFailure::NotOurs) << "Not a Zelmora database.";
+        QTest::newRow("a SchemaInfo table alone")
+            << QByteArray("schemainfo-only") << int(OpenFailure::NotOurs)
+            << "Not a Zelmora database: the table ";
+        QTest::newRow("ours without a version row")
+            << QByteArray("no-version") << int(OpenFailure::NotOurs)
+            << "Not a Zelmora database: it records no schema version.";
+        QTest::newRow("newer version")
+            << QByteArray("newer") << int(OpenFailure::NewerSchema)
+            << QStringLiteral("The database has schema version %1; this program knows versions "
+                              "up to %2.")
+                   .arg(kSchemaVersion + 1)
+                   .arg(kSchemaVersion);
+        QTest::newRow("read-only")
+            << QByteArray("ours-readonly") << int(OpenFailure::ReadOnly) << QString();
+        QTest::newRow("missing") << QByteArray("missing") << int(OpenFailure::Missing) << QString();
     }
     void badFilesNeverOpenOrChange()
     {
         QFETCH(QByteArray, content);
         QFETCH(int, failure);
+        QFETCH(QString, reason);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("bad.zmr"));
-        if (content == "other") {
+        auto build = [&](const QStringList& statements) {
             {
                 QSqlDatabase s =
                     QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
                 s.setDatabaseName(path);
                 QVERIFY(s.open());
-                QSqlQuery(s).exec(QStringLiteral("CREATE TABLE Stuff (x)"));
+                for (const QString& st : statements)
+                    QVERIFY2(QSqlQuery(s).exec(st), qPrintable(st));
                 s.close();
             }
             QSqlDatabase::removeDatabase(QStringLiteral("other"));
+        };
+        if (content == "other") {
+            build({QStringLiteral("CREATE TABLE Stuff (x)")});
+        } else if (content == "other-wal") {
+            build({QStringLiteral("PRAGMA journal_mode=WAL"),
+                   QStringLiteral("CREATE TABLE Stuff (x)")});
+        } else if (content == "schemainfo-only") {
+            build({QStringLiteral("CREATE TABLE SchemaInfo (Version INTEGER)"),
+                   QStringLiteral("INSERT INTO SchemaInfo VALUES (1)")});
+        } else if (content == "no-version" || content == "newer") {
+            QVERIFY(createDatabaseFile(path));
+            build(
+                {content == "newer"
+                     ? QStringLiteral("UPDATE SchemaInfo SET Version = %1").arg(kSchemaVersion + 1)
+                     : QStringLiteral("DELETE FROM SchemaInfo")});
         } else if (content == "ours-readonly") {
             QVERIFY(createDatabaseFile(path));
             QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup);
@@ -348,15 +389,96 @@ private slots:
         QByteArray before;
         if (QFile f(path); f.open(QIODevice::ReadOnly))
             before = f.readAll();
+        const QStringList folderBefore = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
         OpenFailure why = OpenFailure::None;
-        QVERIFY(!Database::open(path, OpenOptions{}, nullptr, &why));
+        QString text;
+        QVERIFY(!Database::open(path, OpenOptions{}, &text, &why));
         QCOMPARE(int(why), failure);
+        QVERIFY2(text.startsWith(reason), qPrintable(text));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), folderBefore);
         if (content != "missing") {
             QFile f(path);
             QVERIFY(f.open(QIODevice::ReadOnly));
             QCOMPARE(f.readAll(), before);
-            QVERIFY(!QFile::exists(path + QStringLiteral("-wal")));
         }
+    }
+
+    // A server database written by a newer program is refused too, naming both versions.
+    void newerServerDatabaseRefused()
+    {
+        if (!ScratchDatabase::postgresConfigured())
+            QSKIP("needs the PostgreSQL test server");
+        ScratchDatabase scratch(QStringLiteral("postgresql"));
+        QVERIFY2(scratch.ok(), qPrintable(scratch.error()));
+        {
+            auto db = scratch.open();
+            QVERIFY(db->execute(QStringLiteral("UPDATE SchemaInfo SET Version = ?"),
+                                {kSchemaVersion + 1}));
+        }
+        QString text;
+        OpenFailure why = OpenFailure::None;
+        QVERIFY(!Database::open(scratch.location(), scratch.options(), &text, &why));
+        QCOMPARE(int(why), int(OpenFailure::NewerSchema));
+        QVERIFY2(text.contains(QString::number(kSchemaVersion + 1)) &&
+                     text.contains(QString::number(kSchemaVersion)),
+                 qPrintable(text));
+    }
+
+    // An older database is brought up step by step in one transaction: a step that fails leaves
+    // it as it was.
+    void olderSchemaMigratesInOneTransaction_data() { addEngineRows(); }
+    void olderSchemaMigratesInOneTransaction()
+    {
+        ZEL_SCRATCH(scratch);
+        auto db = scratch.open();
+        const SchemaStep addExtra{kSchemaVersion + 1,
+                                  QStringLiteral("CREATE TABLE Extra (X INTEGER);"),
+                                  QStringLiteral("CREATE TABLE Extra (X INTEGER);"),
+                                  {QStringLiteral("Extra")}};
+        const SchemaStep broken{kSchemaVersion + 2,
+                                QStringLiteral("CREATE TABLE Nope (;"),
+                                QStringLiteral("CREATE TABLE Nope (;"),
+                                {}};
+        // Before the step the database is older than a program that knows it, and still ours.
+        SchemaCheck c = inspectSchema(db->sql(), db->engine(), {addExtra}, kSchemaVersion + 1);
+        QCOMPARE(int(c.verdict), int(SchemaCheck::Verdict::Older));
+        QCOMPARE(c.version, kSchemaVersion);
+
+        QString error;
+        QVERIFY(!migrateSchema(*db, kSchemaVersion, {addExtra, broken}, &error));
+        QVERIFY(error.contains(QString::number(kSchemaVersion + 2)));
+        QCOMPARE(count(*db, QStringLiteral("SELECT Version FROM SchemaInfo")), kSchemaVersion);
+        QVERIFY(db->fieldNames(QStringLiteral("Extra")).isEmpty());
+
+        QVERIFY2(migrateSchema(*db, kSchemaVersion, {addExtra}, &error), qPrintable(error));
+        QCOMPARE(count(*db, QStringLiteral("SELECT Version FROM SchemaInfo")), kSchemaVersion + 1);
+        QCOMPARE(db->fieldNames(QStringLiteral("Extra")).join(QLatin1Char(',')).toLower(),
+                 QStringLiteral("x"));
+        c = inspectSchema(db->sql(), db->engine(), {addExtra}, kSchemaVersion + 1);
+        QCOMPARE(int(c.verdict), int(SchemaCheck::Verdict::Current));
+    }
+
+    // A file in memory opens, with a warning that it will be lost at a restart.
+    void memoryFileSystemWarns()
+    {
+        QTemporaryDir disk;
+        const QString onDisk = disk.filePath(QStringLiteral("disk.zmr"));
+        QVERIFY(createDatabaseFile(onDisk));
+        if (Database::isInMemory(onDisk))
+            QSKIP("the temporary folder itself lies in memory");
+        auto db = Database::open(onDisk, OpenOptions{});
+        QVERIFY(db);
+        QCOMPARE(db->warning(), QString());
+        if (!QFileInfo(QStringLiteral("/dev/shm")).isWritable())
+            QSKIP("no memory file system to try");
+        QTemporaryDir memory(QStringLiteral("/dev/shm/zeltest-XXXXXX"));
+        const QString inMemory = memory.filePath(QStringLiteral("memory.zmr"));
+        QVERIFY(createDatabaseFile(inMemory));
+        QVERIFY(Database::isInMemory(inMemory));
+        auto mem = Database::open(inMemory, OpenOptions{});
+        QVERIFY(mem);
+        QVERIFY2(mem->warning().contains(QStringLiteral("will not survive a restart")),
+                 qPrintable(mem->warning()));
     }
 };
 

@@ -2,6 +2,7 @@
 #include "TimeCalc.h"
 
 #include <QTest>
+#include <cstdlib>
 
 class TestTime : public QObject
 {
@@ -81,6 +82,44 @@ private slots:
         QFETCH(int, minutes);
         QFETCH(bool, applies);
         QCOMPARE(bLunchApplies(lunchPunchOut, hoursForLunch, minutes), applies);
+    }
+
+    // Every whole minute up to 100,000 against the decimal hours written out in full and cut
+    // after the hundredths: the text of the number, not its binary approximation.
+    void hoursOfWholeMinutes()
+    {
+        for (int m = -100000; m <= 100000; ++m) {
+            const QString full = QString::number(std::abs(m) / 60.0, 'f', 9);
+            const QString expected = (m < 0 && std::abs(m) >= 1 ? QStringLiteral("-") : QString()) +
+                                     full.left(full.indexOf(QLatin1Char('.')) + 3);
+            if (sFormatHours(m) != expected)
+                QFAIL(qPrintable(QStringLiteral("%1 minutes: %2, expected %3")
+                                     .arg(m)
+                                     .arg(sFormatHours(m), expected)));
+        }
+    }
+
+    // Hours typed with two decimals are stored as hours x 60 and must show as typed, alone and
+    // summed.
+    void hoursTypedWithTwoDecimals()
+    {
+        for (int cents = 0; cents <= 10000; ++cents) {
+            const QString typed =
+                QStringLiteral("%1.%2").arg(cents / 100).arg(cents % 100, 2, 10, QLatin1Char('0'));
+            const double minutes = typed.toDouble() * 60.0;
+            if (sFormatHours(minutes) != typed ||
+                sFormatHours(-minutes) != (cents ? "-" : "") + typed)
+                QFAIL(qPrintable(typed + QStringLiteral(" h shows as ") + sFormatHours(minutes)));
+        }
+        double fifty = 0;
+        for (int i = 0; i < 50; ++i)
+            fifty += 0.33 * 60.0;
+        QCOMPARE(sFormatHours(fifty), QStringLiteral("16.50"));
+        QCOMPARE(sFormatHours(72), QStringLiteral("1.20"));
+        QCOMPARE(sFormatHours(5493), QStringLiteral("91.55"));
+        QCOMPARE(sFormatHours(1998.6), QStringLiteral("33.31"));
+        QCOMPARE(sFormatHours(-1998.6), QStringLiteral("-33.31"));
+        QCOMPARE(sFormatHours(5999999940.0), QStringLiteral("99999999.00"));
     }
 
     void weeks_data()

@@ -10,11 +10,14 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFile>
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTreeWidget>
+#include <algorithm>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -133,58 +136,59 @@ private slots:
         QTest::addColumn<int>("outcome"); // MagswipeDecoder::Outcome
         QTest::addColumn<int>("records");
         QTest::addColumn<QString>("firstId");
+        QTest::addColumn<int>("unreadable"); // records kept in the list but never stored
         using O = MagswipeDecoder::Outcome;
         const QByteArray r = march15(12345);
-        QTest::newRow("ID 12345, L = 6")
-            << 6 << QList<QByteArray>{"OKSend", r, "Done1"} << int(O::Complete) << 1 << "012345";
+        QTest::newRow("ID 12345, L = 6") << 6 << QList<QByteArray>{"OKSend", r, "Done1"}
+                                         << int(O::Complete) << 1 << "012345" << 0;
         QTest::newRow("ID 12345, L = 4")
-            << 4 << QList<QByteArray>{"OKSend", r, "Done1"} << int(O::Complete) << 1 << "2345";
+            << 4 << QList<QByteArray>{"OKSend", r, "Done1"} << int(O::Complete) << 1 << "2345" << 0;
         QTest::newRow("Done3 after three") << 5 << QList<QByteArray>{"OKSend", r, r, r, "Done3"}
-                                           << int(O::Complete) << 3 << "12345";
+                                           << int(O::Complete) << 3 << "12345" << 0;
         QTest::newRow("Done4 after three") << 5 << QList<QByteArray>{"OKSend", r, r, r, "Done4"}
-                                           << int(O::CountMismatch) << 3 << "12345";
+                                           << int(O::CountMismatch) << 3 << "12345" << 0;
         QTest::newRow("Done cuts a record")
             << 5 << QList<QByteArray>{"OKSend", r, r.left(9) + "Done2"} << int(O::CountMismatch)
-            << 1 << "12345";
-        QTest::newRow("Done without a count")
-            << 5 << QList<QByteArray>{"OKSend", r, "Done"} << int(O::CountMismatch) << 1 << "12345";
+            << 1 << "12345" << 0;
+        QTest::newRow("Done without a count") << 5 << QList<QByteArray>{"OKSend", r, "Done"}
+                                              << int(O::CountMismatch) << 1 << "12345" << 0;
         QTest::newRow("nothing to send")
-            << 5 << QList<QByteArray>{"OKSend", "Done0"} << int(O::Complete) << 0 << "";
+            << 5 << QList<QByteArray>{"OKSend", "Done0"} << int(O::Complete) << 0 << "" << 0;
         QTest::newRow("all in one piece") << 5 << QList<QByteArray>{"OKSend" + r + r + "Done2"}
-                                          << int(O::Complete) << 2 << "12345";
+                                          << int(O::Complete) << 2 << "12345" << 0;
         QTest::newRow("count split over reads")
             << 5 << QList<QByteArray>{"OKSend", r, r, "Don", "e", "0", "2"} << int(O::Complete) << 2
-            << "12345";
+            << "12345" << 0;
         QTest::newRow("byte by byte")
             << 5
             << QList<QByteArray>{"O", "KSe", "nd", r.left(1), r.mid(1, 14), r.right(1), "D", "one1"}
-            << int(O::Complete) << 1 << "12345";
+            << int(O::Complete) << 1 << "12345" << 0;
         QTest::newRow("noise before OKSend")
             << 5 << QList<QByteArray>{"\x01\x02OKSe", "nd", r, "Done1"} << int(O::Complete) << 1
-            << "12345";
+            << "12345" << 0;
         QTest::newRow("ID 2^31 - 1")
             << 10 << QList<QByteArray>{"OKSend", march15(0x7FFFFFFF), "Done1"} << int(O::Complete)
-            << 1 << "2147483647";
+            << 1 << "2147483647" << 0;
         QTest::newRow("ID 2^31") << 5
                                  << QList<QByteArray>{"OKSend", r, march15(0x80000000u), "Done2"}
-                                 << int(O::Failed) << 1 << "12345";
+                                 << int(O::Complete) << 2 << "12345" << 1;
         QTest::newRow("month 13") << 5
                                   << QList<QByteArray>{"OKSend", r.left(5) + char(13) + r.mid(6),
                                                        "Done1"}
-                                  << int(O::Failed) << 0 << "";
+                                  << int(O::Complete) << 1 << "12345" << 1;
         QTest::newRow("hour 24") << 5
                                  << QList<QByteArray>{"OKSend", r.left(13) + char(24) + r.mid(14),
                                                       "Done1"}
-                                 << int(O::Failed) << 0 << "";
+                                 << int(O::Complete) << 1 << "12345" << 1;
         QTest::newRow("31 February")
             << 5 << QList<QByteArray>{"OKSend", r.left(4) + bytes({31, 2}) + r.mid(6), "Done1"}
-            << int(O::Failed) << 0 << "";
+            << int(O::Complete) << 1 << "12345" << 1;
         QTest::newRow("year byte 100")
             << 5 << QList<QByteArray>{"OKSend", r.left(6) + char(100) + r.mid(7), "Done1"}
-            << int(O::Failed) << 0 << "";
+            << int(O::Complete) << 1 << "12345" << 1;
         QTest::newRow("out before in")
             << 5 << QList<QByteArray>{"OKSend", r.left(13) + char(7) + r.mid(14), "Done1"}
-            << int(O::Failed) << 0 << "";
+            << int(O::Complete) << 1 << "12345" << 0;
     }
     void decoder()
     {
@@ -193,6 +197,7 @@ private slots:
         QFETCH(int, outcome);
         QFETCH(int, records);
         QFETCH(QString, firstId);
+        QFETCH(int, unreadable);
         MagswipeDecoder d(idLength);
         for (const QByteArray& c : chunks)
             d.feed(c);
@@ -200,6 +205,9 @@ private slots:
         QCOMPARE(d.recordsReceived(), records);
         if (records > 0)
             QCOMPARE(d.records().first().idText, firstId);
+        QCOMPARE(int(std::count_if(d.records().cbegin(), d.records().cend(),
+                                   [](const CardRecord& c) { return !c.readable(); })),
+                 unreadable);
     }
 
     void recordBytes()
@@ -391,6 +399,83 @@ private slots:
         QCOMPARE(count(*db), 2000);
     }
 
+    // Good records and one of each faulty kind: the administrator first refuses to leave the
+    // unreadable one out (nothing stored, nothing acknowledged), then agrees. The good ones are
+    // stored paid, the implausible ones unpaid and marked, the reader is acknowledged once, and
+    // the next download finds nothing new.
+    void downloadWithFaultyRecords_data() { addEngineRows(); }
+    void downloadWithFaultyRecords()
+    {
+        ZEL_SCRATCH(s);
+        auto db = s.open();
+        QVERIFY(addClockEmployee(*db, "00101", "Ann", false));
+        QVERIFY(setConfig(*db, 5, 0, 5));
+        const DateTime in = DateTime::fromDate(1996, 3, 15, 8, 30, 0);
+        const DateTime out = DateTime::fromDate(1996, 3, 15, 17, 0, 0);
+        QByteArray noDate = march15(105);
+        noDate[5] = char(13);
+        const QByteArray file = march15(101) + MagswipeDecoder::encode(103, out, in) +
+                                MagswipeDecoder::encode(104, in, in.addMinutes(1441)) + noDate +
+                                march15(102) +
+                                MagswipeDecoder::encode(106, in, in.addMinutes(1440));
+        QTemporaryDir dir;
+        QFile f(dir.filePath("records.bin"));
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(file) == file.size());
+        f.close();
+        Simulator sim({"--file", f.fileName()});
+        const QString device = sim.device();
+        QVERIFY(!device.isEmpty());
+        const InstallSettings ports = portsTo(device);
+        Settings::write("Zelmadm", "Config", "CommPort", "2");
+        MessageScript script;
+        frmMagswipe w(*db, nullptr, 5, &ports);
+        w.nDoneQuietMs = 50;
+        QSignalSpy ended(&w, &frmMagswipe::transferEnded);
+
+        w.cmdDownload->click(); // the question about the unreadable record is answered No
+        QVERIFY(ended.wait(30000));
+        QCOMPARE(script.shown.size(), 1);
+        QCOMPARE(script.shown[0].style, int(kYesNo));
+        QVERIFY2(script.shown[0].text.startsWith(
+                     "1 of the 6 downloaded records hold no date and time that can be read"),
+                 qPrintable(script.shown[0].text));
+        QVERIFY(script.shown[0].text.contains("0d"));
+        QCOMPARE(w.lstRecords->topLevelItemCount(), 6);
+        QVERIFY(w.lstRecords->topLevelItem(3)->text(5).startsWith("Unreadable: "));
+        QCOMPARE(count(*db), 0);
+
+        script.clear();
+        script.answer(kAnswerFirst);
+        w.cmdDownload->click();
+        QVERIFY(ended.wait(30000));
+        QCOMPARE(script.shown.size(), 2);
+        QCOMPARE(script.shown[1].text,
+                 QStringLiteral("Download Successful!\r2 records cannot be right and were "
+                                "stored unpaid for a supervisor to correct. They are marked "
+                                "in the list."));
+        QVERIFY(sim.waitFor("acknowledged: "));
+        QCOMPARE(w.lstRecords->topLevelItem(1)->text(5),
+                 QStringLiteral("Stored unpaid: clock-out before clock-in"));
+        QCOMPARE(w.lstRecords->topLevelItem(2)->text(5),
+                 QStringLiteral("Stored unpaid: longer than 24 hours"));
+        QCOMPARE(w.lstRecords->topLevelItem(5)->text(5), QString());
+        QCOMPARE(count(*db), 5);
+        QCOMPARE(count(*db, "Paid = TRUE AND UserId IN ('00101', '00102') AND TotalTime = 510"), 2);
+        QCOMPARE(count(*db, "Paid = TRUE AND UserId = '00106' AND TotalTime = 1440"), 1);
+        QCOMPARE(count(*db, "Paid = FALSE AND UserId = '00103' AND TotalTime IS NULL"), 1);
+        QCOMPARE(count(*db, "Paid = FALSE AND UserId = '00104' AND TotalTime = 1441 AND "
+                            "Lunch = FALSE"),
+                 1);
+        QCOMPARE(count(*db, "UserId = '00105'"), 0);
+
+        script.clear();
+        w.cmdDownload->click();
+        QVERIFY(ended.wait(30000));
+        QCOMPARE(script.shown.size(), 0);
+        QCOMPARE(count(*db), 5);
+        QCOMPARE(sim.lines().filter("acknowledged").size(), 1);
+    }
+
     void failedTransferStoresAndSendsNothing_data()
     {
         QTest::addColumn<QString>("engine");
@@ -404,9 +489,6 @@ private slots:
             QTest::newRow(qPrintable(e + "/dropped record"))
                 << e << QStringList{"--generate", "1000", "--drop", "500", "--count", "1000"}
                 << QString() << "Some records were lost during transfer!  Please try again.";
-            QTest::newRow(qPrintable(e + "/month 13"))
-                << e << QStringList{"--generate", "1000", "--bad-record", "700"} << QString()
-                << "Error downloading records.  Try again!";
             QTest::newRow(qPrintable(e + "/database failure"))
                 << e << QStringList{"--generate", "1000"} << "trigger"
                 << "Error writing to database!";

@@ -396,6 +396,48 @@ private slots:
         QCOMPARE(count(*db), 1);
     }
 
+    // A work record the station stored unpaid (its hours cannot be right) stands out until an
+    // administrator edits it; the dialog refuses to keep the 25 hours and saves the corrected
+    // entry as paid.
+    void unpaidWorkStandsOutUntilEdited()
+    {
+        ScratchDatabase s;
+        QVERIFY2(s.ok(), qPrintable(s.error()));
+        ClockScope clock(today());
+        auto db = s.open();
+        QVERIFY(addClockEmployee(*db, "00101", "Ann"));
+        QVERIFY(setConfig(*db, 5, 0, QVariant()));
+        QVERIFY(addRecord(*db, "00101", 0, at(14, 8, 0), at(15, 9, 0), 1500, false));
+        QVERIFY(addRecord(*db, "00101", 0, at(13, 8, 0), at(13, 16, 0), 480, true));
+        frmManual w(*db, nullptr);
+        auto marked = [&](int row) {
+            QTreeWidgetItem* item = w.lstHoursWorked->topLevelItem(row);
+            return item && item->background(0).style() != Qt::NoBrush;
+        };
+        QVERIFY(marked(0));
+        QVERIFY(!marked(1));
+        QCOMPARE(w.lblTotalHours->text(), QStringLiteral("8.00"));
+
+        MessageScript script;
+        w.lstHoursWorked->setCurrentItem(w.lstHoursWorked->topLevelItem(0));
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            frmDateTime* d = nullptr;
+            QTRY_VERIFY((d = qobject_cast<frmDateTime*>(QApplication::activeModalWidget())));
+            d->cmdOK->click(); // 25 hours: refused, the dialog stays
+            QCOMPARE(script.texts(), QStringList{"A work entry cannot be longer than 24 hours."});
+            d->txtDateOut->setText(RecordsText::shortDate(at(14, 0, 0)));
+            d->mskTimeOut->setText(QStringLiteral("05:00 PM"));
+            seen = true;
+            d->cmdOK->click();
+        });
+        w.cmdEditEntry->click();
+        QVERIFY(seen);
+        QCOMPARE(count(*db, "Paid = TRUE AND TotalTime = 540"), 1);
+        QVERIFY(!marked(0));
+        QCOMPARE(w.lblTotalHours->text(), QStringLiteral("17.00"));
+    }
+
     void calendarButtons()
     {
         ScratchDatabase s;

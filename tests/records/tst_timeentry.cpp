@@ -117,6 +117,26 @@ private slots:
             << "You have entered an invalid Hours Missed" << int(F::HoursMissed);
         QTest::newRow("absence fine")
             << 4 << QStringList{"", "", "", "", date(15), "7.5"} << "" << int(F::None);
+        // The plausible-hours rule at its edges.
+        const QString tooLong = QStringLiteral("A work entry cannot be longer than 24 hours.");
+        const QString hoursRange = QStringLiteral("Hours Missed must be between 0 and 24.");
+        QTest::newRow("work 24 h")
+            << 0 << QStringList{date(15), "08:00", date(16), "08:00"} << "" << int(F::None);
+        QTest::newRow("work 24 h + 1 min")
+            << 0 << QStringList{date(15), "08:00", date(16), "08:01"} << tooLong << int(F::DateOut);
+        QTest::newRow("work 29 days")
+            << 0 << QStringList{date(1), "08:00", date(30), "08:00"} << tooLong << int(F::DateOut);
+        QTest::newRow("absence 0 h")
+            << 3 << QStringList{"", "", "", "", date(15), "0"} << "" << int(F::None);
+        QTest::newRow("absence 24 h")
+            << 3 << QStringList{"", "", "", "", date(15), "24"} << "" << int(F::None);
+        QTest::newRow("absence 24.01 h") << 3 << QStringList{"", "", "", "", date(15), "24.01"}
+                                         << hoursRange << int(F::HoursMissed);
+        QTest::newRow("absence -8 h") << 3 << QStringList{"", "", "", "", date(15), "-8"}
+                                      << hoursRange << int(F::HoursMissed);
+        QTest::newRow("absence 99999999 h")
+            << 3 << QStringList{"", "", "", "", date(15), "99999999"} << hoursRange
+            << int(F::HoursMissed);
     }
     void validationMessages()
     {

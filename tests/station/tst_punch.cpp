@@ -184,9 +184,6 @@ private slots:
             // Both punches go to the nearest quarter hour: 07:53 is 08:00 and 16:07 is 16:00.
             *row("rounded to 15") << e << monday(7, 53) << 494 << 15 << 480 << QVariant(false)
                                   << "You worked 8 hours" << true;
-            // A record left open for four weeks keeps its true length.
-            *row("beyond Int16") << e << six << 40320 << 0 << 40320 << QVariant(false)
-                                 << "You worked 672 hours" << true;
         }
     }
     void clockOutNumbers()
@@ -228,6 +225,66 @@ private slots:
         QCOMPARE(q.value(6).toBool(), false);
         QCOMPARE(q.value(7).toInt(), 0);
         QVERIFY(!q.next());
+    }
+
+    // The plausible-hours rule at the clock-out: up to 24 hours is paid as worked; beyond, the
+    // record is completed unpaid for a supervisor, its minutes kept only while they fit the
+    // Int16 field; a punch before the clock-in writes nothing.
+    void clockOutHoursRule_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<int>("span"); // minutes from clock-in to clock-out
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<bool>("paid");
+        QTest::addColumn<QVariant>("total");
+        using O = PunchLogic::Outcome;
+        const QVariant none{QMetaType(QMetaType::Double)};
+        for (const QString& e : ScratchDatabase::engines()) {
+            auto row = [&](const char* n) {
+                return &QTest::newRow(qPrintable(e + QLatin1Char(' ') + QLatin1String(n)));
+            };
+            *row("0") << e << 0 << int(O::Written) << true << QVariant(0.0);
+            *row("24 h") << e << 1440 << int(O::Written) << true << QVariant(1440.0);
+            *row("24 h + 1 min") << e << 1441 << int(O::Written) << false << QVariant(1441.0);
+            *row("Int16 max") << e << 32767 << int(O::Written) << false << QVariant(32767.0);
+            *row("a month (61,293 min)") << e << 61293 << int(O::Written) << false << none;
+            *row("before the clock-in") << e << -5 << int(O::PunchAgain) << true << none;
+        }
+    }
+    void clockOutHoursRule()
+    {
+        ZEL_SCRATCH(scratch);
+        QFETCH(int, span);
+        QFETCH(int, outcome);
+        QFETCH(bool, paid);
+        QFETCH(QVariant, total);
+        auto db = scratch.open();
+        fillStation(*db);
+        const DateTime in = monday(6, 0);
+        PunchLogic logic(*db);
+        QCOMPARE(logic.clockIn(QStringLiteral("105"), in, false), PunchLogic::Outcome::Written);
+        PunchLogic::ClockOutResult r;
+        QCOMPARE(int(logic.clockOut(employee(*db, QStringLiteral("105")), in.addMinutes(span), r)),
+                 outcome);
+        QSqlQuery q;
+        QVERIFY(db->query(q, QStringLiteral("SELECT Completed, Paid, TotalTime, Lunch FROM "
+                                            "HoursWorked WHERE UserId = '105'")));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toBool(), outcome == int(PunchLogic::Outcome::Written));
+        QCOMPARE(q.value(1).toBool(), paid);
+        QCOMPARE(q.value(2).isNull(), total.isNull());
+        if (!total.isNull())
+            QCOMPARE(q.value(2).toDouble(), total.toDouble());
+        QCOMPARE(r.review, !paid);
+        if (r.review) {
+            // No lunch mark and no hours announced: the employee hears why.
+            QCOMPARE(q.value(3).toBool(), false);
+            QCOMPARE(PunchLogic::reviewText(r.timeIn),
+                     QStringLiteral("Your clock-in of %1 at 06:00 AM had no clock-out.\rThis "
+                                    "clock-out was recorded without pay; a supervisor will "
+                                    "correct your hours.")
+                         .arg(DateFormat::shortDate(in)));
+        }
     }
 
     // A decision taken on one station goes stale when another punches first: the write re-checks
@@ -303,6 +360,32 @@ private slots:
             auto check = scratch.open();
             QCOMPARE(openRecords(*check, id), 1);
         }
+    }
+
+    // Clock-ins refused while another connection holds an open record for the employee: each
+    // failed insert's prepared statement is freed on the server once the transaction is over,
+    // so the connection's list of prepared statements does not grow.
+    void refusedClockInsLeaveNoStatements()
+    {
+        if (!ScratchDatabase::postgresConfigured())
+            QSKIP("needs the PostgreSQL test server");
+        ScratchDatabase scratch(QStringLiteral("postgresql"));
+        QVERIFY2(scratch.ok(), qPrintable(scratch.error()));
+        auto other = scratch.open();
+        fillStation(*other);
+        auto station = scratch.open(100);
+        const QString id = QStringLiteral("105");
+        QVERIFY(other->beginWrite());
+        QVERIFY(other->execute(StationSql::insertClockIn(), {id, monday(8, 0).toDbValue(), false}));
+        PunchLogic logic(*station);
+        const QString prepared = QStringLiteral("SELECT COUNT(*) FROM pg_prepared_statements");
+        QCOMPARE(logic.clockIn(id, monday(8, 1), false), PunchLogic::Outcome::Locked);
+        const int before = station->scalar(prepared).toInt();
+        for (int i = 0; i < 20; ++i)
+            QCOMPARE(logic.clockIn(id, monday(8, 1), false), PunchLogic::Outcome::Locked);
+        QCOMPARE(station->scalar(prepared).toInt(), before);
+        other->rollback();
+        QCOMPARE(logic.clockIn(id, monday(8, 2), false), PunchLogic::Outcome::Written);
     }
 
     // A clock-in whose insert fails for a reason of its own while another station's clock-in

@@ -23,6 +23,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <functional>
+#include <utility>
 
 using namespace workplace;
 
@@ -83,6 +85,28 @@ template <typename F> void whenModal(F f)
         QVERIFY(w);
         f(w);
     });
+}
+
+// Answers like MessageScript and runs an action while the first Retry/Cancel question waits,
+// as another station would act while this one waits at the question.
+struct ScriptWithAction : MessageScript
+{
+    std::function<void()> whileAsking;
+    int respond(const QString& text, const QString& title, int style, int timeoutMs,
+                bool system) override
+    {
+        if (style == kRetryCancel && whileAsking)
+            std::exchange(whileAsking, nullptr)();
+        return MessageScript::respond(text, title, style, timeoutMs, system);
+    }
+};
+
+PunchEmployee employee105()
+{
+    PunchEmployee e;
+    e.userId = QStringLiteral("105");
+    e.lunchPunchOut = false;
+    return e;
 }
 
 } // namespace
@@ -640,6 +664,114 @@ private slots:
         QTest::mouseClick(f.cmdClockInOut, Qt::LeftButton);
         QCOMPARE(script.texts(), QStringList{"Clocked IN Successfully!"});
         QCOMPARE(openRecords(*other, QStringLiteral("105")), 1);
+    }
+
+    // The clock-out waits at Retry behind a lock while another station clocks the employee
+    // out and in again: the retry reads again and writes nothing; the later record is untouched.
+    void delayedClockOutAfterAnotherStation_data() { addEngineRows(); }
+    void delayedClockOutAfterAnotherStation()
+    {
+        ZEL_SCRATCH(scratch);
+        auto other = scratch.open();
+        fillStation(*other);
+        const QString id = QStringLiteral("105");
+        PunchLogic otherStation(*other);
+        QCOMPARE(otherStation.clockIn(id, monday(8, 0), false), PunchLogic::Outcome::Written);
+        Station s(scratch);
+        s.db->setLockWait(200);
+        Recorders rec;
+        ScriptWithAction script;
+        ClockScope clock(monday(12, 0));
+        QVERIFY(s.load());
+        frmZelpunch& f = *s.form;
+        QTest::keyClicks(f.txtUserId, id);
+        QCOMPARE(f.cmdClockInOut->text(), QStringLiteral("Clock Out"));
+        QTest::keyClicks(f.txtPassword, QStringLiteral("5"));
+
+        QVERIFY(other->beginWrite());
+        if (other->engine() == Engine::PostgreSQL)
+            QVERIFY(other->execute(QStringLiteral("LOCK TABLE HoursWorked IN EXCLUSIVE MODE")));
+        script.whileAsking = [&] {
+            other->rollback();
+            PunchLogic::ClockOutResult r;
+            QCOMPARE(otherStation.clockOut(employee105(), monday(12, 1), r),
+                     PunchLogic::Outcome::Written);
+            QCOMPARE(otherStation.clockIn(id, monday(12, 5), false), PunchLogic::Outcome::Written);
+        };
+        script.answer(kAnswerFirst); // Retry
+        QTest::mouseClick(f.cmdClockInOut, Qt::LeftButton);
+        QVERIFY(!script.whileAsking);
+        QCOMPARE(script.shown.size(), 2);
+        QCOMPARE(script.shown[0].style, int(kRetryCancel));
+        QVERIFY2(script.shown[1].text.contains(QStringLiteral("please punch again")),
+                 qPrintable(script.shown[1].text));
+        QCOMPARE(
+            other->scalar(QStringLiteral("SELECT COUNT(*) FROM HoursWorked WHERE TotalTime < 0"))
+                .toInt(),
+            0);
+        QCOMPARE(other
+                     ->scalar(QStringLiteral("SELECT TotalTime FROM HoursWorked WHERE TimeIn = ?"),
+                              {monday(8, 0).toDbValue()})
+                     .toInt(),
+                 241);
+        QSqlQuery q;
+        QVERIFY(other->query(q,
+                             QStringLiteral("SELECT TimeIn, TimeOut, Completed FROM "
+                                            "HoursWorked WHERE TimeIn = ?"),
+                             {monday(12, 5).toDbValue()}));
+        QVERIFY(q.next());
+        QVERIFY(q.value(1).isNull());
+        QCOMPARE(q.value(2).toBool(), false);
+    }
+
+    // A read that fails (maintenance holds the clock records) is no answer: the station shows
+    // the error with Retry, never a guessed "Clock In" or "already clocked out".
+    void failedReadIsAFailure()
+    {
+        if (!ScratchDatabase::postgresConfigured())
+            QSKIP("needs the PostgreSQL test server");
+        ScratchDatabase scratch(QStringLiteral("postgresql"));
+        QVERIFY2(scratch.ok(), qPrintable(scratch.error()));
+        auto other = scratch.open();
+        fillStation(*other);
+        const QString id = QStringLiteral("105");
+        QCOMPARE(PunchLogic(*other).clockIn(id, monday(8, 0), false), PunchLogic::Outcome::Written);
+        Station s(scratch);
+        s.db->setLockWait(200);
+        Recorders rec;
+        MessageScript script;
+        ClockScope clock(monday(12, 0));
+        QVERIFY(s.load());
+        frmZelpunch& f = *s.form;
+        auto lock = [&] {
+            QVERIFY(other->beginWrite());
+            QVERIFY(
+                other->execute(QStringLiteral("LOCK TABLE HoursWorked IN ACCESS EXCLUSIVE MODE")));
+        };
+
+        lock();
+        QTest::keyClicks(f.txtUserId, id); // answered Cancel: nothing decided
+        QCOMPARE(script.shown.size(), 1);
+        QCOMPARE(script.shown[0].style, int(kRetryCancel));
+        QVERIFY2(
+            script.shown[0].text.startsWith(QStringLiteral("Couldn't read your clock records.")),
+            qPrintable(script.shown[0].text));
+        QCOMPARE(f.txtUserId->text(), QString());
+        QVERIFY(!f.cmdClockInOut->isEnabled());
+        other->rollback();
+
+        script.clear();
+        QTest::keyClicks(f.txtUserId, id);
+        QCOMPARE(f.cmdClockInOut->text(), QStringLiteral("Clock Out"));
+        QTest::keyClicks(f.txtPassword, QStringLiteral("5"));
+        lock();
+        QTest::mouseClick(f.cmdClockInOut, Qt::LeftButton); // Cancel again
+        QCOMPARE(script.shown.size(), 1);
+        QCOMPARE(script.shown[0].style, int(kRetryCancel));
+        QVERIFY(!script.shown[0].text.contains(QStringLiteral("already clocked out")));
+        other->rollback();
+        QCOMPARE(openRecords(*other, id), 1);
+        QVERIFY(f.isEmployeeSelected());
     }
 
     void windowPlaceIsSavedOnExit()
