@@ -19,6 +19,7 @@
 #include "frmDeleteRename.h"
 #include "frmEmployeeDigits.h"
 #include "frmPassword.h"
+#include "frmSchedule.h"
 
 #include "frmEnrollUser.h"
 #include "frmMagswipe.h"
@@ -192,8 +193,6 @@ void frmMain::buildMenus()
     connect(mnuManual, &QAction::triggered, this, &frmMain::OpenManual);
     connect(mnuScheduling, &QAction::triggered, this, &frmMain::OpenScheduling);
     connect(mnuMagswipe, &QAction::triggered, this, &frmMain::OpenMagswipe);
-    // The scheduler comes later; its entries stay visible but cannot be chosen yet.
-    mnuScheduling->setEnabled(false);
 }
 
 QWidget* frmMain::buildEmployeesTab()
@@ -327,7 +326,6 @@ QWidget* frmMain::buildEmployeesTab()
     auto* lay = new QVBoxLayout(page);
     lay->addWidget(f, 1);
     lay->addLayout(buttons);
-    cmdScheduling->setEnabled(false);
 
     connect(txtSearchFor, &QLineEdit::textEdited, this, [this](const QString& text) {
         // An empty search text begins every name, so the first one is selected.
@@ -1633,8 +1631,8 @@ void frmMain::OpenManual()
 
 void frmMain::OpenScheduling()
 {
-    // The scheduler window arrives with its own library; until then the entries are disabled.
-    UpdateForm();
+    frmSchedule(*m_db, this).exec();
+    UpdateForm(); // re-reads the employees, whose templates the scheduler may have changed
 }
 
 void frmMain::OpenMagswipe()
