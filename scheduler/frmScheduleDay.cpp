@@ -188,7 +188,9 @@ QWidget* frmSchedule::buildEmployeesTab()
     g->setRowStretch(5, 1);
     g->setColumnStretch(0, 1);
     g->setColumnStretch(1, 1);
+    // The lists show the assignment of the employee at the current position.
     connect(lstENames, &QListWidget::itemSelectionChanged, this, &frmSchedule::UpdateTab);
+    connect(lstENames, &QListWidget::currentRowChanged, this, &frmSchedule::UpdateTab);
     // Only a pick by the user assigns; the program's own selections go through setCurrentIndex.
     connect(cboOddWeek, &QComboBox::activated, this, [this](int i) { assignPicked(1, i); });
     connect(cboEvenWeek, &QComboBox::activated, this, [this](int i) { assignPicked(2, i); });
