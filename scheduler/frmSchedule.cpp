@@ -1,3 +1,8 @@
+// The scheduler window's shell (tab changes, Save, Cancel, closing, settings) and its Shift
+// Templates tab. Kept together a little past the usual size because the shell's prompts and the
+// template editor share the edit state and the error lock, and reading them side by side is how
+// one checks that no way out of the tab loses an edit; the Day and Employees tabs live in
+// frmScheduleDay.cpp.
 #include "frmSchedule.h"
 
 #include "ListHelpers.h"

@@ -108,6 +108,7 @@ QWidget* frmSchedule::buildDayTab()
     top->addWidget(cmdNextDay);
     top->addSpacing(12);
     top->addWidget(named(new QLabel(QStringLiteral("Day"), page), QStringLiteral("Label1")));
+    top->addSpacing(6);
     top->addWidget(lblDay);
     top->addStretch(1);
     g->addLayout(top, 0, 0, 1, 3);
