@@ -260,6 +260,39 @@ private slots:
                  QStringLiteral("15:00:00"));
     }
 
+    // The 12-hour format shows fields and captions as the clock reads, and a typed
+    // "12:00 AM" ends a shift at midnight.
+    void twelveHourFields()
+    {
+        ScratchDatabase scratch;
+        QVERIFY2(scratch.ok(), qPrintable(scratch.error()));
+        Scene s(scratch);
+        frmSchedule* w = s.open();
+        QVERIFY(w);
+        const auto day = w->lstSchedules->findItems(QStringLiteral("Day"), Qt::MatchExactly);
+        QCOMPARE(day.size(), 1);
+        w->lstSchedules->setCurrentItem(day.first());
+        emit w->lstSchedules->itemClicked(w->lstSchedules->currentItem());
+        QCOMPARE(w->templateEditor().name, QStringLiteral("Day"));
+        w->lstDays->setCurrentRow(1);
+        QCOMPARE(w->mebTFrom1->text(), QStringLiteral("08:00"));
+        w->chkHours->setChecked(false);
+        QCOMPARE(w->mebTFrom1->text(), QStringLiteral("08:00 AM"));
+        QCOMPARE(w->mebTTo1->text(), QStringLiteral("04:00 PM"));
+        w->hscHrs->setValue(11);
+        QCOMPARE(w->lblTCol->shownTexts().mid(0, 3),
+                 (QStringList{QStringLiteral("11:00"), QStringLiteral("12:00"),
+                              QStringLiteral("1:00")}));
+        type(w->mebTTo1, QStringLiteral("1200AM"));
+        emit w->mebTTo1->editingFinished();
+        QVERIFY(shiftsInRow(w->templateEditor().matrix, 1) == QVector<Shift>({Shift{32, 96}}));
+        QCOMPARE(w->templateEditor().state, Changed);
+        // Half-typed text is no time: the row stays as it was.
+        type(w->mebTFrom1, QStringLiteral("09"));
+        emit w->mebTFrom1->editingFinished();
+        QVERIFY(shiftsInRow(w->templateEditor().matrix, 1) == QVector<Shift>({Shift{32, 96}}));
+    }
+
     // Leaving a tab with unsaved edits: Yes stores, No discards, a failed store keeps the
     // user on the tab with the edits.
     void tabChangePrompts_data()
