@@ -153,7 +153,6 @@ EmployeesTab::EmployeesTab(QWidget* parent) : QWidget(parent)
     auto* lay = new QVBoxLayout(this);
     lay->addWidget(f, 1);
     lay->addLayout(buttons);
-    cmdScheduling->setEnabled(false);
 
     connect(txtSearchFor, &QLineEdit::textEdited, this, [this](const QString& text) {
         // An empty search text begins every name, so the first one is selected.

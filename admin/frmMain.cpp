@@ -16,6 +16,7 @@
 #include "VMessage.h"
 #include "frmDeleteRename.h"
 #include "frmPassword.h"
+#include "frmSchedule.h"
 
 #include "frmMagswipe.h"
 #include "frmManual.h"
@@ -153,8 +154,6 @@ void frmMain::buildMenus()
     connect(mnuManual, &QAction::triggered, this, &frmMain::OpenManual);
     connect(mnuScheduling, &QAction::triggered, this, &frmMain::OpenScheduling);
     connect(mnuMagswipe, &QAction::triggered, this, &frmMain::OpenMagswipe);
-    // The scheduler comes later; its entries stay visible but cannot be chosen yet.
-    mnuScheduling->setEnabled(false);
 }
 
 void frmMain::connectHints()
@@ -419,8 +418,8 @@ void frmMain::OpenManual()
 
 void frmMain::OpenScheduling()
 {
-    // The scheduler window arrives with its own library; until then the entries are disabled.
-    UpdateForm();
+    frmSchedule(*m_db, this).exec();
+    UpdateForm(); // re-reads the employees, whose templates the scheduler may have changed
 }
 
 void frmMain::OpenMagswipe()

@@ -587,6 +587,26 @@ bool SchedulePersistence::renameTemplate(TemplateEditor& editor, const QString& 
     return true;
 }
 
+QVector<SchedEmployee> SchedulePersistence::employeeList(int filter)
+{
+    QVector<SchedEmployee> out;
+    QString sql =
+        QStringLiteral("SELECT UserId, Name, SchTempIdWeek1, SchTempIdWeek2 FROM UserInfo");
+    QVariantList binds;
+    if (filter != 0) {
+        sql += QStringLiteral(" WHERE SchTempIdWeek1 = ? OR SchTempIdWeek2 = ?");
+        binds << filter << filter;
+    }
+    sql += QStringLiteral(" ORDER BY Name, UserId");
+    QSqlQuery q;
+    if (!m_db.query(q, sql, binds))
+        return out;
+    while (q.next())
+        out.append(
+            {q.value(0).toString(), q.value(1).toString(), q.value(2).toInt(), q.value(3).toInt()});
+    return out;
+}
+
 int SchedulePersistence::nTemplateUsers(int id)
 {
     return m_db

@@ -63,6 +63,8 @@ public:
     // Writes a new name for the stored template at once. False, with nothing written, for an
     // empty name, a name in use, or a template that is not stored.
     bool renameTemplate(TemplateEditor& editor, const QString& newName);
+    // The employees by name (filter 0: all; else those using the template in either week).
+    QVector<SchedEmployee> employeeList(int filter = 0);
     int nTemplateUsers(int id);
     static QString sDeleteQuestion(const QString& name, int users);
     // Deletes the template and sets every reference to it (employees, defaults) to 0.

@@ -1,0 +1,79 @@
+// The scheduler opened from the administration window: what it assigns is what the main
+// window's employee editor then shows and saves, with no conflict reported.
+#include "AdminFixture.h"
+#include "Dialogs.h"
+#include "Doubles.h"
+#include "TestMain.h"
+#include "frmAddEditUser.h"
+#include "frmMain.h"
+#include "frmSchedule.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+
+class TestSchedAdmin : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { resetAdminSettings(); }
+
+    void employeeEditorAfterScheduler_data() { addEngineRows(); }
+    void employeeEditorAfterScheduler()
+    {
+        ZEL_SCRATCH(scratch);
+        MessageScript script;
+        int tmpl = 0;
+        {
+            auto db = scratch.open();
+            workplace::addEmployee(*db, QStringLiteral("101"), QStringLiteral("Abbott, Mara"));
+            tmpl = workplace::addTemplate(*db, QStringLiteral("Nights"));
+        }
+        auto main = openMain(scratch);
+        Database& db = main->database();
+        main->tabMain->setCurrentIndex(frmMain::kEmployeesTab);
+        main->lstUserNames->setCurrentRow(0);
+        QVERIFY(main->cmdScheduling->isEnabled());
+
+        bool assigned = false;
+        onDialog<frmSchedule>([&](frmSchedule* w) {
+            w->tabSchedule->setCurrentIndex(frmSchedule::TabEmployees);
+            w->lstENames->item(0)->setSelected(true);
+            w->lstENames->setCurrentRow(0, QItemSelectionModel::Select);
+            const int i = w->cboOddWeek->findText(QStringLiteral("Nights"));
+            w->cboOddWeek->setCurrentIndex(i);
+            emit w->cboOddWeek->activated(i);
+            assigned = i > 0;
+            w->cmdExit->click();
+        });
+        main->cmdScheduling->click();
+        QVERIFY(assigned);
+        auto week1 = [&] {
+            return db
+                .scalar(QStringLiteral("SELECT SchTempIdWeek1 FROM UserInfo WHERE UserId = "
+                                       "'101'"))
+                .toInt();
+        };
+        QCOMPARE(week1(), tmpl);
+
+        main->lstUserNames->setCurrentRow(0);
+        QVERIFY(main->dsUsersInfo->setPosition(0));
+        frmAddEditUser dlg(db, *main->dsUsersInfo, main.get());
+        main->follow(dlg);
+        dlg.sMode = QStringLiteral("Edit");
+        dlg.LoadForm();
+        dlg.FillFromEmployee();
+        dlg.txtUserName->setText(QStringLiteral("Abbott, Mara J."));
+        dlg.cmdOK->click();
+        QVERIFY2(script.shown.isEmpty(), qPrintable(script.texts().join(QLatin1Char('|'))));
+        QCOMPARE(week1(), tmpl);
+        QCOMPARE(
+            db.scalar(QStringLiteral("SELECT Name FROM UserInfo WHERE UserId = '101'")).toString(),
+            QStringLiteral("Abbott, Mara J."));
+    }
+};
+
+ZEL_TEST_MAIN_UI(TestSchedAdmin)
+#include "tst_schedadmin.moc"

@@ -1,0 +1,548 @@
+// The scheduler window over a scratch database: painting the day grid for the right
+// employees, the template editor's error lock, the save prompts, the template assignment and
+// the window settings.
+#include "Dialogs.h"
+#include "Doubles.h"
+#include "Schedule.h"
+#include "Settings.h"
+#include "TestMain.h"
+#include "TestSupport.h"
+#include "Workplace.h"
+#include "frmSchedName.h"
+#include "frmSchedule.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <memory>
+
+namespace {
+
+const QString kApp = QStringLiteral("Zelmadm");
+
+void resetWindowSettings()
+{
+    for (const char* key :
+         {"Scheduler_Height", "Scheduler_Width", "Scheduler_Top", "Scheduler_Left"})
+        Settings::write(kApp, QStringLiteral("Window Position"), QString::fromLatin1(key), {});
+    Settings::write(kApp, QStringLiteral("TAB SELECTED"), QStringLiteral("Scheduler_Tab"), {});
+}
+
+int addTemplate(Database& db, const QString& name, const QVariant& monIn, const QVariant& monOut)
+{
+    if (!db.execute(QStringLiteral("INSERT INTO ScheduleTemplate (TempName, MonIn1, MonOut1) "
+                                   "VALUES (?, ?, ?)"),
+                    {name, monIn, monOut}))
+        return -1;
+    return db
+        .scalar(QStringLiteral("SELECT SchedTempId FROM ScheduleTemplate WHERE TempName = ?"),
+                {name})
+        .toInt();
+}
+
+QString t(int h, int m)
+{
+    return DateTime::fromTime(h, m).toDbString();
+}
+
+// Presses at fromSlot of the row, moves to toSlot and lets go, as the user's mouse does.
+void drag(ScheduleGrid* grid, int row, int fromSlot, int toSlot)
+{
+    QTest::mousePress(grid, Qt::LeftButton, {}, grid->pointAt(fromSlot + 0.5, row + 0.5));
+    const QPoint to = grid->pointAt(toSlot + 0.5, row + 0.5);
+    QMouseEvent move(QEvent::MouseMove, to, grid->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+                     {});
+    QApplication::sendEvent(grid, &move);
+    QTest::mouseRelease(grid, Qt::LeftButton, {}, to);
+}
+
+void type(QLineEdit* field, const QString& digits)
+{
+    field->clear();
+    field->setCursorPosition(0);
+    QTest::keyClicks(field, digits);
+}
+
+QString dayText(Database& db, const QString& id)
+{
+    DaySchedule ds;
+    if (!bGetDaySchedule(db, id, workplace::monday(0, 0), ds))
+        return QStringLiteral("none");
+    auto hm = [](const DateTime& d) {
+        return d.isNoTime() ? QStringLiteral("-") : DateFormat::hhmm24(d);
+    };
+    return hm(ds.in1) + QLatin1Char(' ') + hm(ds.out1) + QLatin1Char(' ') + hm(ds.in2) +
+           QLatin1Char(' ') + hm(ds.out2);
+}
+
+// Twenty employees on "Day" (08:00-16:00 on Mondays), five on no template; "Day Shift" unused.
+struct Scene
+{
+    explicit Scene(const ScratchDatabase& scratch) : clock(workplace::monday(9, 0))
+    {
+        resetWindowSettings();
+        db = scratch.open();
+        day = addTemplate(*db, QStringLiteral("Day"), t(8, 0), t(16, 0));
+        dayShift = addTemplate(*db, QStringLiteral("Day Shift"), t(6, 0), t(14, 0));
+        for (int i = 0; i < 25; ++i) {
+            const QVariant tmpl = i < 20 ? QVariant(day) : QVariant(QMetaType(QMetaType::Int));
+            db->execute(QStringLiteral("INSERT INTO UserInfo (UserId, Name, SchTempIdWeek1, "
+                                       "SchTempIdWeek2) VALUES (?, ?, ?, ?)"),
+                        {QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0')),
+                         QStringLiteral("Emp %1").arg(i, 2, 10, QLatin1Char('0')), tmpl, tmpl});
+        }
+    }
+    frmSchedule* open()
+    {
+        w = std::make_unique<frmSchedule>(*db);
+        w->show();
+        if (!QTest::qWaitForWindowExposed(w.get()))
+            return nullptr;
+        return w.get();
+    }
+    frmSchedule* openOnDay()
+    {
+        frmSchedule* f = open();
+        if (f)
+            f->tabSchedule->setCurrentIndex(frmSchedule::TabDay);
+        return f;
+    }
+    int userSchedules()
+    {
+        return db->scalar(QStringLiteral("SELECT COUNT(*) FROM UserSchedule")).toInt();
+    }
+
+    workplace::ClockScope clock;
+    MessageScript script;
+    std::unique_ptr<Database> db;
+    std::unique_ptr<frmSchedule> w;
+    int day = 0;
+    int dayShift = 0;
+};
+
+} // namespace
+
+class TestSchedWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cleanup() { resetWindowSettings(); }
+
+    // Filtered by template and scrolled, a drag and typed times land on the employees shown
+    // on those rows, and the station reads exactly those back.
+    void dayEditsLandOnTheRightEmployees_data() { addEngineRows(); }
+    void dayEditsLandOnTheRightEmployees()
+    {
+        ZEL_SCRATCH(scratch);
+        Scene s(scratch);
+        frmSchedule* w = s.openOnDay();
+        QVERIFY(w);
+        QVERIFY(w->dayLoaded());
+        QCOMPARE(w->dayView().employees.size(), 25);
+        QVERIFY(bSelectComboIndex(w, QStringLiteral("Day")));
+        QCOMPARE(w->dayView().employees.size(), 20);
+        QCOMPARE(w->vscNames->maximum(), 20 - frmSchedule::kVisibleNames);
+        w->vscNames->setValue(5);
+        QCOMPARE(w->lstNames->item(0)->text(), QStringLiteral("Emp 05"));
+
+        // Second visible row is employee 6: 18:00-20:00 after the template's shift.
+        drag(w->picTable, 6, 72, 79);
+        QCOMPARE(w->dayEmployee(), 6);
+        QCOMPARE(w->lstNames->currentRow(), 1);
+        QCOMPARE(w->mebFrom2->text(), QStringLiteral("18:00"));
+        // The row cut by the bottom edge and the rows below take no press.
+        drag(w->picTable, 5 + frmSchedule::kVisibleNames, 40, 44);
+        QCOMPARE(w->dayEmployee(), 6);
+
+        // Typed times for employee 8, then the list scrolls away before the field is left.
+        w->lstNames->setCurrentRow(3);
+        QCOMPARE(w->dayEmployee(), 8);
+        type(w->mebFrom1, QStringLiteral("1030"));
+        w->vscNames->setValue(0);
+        QCOMPARE(w->mebFrom1->text(), QStringLiteral("10:30"));
+        QCOMPARE(w->dayEmployee(), 8);
+        QCOMPARE(w->lstNames->currentRow(), 8); // the same employee, now further down
+        QVERIFY(w->cmdSave_Click());
+        QCOMPARE(w->dayView().state, Saved);
+
+        QCOMPARE(dayText(*s.db, "006"), QStringLiteral("08:00 16:00 18:00 20:00"));
+        QCOMPARE(dayText(*s.db, "008"), QStringLiteral("10:30 16:00 - -"));
+        for (const char* id : {"000", "003", "005", "007", "018"})
+            QCOMPARE(dayText(*s.db, id), QStringLiteral("08:00 16:00 - -"));
+        QCOMPARE(s.userSchedules(), 2);
+        QVERIFY(s.script.shown.isEmpty());
+    }
+
+    void invalidDateUnloadsTheDay()
+    {
+        ScratchDatabase scratch;
+        QVERIFY2(scratch.ok(), qPrintable(scratch.error()));
+        Scene s(scratch);
+        frmSchedule* w = s.openOnDay();
+        QVERIFY(w);
+        drag(w->picTable, 0, 4, 8);
+        QCOMPARE(w->dayView().state, Changed);
+        s.script.answer(kAnswerSecond);
+        w->txtDate->setText(QStringLiteral("31/31/2026x"));
+        w->txtDate->setModified(true);
+        emit w->txtDate->editingFinished();
+        QCOMPARE(s.script.texts(),
+                 QStringList{QStringLiteral("Do you want to save the current schedules?")});
+        QVERIFY(!w->dayLoaded());
+        QVERIFY(w->dayView().date.isNoTime());
+        QCOMPARE(w->lstNames->count(), 0);
+        QVERIFY(!w->cmdSave->isEnabled());
+        QVERIFY(!w->mebFrom1->isEnabled());
+        drag(w->picTable, 0, 4, 8);
+        QCOMPARE(w->dayView().state, Unchanged);
+        QVERIFY(w->cmdSave_Click());
+        QCOMPARE(s.userSchedules(), 0);
+    }
+
+    // A third shift on a template day: the message, the red row and the lock, until the row
+    // is back to two shifts; then Save stores it.
+    void templateThirdShiftLocks()
+    {
+        ScratchDatabase scratch;
+        QVERIFY2(scratch.ok(), qPrintable(scratch.error()));
+        Scene s(scratch);
+        frmSchedule* w = s.open();
+        QVERIFY(w);
+        QVERIFY(!w->picTemplate->acceptsInput());
+        onDialog<frmSchedName>([](frmSchedName* d) {
+            d->txtName->setText(QStringLiteral("Split"));
+            d->cmdOK->click();
+        });
+        w->cmdNew->click();
+        QCOMPARE(w->templateEditor().mode, TemplateMode::Creating);
+        QVERIFY(w->picTemplate->acceptsInput());
+        ScheduleGrid* g = w->picTemplate;
+        drag(g, 1, 32, 35); // Monday 08:00-09:00
+        drag(g, 1, 48, 51); // 12:00-13:00
+        QVERIFY(s.script.shown.isEmpty());
+        drag(g, 1, 56, 59); // 14:00-15:00: a third
+        QCOMPARE(s.script.texts(),
+                 QStringList{QStringLiteral("There can only be 2 shifts per day")});
+        QCOMPARE(w->templateEditor().state, ShiftError);
+        QCOMPARE(g->errorRow(), 1);
+        QVERIFY(!w->cmdSave->isEnabled());
+        QVERIFY(w->cmdCancel->isEnabled());
+        QVERIFY(!w->lstDays->isEnabled());
+        QVERIFY(!w->lstSchedules->isEnabled());
+        for (int tab : {1, 4})
+            QVERIFY(!w->tabSchedule->isTabEnabled(tab));
+        // Other rows take no press while Monday is in error.
+        drag(g, 3, 32, 35);
+        QCOMPARE(nTimesInRow(w->templateEditor().matrix, 3, kHours), 0);
+        // Erasing the middle run on the red row ends the error.
+        drag(g, 1, 48, 51);
+        QCOMPARE(w->templateEditor().state, Changed);
+        QCOMPARE(g->errorRow(), -1);
+        QVERIFY(w->lstDays->isEnabled());
+        for (int tab : {1, 4})
+            QVERIFY(w->tabSchedule->isTabEnabled(tab));
+        QVERIFY(!w->tabSchedule->isTabEnabled(2));
+        QVERIFY(w->cmdSave_Click());
+        QCOMPARE(w->templateEditor().mode, TemplateMode::Editing);
+        QCOMPARE(s.db->scalar(QStringLiteral("SELECT MonIn1 FROM ScheduleTemplate WHERE "
+                                             "TempName = 'Split'"))
+                     .toString()
+                     .right(8),
+                 QStringLiteral("08:00:00"));
+        QCOMPARE(s.db->scalar(QStringLiteral("SELECT MonOut2 FROM ScheduleTemplate WHERE "
+                                             "TempName = 'Split'"))
+                     .toString()
+                     .right(8),
+                 QStringLiteral("15:00:00"));
+    }
+
+    // The 12-hour format shows fields and captions as the clock reads, and a typed
+    // "12:00 AM" ends a shift at midnight.
+    void twelveHourFields()
+    {
+        ScratchDatabase scratch;
+        QVERIFY2(scratch.ok(), qPrintable(scratch.error()));
+        Scene s(scratch);
+        frmSchedule* w = s.open();
+        QVERIFY(w);
+        const auto day = w->lstSchedules->findItems(QStringLiteral("Day"), Qt::MatchExactly);
+        QCOMPARE(day.size(), 1);
+        w->lstSchedules->setCurrentItem(day.first());
+        emit w->lstSchedules->itemClicked(w->lstSchedules->currentItem());
+        QCOMPARE(w->templateEditor().name, QStringLiteral("Day"));
+        w->lstDays->setCurrentRow(1);
+        QCOMPARE(w->mebTFrom1->text(), QStringLiteral("08:00"));
+        w->chkHours->setChecked(false);
+        QCOMPARE(w->mebTFrom1->text(), QStringLiteral("08:00 AM"));
+        QCOMPARE(w->mebTTo1->text(), QStringLiteral("04:00 PM"));
+        w->hscHrs->setValue(11);
+        QCOMPARE(w->lblTCol->shownTexts().mid(0, 3),
+                 (QStringList{QStringLiteral("11:00"), QStringLiteral("12:00"),
+                              QStringLiteral("1:00")}));
+        type(w->mebTTo1, QStringLiteral("1200AM"));
+        emit w->mebTTo1->editingFinished();
+        QVERIFY(shiftsInRow(w->templateEditor().matrix, 1) == QVector<Shift>({Shift{32, 96}}));
+        QCOMPARE(w->templateEditor().state, Changed);
+        // Half-typed text is no time: the row stays as it was.
+        type(w->mebTFrom1, QStringLiteral("09"));
+        emit w->mebTFrom1->editingFinished();
+        QVERIFY(shiftsInRow(w->templateEditor().matrix, 1) == QVector<Shift>({Shift{32, 96}}));
+    }
+
+    // Leaving a tab with unsaved edits: Yes stores, No discards, a failed store keeps the
+    // user on the tab with the edits.
+    void tabChangePrompts_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("refuse");
+        QTest::addColumn<int>("tabAfter");
+        QTest::addColumn<int>("stateAfter");
+        QTest::addColumn<int>("stored");
+        QTest::newRow("template, Yes") << 0 << int(kAnswerFirst) << false << 1 << int(Saved) << 1;
+        QTest::newRow("template, No")
+            << 0 << int(kAnswerSecond) << false << 1 << int(Unchanged) << 0;
+        QTest::newRow("template, failed")
+            << 0 << int(kAnswerFirst) << true << 0 << int(Changed) << 0;
+        QTest::newRow("day, Yes") << 1 << int(kAnswerFirst) << false << 4 << int(Saved) << 1;
+        QTest::newRow("day, No") << 1 << int(kAnswerSecond) << false << 4 << int(Unchanged) << 0;
+        QTest::newRow("day, failed") << 1 << int(kAnswerFirst) << true << 1 << int(Changed) << 0;
+    }
+    void tabChangePrompts()
+    {
+        QFETCH(int, from);
+        QFETCH(int, answer);
+        QFETCH(bool, refuse);
+        QFETCH(int, tabAfter);
+        QFETCH(int, stateAfter);
+        QFETCH(int, stored);
+        ScratchDatabase scratch;
+        QVERIFY2(scratch.ok(), qPrintable(scratch.error()));
+        Scene s(scratch);
+        if (refuse)
+            QVERIFY(s.db->execute(
+                QStringLiteral("CREATE TRIGGER refuse_%1 BEFORE %2 BEGIN SELECT RAISE(ABORT, "
+                               "'refused'); END")
+                    .arg(from)
+                    .arg(from == 0 ? QStringLiteral("UPDATE ON ScheduleTemplate")
+                                   : QStringLiteral("INSERT ON UserSchedule"))));
+        frmSchedule* w = s.open();
+        QVERIFY(w);
+        auto storedRows = [&] {
+            return from == 0 ? s.db->scalar(QStringLiteral("SELECT COUNT(*) FROM ScheduleTemplate "
+                                                           "WHERE TueIn1 IS NOT NULL"))
+                                   .toInt()
+                             : s.userSchedules();
+        };
+        if (from == 0) {
+            w->lstSchedules->setCurrentRow(0);
+            emit w->lstSchedules->itemClicked(w->lstSchedules->currentItem());
+            QCOMPARE(w->templateEditor().mode, TemplateMode::Editing);
+            drag(w->picTemplate, 2, 40, 43);
+        } else {
+            w->tabSchedule->setCurrentIndex(1);
+            drag(w->picTable, 2, 40, 43);
+        }
+        QVERIFY(w->cmdSave->isEnabled());
+        s.script.answer(MessageAnswer(answer));
+        w->tabSchedule->setCurrentIndex(from == 0 ? 1 : 4);
+        QCOMPARE(s.script.shown.first().text,
+                 from == 0 ? QStringLiteral("Do you want to save the current template?")
+                           : QStringLiteral("Do you want to save the current schedules?"));
+        QCOMPARE(s.script.shown.first().title, QStringLiteral("Warning"));
+        QCOMPARE(s.script.shown.size(), refuse ? 2 : 1); // the store says why it failed
+        QCOMPARE(w->tabSchedule->currentIndex(), tabAfter);
+        QCOMPARE(int(from == 0 ? w->templateEditor().state : w->dayView().state), stateAfter);
+        QCOMPARE(storedRows(), stored);
+        if (from == 1 && answer == kAnswerSecond) {
+            const QVector<Shift> stored{Shift{32, 64}}; // read again: the template's day
+            QVERIFY(shiftsInRow(w->dayView().matrix, 2) == stored);
+        }
+        if (from == 0 && !refuse) {
+            w->tabSchedule->setCurrentIndex(0);
+            QCOMPARE(w->templateEditor().mode, TemplateMode::None);
+            QCOMPARE(w->lstSchedules->currentRow(), -1);
+        }
+    }
+
+    // Closing with a failed save keeps the window and the edits; No then closes.
+    void closeWithFailedSaveStays()
+    {
+        ScratchDatabase scratch;
+        QVERIFY2(scratch.ok(), qPrintable(scratch.error()));
+        Scene s(scratch);
+        QVERIFY(s.db->execute(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON UserSchedule "
+                                             "BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+        frmSchedule* w = s.openOnDay();
+        QVERIFY(w);
+        drag(w->picTable, 0, 4, 8);
+        s.script.answer(kAnswerFirst);
+        w->cmdExit->click();
+        QVERIFY(w->isVisible());
+        QCOMPARE(w->dayView().state, Changed);
+        s.script.answer(kAnswerSecond);
+        w->close();
+        QVERIFY(!w->isVisible());
+        QCOMPARE(s.userSchedules(), 0);
+    }
+
+    void cancelEmptiesTheView()
+    {
+        ScratchDatabase scratch;
+        QVERIFY2(scratch.ok(), qPrintable(scratch.error()));
+        Scene s(scratch);
+        frmSchedule* w = s.openOnDay();
+        QVERIFY(w);
+        drag(w->picTable, 0, 4, 8);
+        w->cmdCancel->click();
+        QCOMPARE(w->dayView().state, Unchanged);
+        QVERIFY(!w->dayLoaded());
+        QVERIFY(w->txtDate->text().isEmpty());
+        w->close();
+        QVERIFY(s.script.shown.isEmpty());
+        QCOMPARE(s.userSchedules(), 0);
+    }
+
+    // Three employees get "Day Shift" for odd weeks at once; the lists show the assignment by
+    // identifier, so "Day Shift" is not shown as "Day".
+    void employeesAssignment()
+    {
+        ScratchDatabase scratch;
+        QVERIFY2(scratch.ok(), qPrintable(scratch.error()));
+        Scene s(scratch);
+        frmSchedule* w = s.open();
+        QVERIFY(w);
+        w->tabSchedule->setCurrentIndex(frmSchedule::TabEmployees);
+        QCOMPARE(w->lstENames->count(), 25);
+        QVERIFY(!w->cboOddWeek->isEnabled());
+        for (int i : {2, 3, 21})
+            w->lstENames->item(i)->setSelected(true);
+        w->lstENames->setCurrentRow(21, QItemSelectionModel::Select);
+        QVERIFY(w->cboOddWeek->isEnabled());
+        QCOMPARE(w->cboOddWeek->currentText(), QString());
+        const int pick = w->cboOddWeek->findText(QStringLiteral("Day Shift"));
+        w->cboOddWeek->setCurrentIndex(pick);
+        emit w->cboOddWeek->activated(pick);
+        auto week1 = [&](const char* id) {
+            return s.db
+                ->scalar(QStringLiteral("SELECT SchTempIdWeek1 FROM UserInfo WHERE UserId = ?"),
+                         {QString::fromLatin1(id)})
+                .toInt();
+        };
+        for (const char* id : {"002", "003", "021"})
+            QCOMPARE(week1(id), s.dayShift);
+        QCOMPARE(week1("001"), s.day);
+        QCOMPARE(week1("004"), s.day);
+        QCOMPARE(week1("020"), 0);
+        QCOMPARE(w->cboOddWeek->currentText(), QStringLiteral("Day Shift"));
+        QCOMPARE(w->cboEvenWeek->currentText(), QString());
+        // Picks the program makes do not write.
+        w->lstENames->clearSelection();
+        w->lstENames->item(5)->setSelected(true);
+        w->lstENames->setCurrentRow(5, QItemSelectionModel::Select);
+        QCOMPARE(w->cboOddWeek->currentText(), QStringLiteral("Day"));
+        QCOMPARE(week1("005"), s.day);
+    }
+
+    // The window comes back at the size, place and tab it was closed with; stored values
+    // that make no sense fall back to the defaults.
+    void settingsRoundTrip()
+    {
+        ScratchDatabase scratch;
+        QVERIFY2(scratch.ok(), qPrintable(scratch.error()));
+        Scene s(scratch);
+        frmSchedule* w = s.open();
+        QVERIFY(w);
+        w->resize(w->width() + 40, w->height() + 30);
+        w->tabSchedule->setCurrentIndex(frmSchedule::TabEmployees);
+        const QSize size = w->size();
+        w->close();
+        QCOMPARE(
+            Settings::read(kApp, QStringLiteral("TAB SELECTED"), QStringLiteral("Scheduler_Tab")),
+            QStringLiteral("4"));
+        frmSchedule again(*s.db);
+        QCOMPARE(again.tabSchedule->currentIndex(), 4);
+        QVERIFY(qAbs(again.width() - size.width()) <= 1);
+        QVERIFY(qAbs(again.height() - size.height()) <= 1);
+    }
+
+    void badStoredSettings_data()
+    {
+        QTest::addColumn<QString>("tab");
+        QTest::addColumn<QString>("height");
+        QTest::newRow("beyond the tabs") << "7"
+                                         << "0";
+        QTest::newRow("negative") << "-1"
+                                  << "-300";
+        QTest::newRow("text") << "x"
+                              << "abc";
+        QTest::newRow("a tab not available") << "2"
+                                             << "";
+    }
+    void badStoredSettings()
+    {
+        QFETCH(QString, tab);
+        QFETCH(QString, height);
+        ScratchDatabase scratch;
+        QVERIFY2(scratch.ok(), qPrintable(scratch.error()));
+        Scene s(scratch);
+        Settings::write(kApp, QStringLiteral("TAB SELECTED"), QStringLiteral("Scheduler_Tab"), tab);
+        Settings::write(kApp, QStringLiteral("Window Position"), QStringLiteral("Scheduler_Height"),
+                        height);
+        frmSchedule w(*s.db);
+        QCOMPARE(w.tabSchedule->currentIndex(), 0);
+        QVERIFY(w.height() >= w.minimumSizeHint().height());
+    }
+
+    void emptyEmployeeListOpens()
+    {
+        ScratchDatabase scratch;
+        QVERIFY2(scratch.ok(), qPrintable(scratch.error()));
+        Scene s(scratch);
+        QVERIFY(s.db->execute(QStringLiteral("DELETE FROM UserInfo")));
+        frmSchedule* w = s.openOnDay();
+        QVERIFY(w);
+        QVERIFY(!w->dayLoaded());
+        drag(w->picTable, 0, 4, 8);
+        QCOMPARE(w->dayView().state, Unchanged);
+        w->tabSchedule->setCurrentIndex(frmSchedule::TabEmployees);
+        QCOMPARE(w->lstENames->count(), 0);
+        QVERIFY(!w->cboOddWeek->isEnabled());
+    }
+
+    void tooManyEmployees()
+    {
+        ScratchDatabase scratch;
+        QVERIFY2(scratch.ok(), qPrintable(scratch.error()));
+        Scene s(scratch);
+        QVERIFY(s.db->execute(QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 100 UNION ALL SELECT i + 1 FROM n WHERE i < 575) "
+            "INSERT INTO UserInfo (UserId, Name) SELECT i, 'X' || i FROM n")));
+        QCOMPARE(s.db->scalar(QStringLiteral("SELECT COUNT(*) FROM UserInfo")).toInt(), 501);
+        frmSchedule w(*s.db);
+        QVERIFY(w.refused());
+        w.show();
+        QTRY_VERIFY(!w.isVisible());
+        QCOMPARE(s.script.texts(),
+                 QStringList{QStringLiteral("Too many employees in the database.")});
+        QCOMPARE(s.script.shown.first().title, QStringLiteral("Error"));
+    }
+
+private:
+    static bool bSelectComboIndex(frmSchedule* w, const QString& name)
+    {
+        const int i = w->cboSchedules->findText(name);
+        if (i < 0)
+            return false;
+        w->cboSchedules->setCurrentIndex(i);
+        emit w->cboSchedules->activated(i);
+        return true;
+    }
+};
+
+ZEL_TEST_MAIN_UI(TestSchedWindow)
+#include "tst_schedwindow.moc"
