@@ -119,7 +119,24 @@ class TestZelctl : public QObject
 {
     Q_OBJECT
 
+    // The demo database takes a while to build: one, copied for each test that wants it.
+    QTemporaryDir m_demoDir;
+    QString m_demo;
+
+    QString demoCopy(const QTemporaryDir& dir, const QString& name) const
+    {
+        const QString path = QDir(dir.path()).filePath(name);
+        return QFile::copy(m_demo, path) ? path : QString();
+    }
+
 private slots:
+    void initTestCase()
+    {
+        m_demo = QDir(m_demoDir.path()).filePath(QStringLiteral("demo.zmr"));
+        QString why;
+        QVERIFY2(createDemoDatabase(m_demo, &why), qPrintable(why));
+    }
+
     void usage_data()
     {
         QTest::addColumn<QStringList>("args");
@@ -199,9 +216,7 @@ private slots:
         if (!ScratchDatabase::postgresConfigured())
             QSKIP("no PostgreSQL server configured");
         QTemporaryDir dir;
-        const QString file = QDir(dir.path()).filePath(QStringLiteral("demo.zmr"));
-        QString why;
-        QVERIFY2(createDemoDatabase(file, &why), qPrintable(why));
+        const QString file = demoCopy(dir, QStringLiteral("demo.zmr"));
         ScratchDatabase server(QStringLiteral("postgresql"));
         QVERIFY2(server.ok(), qPrintable(server.error()));
         QVERIFY(emptyServerDatabase(server));
@@ -255,10 +270,8 @@ private slots:
     void backupWhileWriting()
     {
         QTemporaryDir dir;
-        const QString file = QDir(dir.path()).filePath(QStringLiteral("live.zmr"));
+        const QString file = demoCopy(dir, QStringLiteral("live.zmr"));
         const QString copy = QDir(dir.path()).filePath(QStringLiteral("copy.zmr"));
-        QString why;
-        QVERIFY2(createDemoDatabase(file, &why), qPrintable(why));
 
         // Another station punching as fast as it can; committed IDs in order.
         std::atomic<bool> stop{false};
@@ -399,9 +412,7 @@ private slots:
     void checkPassesDemo()
     {
         QTemporaryDir dir;
-        const QString file = QDir(dir.path()).filePath(QStringLiteral("demo.zmr"));
-        QString why;
-        QVERIFY2(createDemoDatabase(file, &why), qPrintable(why));
+        const QString file = demoCopy(dir, QStringLiteral("demo.zmr"));
         const Run r = zelctl({QStringLiteral("check"), file});
         QVERIFY2(r.code == 0, qPrintable(r.out + r.err));
     }
@@ -409,10 +420,8 @@ private slots:
     void exportCsv()
     {
         QTemporaryDir dir;
-        const QString file = QDir(dir.path()).filePath(QStringLiteral("demo.zmr"));
+        const QString file = demoCopy(dir, QStringLiteral("demo.zmr"));
         const QString csv = QDir(dir.path()).filePath(QStringLiteral("time card.csv"));
-        QString why;
-        QVERIFY2(createDemoDatabase(file, &why), qPrintable(why));
         const QDate to = currentTime().date().addDays(-1);
         const QDate from = to.addDays(-6);
         const Run r = zelctl({QStringLiteral("export"), QStringLiteral("Time Card"),
@@ -462,10 +471,8 @@ private slots:
         QFETCH(int, code);
         QFETCH(QString, said);
         QTemporaryDir dir;
-        const QString file = QDir(dir.path()).filePath(QStringLiteral("demo.zmr"));
+        const QString file = demoCopy(dir, QStringLiteral("demo.zmr"));
         const QString out = QDir(dir.path()).filePath(QStringLiteral("out.csv"));
-        QString why;
-        QVERIFY2(createDemoDatabase(file, &why), qPrintable(why));
         QStringList full = QStringList{QStringLiteral("export")} + args;
         if (!args.contains(QLatin1String("--format")))
             full << QStringLiteral("--format") << QStringLiteral("csv");
