@@ -108,16 +108,10 @@ bool copyDatabase(const QString& from, const QString& to, int* pages, QString* e
 
 int runBackup(const QString& file, const QString& dest, bool replace)
 {
+    // Only one of our databases is copied; the check reads, never writes.
+    if (!openForReading(file))
+        return kExitFailed;
     QString why;
-    {
-        // Only one of our databases is copied; the check reads, never writes.
-        OpenOptions options;
-        options.readOnly = true;
-        if (!Database::open(file, options, &why)) {
-            complain(QStringLiteral("%1: %2").arg(file, why));
-            return kExitFailed;
-        }
-    }
     QString target = dest;
     if (QFileInfo(dest).isDir())
         target = QDir(dest).filePath(QFileInfo(file).fileName());

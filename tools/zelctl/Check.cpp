@@ -114,14 +114,9 @@ Finding rowsFound(Database& db, const QString& check, const QString& sql, const 
 
 int runCheck(const QString& location)
 {
-    QString why;
-    OpenOptions options;
-    options.readOnly = true;
-    auto db = Database::open(location, options, &why);
-    if (!db) {
-        complain(QStringLiteral("%1: %2").arg(location, why));
+    auto db = openForReading(location);
+    if (!db)
         return kExitFailed;
-    }
     const QString dayAgo = currentTime().addSecs(-24 * 3600).toDbString();
     const QVector<Finding> findings = {
         schemaVersion(*db),

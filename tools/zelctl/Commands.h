@@ -3,6 +3,9 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <memory>
+
+class Database;
 
 // The exit codes, as the help lists them.
 enum ExitCode
@@ -36,6 +39,9 @@ QStringList exportFormatNames();
 void complain(const QString& text);
 void inform(const QString& text);
 
+// Opens one of our databases to read it; says why on standard error when it cannot.
+std::unique_ptr<Database> openForReading(const QString& location);
+
 // The tables and indexes the schema declares, in its order, as the schema spells them.
 QStringList schemaTables();
 QStringList schemaIndexes();
@@ -52,6 +58,8 @@ public:
     ServerLink& operator=(const ServerLink&) = delete;
 
     bool open(QString* error);
+    // Opens, and refuses a database that already holds tables.
+    bool openEmpty(QString* error);
     QSqlDatabase& db() { return m_db; }
     // The user tables of the database (any schema but the system's); -1 when it cannot tell.
     int tableCount(QString* error);

@@ -23,6 +23,17 @@ void inform(const QString& text)
     QTextStream(stdout) << text << Qt::endl;
 }
 
+std::unique_ptr<Database> openForReading(const QString& location)
+{
+    QString why;
+    OpenOptions options;
+    options.readOnly = true;
+    auto db = Database::open(location, options, &why);
+    if (!db)
+        complain(QStringLiteral("%1: %2").arg(location, why));
+    return db;
+}
+
 namespace {
 QStringList namesIn(const QString& pattern)
 {
@@ -100,6 +111,18 @@ bool ServerLink::open(QString* error)
     return true;
 }
 
+bool ServerLink::openEmpty(QString* error)
+{
+    if (!open(error))
+        return false;
+    const int tables = tableCount(error);
+    if (tables > 0)
+        *error = QStringLiteral("The database already holds %1 tables; zelctl fills an empty "
+                                "database only.")
+                     .arg(tables);
+    return tables == 0;
+}
+
 int ServerLink::tableCount(QString* error)
 {
     QSqlQuery q(m_db);
@@ -129,16 +152,8 @@ int initServer(const QString& url)
 {
     ServerLink link(url);
     QString why;
-    if (!link.open(&why)) {
+    if (!link.openEmpty(&why)) {
         complain(why);
-        return kExitFailed;
-    }
-    const int tables = link.tableCount(&why);
-    if (tables != 0) {
-        complain(tables < 0 ? why
-                            : QStringLiteral("The database already holds %1 tables; init only "
-                                             "fills an empty database.")
-                                  .arg(tables));
         return kExitFailed;
     }
     QSqlQuery q(link.db());

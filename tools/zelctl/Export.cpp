@@ -51,13 +51,9 @@ int runExport(const ExportRequest& r)
     }
 
     QString why;
-    OpenOptions options;
-    options.readOnly = true;
-    auto db = Database::open(r.location, options, &why);
-    if (!db) {
-        complain(QStringLiteral("%1: %2").arg(r.location, why));
+    auto db = openForReading(r.location);
+    if (!db)
         return kExitFailed;
-    }
     int reportId = 0;
     for (const ReportInfo& info : readReports(*db))
         if (info.reportName.compare(r.report, Qt::CaseInsensitive) == 0)

@@ -288,13 +288,9 @@ int runMigrate(const QString& file, const QString& url)
         return kExitUsage;
     }
     QString why;
-    OpenOptions options;
-    options.readOnly = true;
-    auto source = Database::open(file, options, &why);
-    if (!source) {
-        complain(QStringLiteral("%1: %2").arg(file, why));
+    auto source = openForReading(file);
+    if (!source)
         return kExitFailed;
-    }
     const QVariant version = source->scalar(QStringLiteral("SELECT MAX(Version) FROM SchemaInfo"));
     if (version.toInt() != kSchemaVersion) {
         complain(QStringLiteral("%1 has schema version %2; this zelctl moves version %3 only.")
@@ -303,16 +299,8 @@ int runMigrate(const QString& file, const QString& url)
         return kExitFailed;
     }
     ServerLink target(url);
-    if (!target.open(&why)) {
+    if (!target.openEmpty(&why)) {
         complain(why);
-        return kExitFailed;
-    }
-    const int tables = target.tableCount(&why);
-    if (tables != 0) {
-        complain(tables < 0 ? why
-                            : QStringLiteral("The server database already holds %1 tables; "
-                                             "migrate fills an empty database only.")
-                                  .arg(tables));
         return kExitFailed;
     }
     // Any failure leaves the open transaction to the connection's end, which rolls it back.
