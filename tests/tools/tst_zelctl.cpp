@@ -259,6 +259,17 @@ private slots:
         r = zelctl({QStringLiteral("check"), server.location()});
         QVERIFY2(r.code == 0, qPrintable(r.out + r.err));
 
+        // Reports run on the server as on the file.
+        const QString csv = QDir(dir.path()).filePath(QStringLiteral("employees.csv"));
+        r = zelctl({QStringLiteral("export"), QStringLiteral("Employee List"),
+                    QStringLiteral("--database"), server.location(), QStringLiteral("--format"),
+                    QStringLiteral("csv"), QStringLiteral("-o"), csv});
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QFile f(csv);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(f.readAll()).count(QLatin1Char('\n')),
+                 rowsOf(*target, QStringLiteral("UserInfo")).size() + 1);
+
         // A second move into the now filled database is refused and changes nothing.
         const QStringList hoursBefore = rowsOf(*target, QStringLiteral("HoursWorked"));
         r = zelctl({QStringLiteral("migrate"), file, server.location()});

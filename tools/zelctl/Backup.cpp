@@ -59,10 +59,17 @@ bool copyDatabase(const QString& from, const QString& to, int* pages, QString* e
 {
     Handle src;
     Handle dst;
+    // The copy only reads; a writable handle lets the engine read a WAL database whose shared
+    // memory file is missing, a read-only one serves a file we may not write.
     if (sqlite3_open_v2(QFile::encodeName(from).constData(), &src.db, SQLITE_OPEN_READWRITE,
                         nullptr) != SQLITE_OK) {
-        *error = src.error();
-        return false;
+        sqlite3_close_v2(src.db);
+        src.db = nullptr;
+        if (sqlite3_open_v2(QFile::encodeName(from).constData(), &src.db, SQLITE_OPEN_READONLY,
+                            nullptr) != SQLITE_OK) {
+            *error = src.error();
+            return false;
+        }
     }
     sqlite3_busy_timeout(src.db, 5000);
     if (sqlite3_open_v2(QFile::encodeName(to).constData(), &dst.db, SQLITE_OPEN_READWRITE,
