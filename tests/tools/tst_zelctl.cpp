@@ -362,7 +362,7 @@ private slots:
         const QList<QPair<QString, QString>> faults = {
             {"clean", ""},
             {"schema version", "The schema version is 99"},
-            {"two open work records", "Employee 1001 has 2 open Work records"},
+            {"two open work records", "Employee 1%2 has 2 open Work records"},
             {"out before in", "ends at 2026-01-02 09:00:00, before it starts"},
             {"open for three days", "more than 24 hours ago"},
             {"missing index", "The index ix_hoursworked_timein is missing"},
@@ -389,11 +389,11 @@ private slots:
             if (fault == QLatin1String("schema version"))
                 ok = db->execute(QStringLiteral("UPDATE SchemaInfo SET Version = 99"));
             else if (fault == QLatin1String("two open work records"))
-                ok =
-                    db->execute(QStringLiteral("DROP INDEX ux_hoursworked_one_open")) &&
-                    workplace::addRecord(*db, QStringLiteral("1001"), 0, currentTime(), {}, {},
-                                         {}) &&
-                    workplace::addRecord(*db, QStringLiteral("1001"), 0, currentTime(), {}, {}, {});
+                // The employee ID looks like a text marker: it is shown as it is.
+                ok = db->execute(QStringLiteral("DROP INDEX ux_hoursworked_one_open")) &&
+                     workplace::addRecord(*db, QStringLiteral("1%2"), 0, currentTime(), {}, {},
+                                          {}) &&
+                     workplace::addRecord(*db, QStringLiteral("1%2"), 0, currentTime(), {}, {}, {});
             else if (fault == QLatin1String("out before in"))
                 ok = workplace::addRecord(*db, QStringLiteral("1002"), 0, jan2, jan2.addSecs(-3600),
                                           1.0, true);

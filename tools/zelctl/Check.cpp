@@ -98,12 +98,23 @@ Finding rowsFound(Database& db, const QString& check, const QString& sql, const 
         return f;
     }
     while (q.next()) {
-        QString line = format;
+        QStringList values;
         for (int i = 0; i < q.record().count(); ++i) {
             const QVariant v = q.value(i);
-            line = line.arg(v.typeId() == QMetaType::QDateTime
-                                ? v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
-                                : v.toString());
+            values << (v.typeId() == QMetaType::QDateTime
+                           ? v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+                           : v.toString());
+        }
+        // In one pass: a value that looks like a marker stays as it is.
+        QString line;
+        for (qsizetype i = 0; i < format.size(); ++i) {
+            const int n = i + 1 < format.size() ? format[i + 1].digitValue() : -1;
+            if (format[i] == QLatin1Char('%') && n >= 1 && n <= values.size()) {
+                line += values[n - 1];
+                ++i;
+            } else {
+                line += format[i];
+            }
         }
         f.problems << line;
     }
