@@ -1,0 +1,499 @@
+#include "DemoData.h"
+#include "Schema.h"
+#include "TestMain.h"
+#include "TestSupport.h"
+#include "Workplace.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <atomic>
+#include <thread>
+
+namespace {
+
+struct Run
+{
+    int code = -1;
+    QString out;
+    QString err;
+};
+
+Run zelctl(const QStringList& args)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PGPASSWORD"), ScratchDatabase::serverPassword());
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(ZELCTL_PATH), args);
+    Run r;
+    if (!p.waitForFinished(180000))
+        return r;
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    if (p.exitStatus() == QProcess::NormalExit)
+        r.code = p.exitCode();
+    return r;
+}
+
+QString tableRef(const QString& name)
+{
+    return name == QLatin1String("Default") ? Database::quoted(name) : name;
+}
+
+// The schema's tables, in its order.
+QStringList tables()
+{
+    QStringList out;
+    for (const QString& stmt : splitStatements(schemaScript(Engine::SQLite)))
+        if (stmt.startsWith(QLatin1String("CREATE TABLE ")))
+            out << stmt.section(QLatin1Char(' '), 2, 2).remove(QLatin1Char('"'));
+    return out;
+}
+
+// Every row of a table as text the two engines write alike (flags as 0 and 1), sorted.
+QStringList rowsOf(Database& db, const QString& table)
+{
+    QStringList rows;
+    QSqlQuery q;
+    if (!db.query(q, QStringLiteral("SELECT * FROM %1").arg(tableRef(table))))
+        return {QStringLiteral("<error> ") + db.lastErrorText()};
+    while (q.next()) {
+        QStringList cells;
+        for (int i = 0; i < q.record().count(); ++i) {
+            const QVariant v = q.value(i);
+            if (v.isNull())
+                cells << QStringLiteral("<null>");
+            else if (v.typeId() == QMetaType::Bool)
+                cells << QString::number(int(v.toBool()));
+            else if (v.typeId() == QMetaType::Double)
+                cells << QString::number(v.toDouble(), 'g', 17);
+            else if (v.typeId() == QMetaType::QDateTime)
+                cells << v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            else if (v.typeId() == QMetaType::QByteArray)
+                cells << QString::fromLatin1(v.toByteArray().toHex());
+            else
+                cells << v.toString();
+        }
+        rows << cells.join(QLatin1Char('|'));
+    }
+    rows.sort();
+    return rows;
+}
+
+// A scratch server database with no tables at all, as the server's tools create one.
+bool emptyServerDatabase(const ScratchDatabase& s)
+{
+    auto db = s.open();
+    if (!db)
+        return false;
+    QSqlQuery q;
+    QStringList names;
+    if (!db->query(q, QStringLiteral("SELECT tablename FROM pg_tables WHERE schemaname = "
+                                     "current_schema()")))
+        return false;
+    while (q.next())
+        names << q.value(0).toString();
+    q.finish();
+    for (const QString& n : names)
+        if (!db->execute(QStringLiteral("DROP TABLE %1 CASCADE").arg(Database::quoted(n))))
+            return false;
+    return true;
+}
+
+QByteArray fileHash(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+} // namespace
+
+class TestZelctl : public QObject
+{
+    Q_OBJECT
+
+    // The demo database takes a while to build: one, copied for each test that wants it.
+    QTemporaryDir m_demoDir;
+    QString m_demo;
+
+    QString demoCopy(const QTemporaryDir& dir, const QString& name) const
+    {
+        const QString path = QDir(dir.path()).filePath(name);
+        return QFile::copy(m_demo, path) ? path : QString();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_demo = QDir(m_demoDir.path()).filePath(QStringLiteral("demo.zmr"));
+        QString why;
+        QVERIFY2(createDemoDatabase(m_demo, &why), qPrintable(why));
+    }
+
+    void usage_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("said"); // on standard output for 0, standard error otherwise
+        QTest::newRow("help") << QStringList{"--help"} << 0 << "migrate FILE URL";
+        QTest::newRow("man page") << QStringList{"--man"} << 0 << ".TH ZELCTL 1";
+        QTest::newRow("man page options") << QStringList{"--man"} << 0 << "\\-\\-replace";
+        QTest::newRow("no command") << QStringList{} << 2 << "No command";
+        QTest::newRow("unknown command") << QStringList{"frobnicate"} << 2 << "Unknown command";
+        QTest::newRow("missing argument") << QStringList{"check"} << 2 << "Usage: zelctl check";
+        QTest::newRow("extra argument") << QStringList{"init", "a", "b"} << 2 << "Usage";
+        QTest::newRow("unknown option")
+            << QStringList{"backup", "a", "b", "--force"} << 2 << "--force";
+        QTest::newRow("option without value")
+            << QStringList{"export", "Time Card", "--format"} << 2 << "wants a value";
+        QTest::newRow("export without output")
+            << QStringList{"export", "Time Card", "--database", "x.zmr", "--format", "csv"} << 2
+            << "wants -o";
+        QTest::newRow("password in address")
+            << QStringList{"check", "postgresql://someone:secret@127.0.0.1/zel"} << 2
+            << "PGPASSWORD";
+        QTest::newRow("migrate to a file")
+            << QStringList{"migrate", "a.zmr", "b.zmr"} << 2 << "postgresql://";
+        QTest::newRow("missing file")
+            << QStringList{"check", "/nonexistent/z.zmr"} << 1 << "does not exist";
+    }
+    void usage()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, code);
+        QFETCH(QString, said);
+        const Run r = zelctl(args);
+        QCOMPARE(r.code, code);
+        QVERIFY2((code == 0 ? r.out : r.err).contains(said), qPrintable(r.out + r.err));
+    }
+
+    void initCommand_data() { addEngineRows(); }
+    void initCommand()
+    {
+        QFETCH(QString, engine);
+        QTemporaryDir dir;
+        QString target = QDir(dir.path()).filePath(QStringLiteral("new.zmr"));
+        std::unique_ptr<ScratchDatabase> server;
+        if (engine == QLatin1String("postgresql")) {
+            server = std::make_unique<ScratchDatabase>(engine);
+            QVERIFY2(server->ok(), qPrintable(server->error()));
+            QVERIFY(emptyServerDatabase(*server));
+            target = server->location();
+        }
+        Run r = zelctl({QStringLiteral("init"), target});
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        {
+            OpenOptions o = server ? server->options() : OpenOptions{};
+            auto db = Database::open(target, o);
+            QVERIFY(db);
+            QCOMPARE(db->scalar(QStringLiteral("SELECT Version FROM SchemaInfo")).toInt(),
+                     kSchemaVersion);
+            QCOMPARE(db->scalar(QStringLiteral("SELECT COUNT(*) FROM FingerType")).toInt(), 10);
+            QVERIFY(workplace::addClockEmployee(*db, QStringLiteral("7"), QStringLiteral("Ann")));
+        }
+        // A database that holds tables is refused and left as it was.
+        const QByteArray before = server ? QByteArray() : fileHash(target);
+        r = zelctl({QStringLiteral("init"), target});
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains(QLatin1String("already")), qPrintable(r.err));
+        OpenOptions o = server ? server->options() : OpenOptions{};
+        auto db = Database::open(target, o);
+        QVERIFY(db);
+        QCOMPARE(db->scalar(QStringLiteral("SELECT COUNT(*) FROM UserInfo")).toInt(), 1);
+        if (!server)
+            QCOMPARE(fileHash(target), before);
+    }
+
+    void migrate()
+    {
+        if (!ScratchDatabase::postgresConfigured())
+            QSKIP("no PostgreSQL server configured");
+        QTemporaryDir dir;
+        const QString file = demoCopy(dir, QStringLiteral("demo.zmr"));
+        ScratchDatabase server(QStringLiteral("postgresql"));
+        QVERIFY2(server.ok(), qPrintable(server.error()));
+        QVERIFY(emptyServerDatabase(server));
+
+        // The server's own superuser login is refused before anything is written.
+        QUrl admin(ScratchDatabase::serverAddress());
+        admin.setPath(QUrl(server.location()).path());
+        Run r = zelctl({QStringLiteral("migrate"), file, admin.toString()});
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains(QLatin1String("superuser")), qPrintable(r.err));
+
+        r = zelctl({QStringLiteral("migrate"), file, server.location()});
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        auto source = Database::open(file, OpenOptions{});
+        auto target = server.open();
+        QVERIFY(source && target);
+        for (const QString& t : tables()) {
+            const QStringList want = rowsOf(*source, t);
+            QCOMPARE(rowsOf(*target, t), want);
+            QVERIFY2(r.out.contains(QStringLiteral("%1: %2 rows").arg(t.toLower()).arg(want.size()),
+                                    Qt::CaseInsensitive),
+                     qPrintable(r.out));
+        }
+        const int oldMax =
+            source->scalar(QStringLiteral("SELECT MAX(HoursWorkedId) FROM HoursWorked")).toInt();
+        QVERIFY(oldMax > 100);
+
+        // New clock records on the server get IDs above the moved ones.
+        auto set = target->openSet(QStringLiteral("SELECT * FROM HoursWorked WHERE 1 = 0"), {},
+                                   QStringLiteral("HoursWorked"), QStringLiteral("HoursWorkedId"));
+        QVERIFY(set && set->addNew());
+        set->setField(QStringLiteral("UserId"), QStringLiteral("zz-new"));
+        set->setField(QStringLiteral("Type"), 0);
+        set->setField(QStringLiteral("TimeIn"), currentTime().toDbString());
+        set->setField(QStringLiteral("Completed"), false);
+        QVERIFY2(set->update(), qPrintable(set->lastErrorText()));
+        QVERIFY(set->field(QStringLiteral("HoursWorkedId")).toInt() > oldMax);
+
+        // The moved demo database is healthy on the server too.
+        r = zelctl({QStringLiteral("check"), server.location()});
+        QVERIFY2(r.code == 0, qPrintable(r.out + r.err));
+
+        // Reports run on the server as on the file.
+        const QString csv = QDir(dir.path()).filePath(QStringLiteral("employees.csv"));
+        r = zelctl({QStringLiteral("export"), QStringLiteral("Employee List"),
+                    QStringLiteral("--database"), server.location(), QStringLiteral("--format"),
+                    QStringLiteral("csv"), QStringLiteral("-o"), csv});
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QFile f(csv);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(f.readAll()).count(QLatin1Char('\n')),
+                 rowsOf(*target, QStringLiteral("UserInfo")).size() + 1);
+
+        // A second move into the now filled database is refused and changes nothing.
+        const QStringList hoursBefore = rowsOf(*target, QStringLiteral("HoursWorked"));
+        r = zelctl({QStringLiteral("migrate"), file, server.location()});
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains(QLatin1String("already holds")), qPrintable(r.err));
+        QCOMPARE(rowsOf(*target, QStringLiteral("HoursWorked")), hoursBefore);
+    }
+
+    void backupWhileWriting()
+    {
+        QTemporaryDir dir;
+        const QString file = demoCopy(dir, QStringLiteral("live.zmr"));
+        const QString copy = QDir(dir.path()).filePath(QStringLiteral("copy.zmr"));
+
+        // Another station punching as fast as it can; committed IDs in order.
+        std::atomic<bool> stop{false};
+        std::atomic<int> committed{0};
+        std::atomic<bool> failed{false};
+        QVector<int> ids(100000);
+        std::thread writer([&] {
+            auto db = Database::open(file, OpenOptions{});
+            if (!db) {
+                failed = true;
+                return;
+            }
+            while (!stop && committed < ids.size()) {
+                QSqlQuery q;
+                if (!db->query(q,
+                               QStringLiteral("INSERT INTO HoursWorked (UserId, Type, TimeIn, "
+                                              "Completed) VALUES ('writer', 1, ?, ?) RETURNING "
+                                              "HoursWorkedId"),
+                               {currentTime().toDbString(), true}) ||
+                    !q.next()) {
+                    failed = true;
+                    return;
+                }
+                ids[committed] = q.value(0).toInt();
+                q.finish();
+                ++committed;
+            }
+        });
+        while (committed < 20 && !failed)
+            QThread::msleep(5);
+        const int before = committed;
+        const Run r = zelctl({QStringLiteral("backup"), file, copy});
+        const int after = committed;
+        stop = true;
+        writer.join();
+        QVERIFY(!failed);
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QVERIFY2(after > before, "the writer was held up while the copy ran");
+
+        OpenOptions ro;
+        ro.readOnly = true;
+        auto db = Database::open(copy, ro);
+        QVERIFY(db);
+        QCOMPARE(db->scalar(QStringLiteral("PRAGMA integrity_check")).toString(),
+                 QStringLiteral("ok"));
+        // The copy holds a prefix of the writer's commits: all made before it began, no gaps.
+        QSqlQuery q;
+        QVERIFY(db->query(q, QStringLiteral("SELECT HoursWorkedId FROM HoursWorked WHERE UserId "
+                                            "= 'writer' ORDER BY HoursWorkedId")));
+        QVector<int> inCopy;
+        while (q.next())
+            inCopy << q.value(0).toInt();
+        q.finish();
+        QVERIFY2(inCopy.size() >= before, qPrintable(QString::number(inCopy.size())));
+        QCOMPARE(inCopy, ids.mid(0, inCopy.size()));
+        auto live = Database::open(file, ro);
+        QVERIFY(live);
+        QCOMPARE(rowsOf(*db, QStringLiteral("UserInfo")),
+                 rowsOf(*live, QStringLiteral("UserInfo")));
+
+        // The copy is never written over unasked, and no temporary file stays behind.
+        const QByteArray first = fileHash(copy);
+        Run again = zelctl({QStringLiteral("backup"), file, copy});
+        QCOMPARE(again.code, 1);
+        QCOMPARE(fileHash(copy), first);
+        again = zelctl({QStringLiteral("backup"), file, copy, QStringLiteral("--replace")});
+        QVERIFY2(again.code == 0, qPrintable(again.err));
+        QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("*.part*")}, QDir::Files),
+                 QStringList());
+    }
+
+    void check_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("said");
+        const QList<QPair<QString, QString>> faults = {
+            {"clean", ""},
+            {"schema version", "The schema version is 99"},
+            {"two open work records", "Employee 1%2 has 2 open Work records"},
+            {"out before in", "ends at 2026-01-02 09:00:00, before it starts"},
+            {"open for three days", "more than 24 hours ago"},
+            {"missing index", "The index ix_hoursworked_timein is missing"},
+            {"index out of step", "integrity"},
+        };
+        for (const QString& e : ScratchDatabase::engines())
+            for (const auto& f : faults)
+                if (f.first != QLatin1String("index out of step") || e == QLatin1String("sqlite"))
+                    QTest::newRow(qPrintable(e + QLatin1Char(' ') + f.first))
+                        << e << f.first << f.second;
+    }
+    void check()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, said);
+        ZEL_SCRATCH(s);
+        {
+            auto db = s.open();
+            QVERIFY(db);
+            const DateTime jan2 = DateTime::fromDate(2026, 1, 2, 10, 0);
+            QVERIFY(workplace::addRecord(*db, QStringLiteral("1001"), 0, jan2.addSecs(-7200),
+                                         jan2.addSecs(-3600), 1.0, true));
+            bool ok = true;
+            if (fault == QLatin1String("schema version"))
+                ok = db->execute(QStringLiteral("UPDATE SchemaInfo SET Version = 99"));
+            else if (fault == QLatin1String("two open work records"))
+                // The employee ID looks like a text marker: it is shown as it is.
+                ok = db->execute(QStringLiteral("DROP INDEX ux_hoursworked_one_open")) &&
+                     workplace::addRecord(*db, QStringLiteral("1%2"), 0, currentTime(), {}, {},
+                                          {}) &&
+                     workplace::addRecord(*db, QStringLiteral("1%2"), 0, currentTime(), {}, {}, {});
+            else if (fault == QLatin1String("out before in"))
+                ok = workplace::addRecord(*db, QStringLiteral("1002"), 0, jan2, jan2.addSecs(-3600),
+                                          1.0, true);
+            else if (fault == QLatin1String("open for three days"))
+                ok = workplace::addRecord(*db, QStringLiteral("1003"), 0,
+                                          currentTime().addSecs(-3 * 86400), {}, {}, {});
+            else if (fault == QLatin1String("missing index"))
+                ok = db->execute(QStringLiteral("DROP INDEX ix_hoursworked_timein"));
+            else if (fault == QLatin1String("index out of step"))
+                // The index's stored definition no longer matches its entries.
+                ok = db->execute(QStringLiteral("PRAGMA writable_schema = ON")) &&
+                     db->execute(QStringLiteral(
+                         "UPDATE sqlite_master SET sql = 'CREATE INDEX ix_hoursworked_timein ON "
+                         "HoursWorked (TimeOut)' WHERE name = 'ix_hoursworked_timein'"));
+            QVERIFY2(ok, qPrintable(db->lastErrorText()));
+        }
+        const Run r = zelctl({QStringLiteral("check"), s.location()});
+        if (said.isEmpty()) {
+            QVERIFY2(r.code == 0, qPrintable(r.out + r.err));
+            return;
+        }
+        QCOMPARE(r.code, 3);
+        QVERIFY2(r.out.contains(said), qPrintable(r.out + r.err));
+        QVERIFY2(r.err.contains(QLatin1String("needs attention")), qPrintable(r.err));
+    }
+
+    void checkPassesDemo()
+    {
+        QTemporaryDir dir;
+        const QString file = demoCopy(dir, QStringLiteral("demo.zmr"));
+        const Run r = zelctl({QStringLiteral("check"), file});
+        QVERIFY2(r.code == 0, qPrintable(r.out + r.err));
+    }
+
+    void exportCsv()
+    {
+        QTemporaryDir dir;
+        const QString file = demoCopy(dir, QStringLiteral("demo.zmr"));
+        const QString csv = QDir(dir.path()).filePath(QStringLiteral("time card.csv"));
+        const QDate to = currentTime().date().addDays(-1);
+        const QDate from = to.addDays(-6);
+        const Run r = zelctl({QStringLiteral("export"), QStringLiteral("Time Card"),
+                              QStringLiteral("--database"), file, QStringLiteral("--from"),
+                              from.toString(Qt::ISODate), QStringLiteral("--to"),
+                              to.toString(QStringLiteral("M/d/yyyy")), QStringLiteral("--format"),
+                              QStringLiteral("csv"), QStringLiteral("-o"), csv});
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        auto db = Database::open(file, OpenOptions{});
+        QVERIFY(db);
+        const int expected =
+            db->scalar(QStringLiteral("SELECT COUNT(*) FROM HoursWorked h JOIN UserInfo u ON "
+                                      "u.UserId = h.UserId WHERE date(h.TimeIn) BETWEEN ? AND ?"),
+                       {from.toString(Qt::ISODate), to.toString(Qt::ISODate)})
+                .toInt();
+        QVERIFY(expected > 10);
+        QFile f(csv);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QStringList lines =
+            QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), expected + 1);
+        QVERIFY2(lines.first().startsWith(QLatin1String("Employee,Date")), qPrintable(lines[0]));
+        static const QRegularExpression date(QStringLiteral(",(\\d\\d/\\d\\d/\\d{4}),"));
+        for (const QString& l : lines.mid(1)) {
+            const QDate d =
+                QDate::fromString(date.match(l).captured(1), QStringLiteral("MM/dd/yyyy"));
+            QVERIFY2(d >= from && d <= to, qPrintable(l));
+        }
+    }
+
+    void exportRefusals_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("unknown report") << QStringList{"No Such Report"} << 1 << "no report";
+        QTest::newRow("bad date") << QStringList{"Time Card", "--from", "2024-02-30"} << 2
+                                  << "valid date";
+        QTest::newRow("unknown variable")
+            << QStringList{"Time Card", "--var", "Shift=2"} << 2 << "no variable \"Shift\"";
+        QTest::newRow("unknown format")
+            << QStringList{"Time Card", "--format", "xlsx"} << 2 << "Unknown format";
+    }
+    void exportRefusals()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, code);
+        QFETCH(QString, said);
+        QTemporaryDir dir;
+        const QString file = demoCopy(dir, QStringLiteral("demo.zmr"));
+        const QString out = QDir(dir.path()).filePath(QStringLiteral("out.csv"));
+        QStringList full = QStringList{QStringLiteral("export")} + args;
+        if (!args.contains(QLatin1String("--format")))
+            full << QStringLiteral("--format") << QStringLiteral("csv");
+        full << QStringLiteral("--database") << file << QStringLiteral("-o") << out;
+        const Run r = zelctl(full);
+        QCOMPARE(r.code, code);
+        QVERIFY2(r.err.contains(said), qPrintable(r.err));
+        QVERIFY(!QFile::exists(out));
+    }
+};
+
+ZEL_TEST_MAIN(TestZelctl)
+#include "tst_zelctl.moc"

@@ -1,0 +1,171 @@
+// The health of a database: what an operator looks at before the stations open.
+#include "Commands.h"
+
+#include "Clock.h"
+#include "Database.h"
+#include "Schema.h"
+
+#include <QDateTime>
+#include <QSqlQuery>
+
+namespace {
+
+struct Finding
+{
+    QString check;
+    QStringList problems; // empty: passed
+    QString note;         // said when it passed
+};
+
+Finding schemaVersion(Database& db)
+{
+    Finding f{QStringLiteral("schema version"), {}, {}};
+    QSqlQuery q;
+    QStringList versions;
+    if (db.query(q, QStringLiteral("SELECT Version FROM SchemaInfo")))
+        while (q.next())
+            versions << q.value(0).toString();
+    // kSchemaVersion is the version this build's schema writes into SchemaInfo.
+    if (versions.size() != 1)
+        f.problems
+            << QStringLiteral("SchemaInfo holds %1 rows instead of one.").arg(versions.size());
+    else if (versions.first().toInt() != kSchemaVersion)
+        f.problems << QStringLiteral("The schema version is %1; this program knows version %2.")
+                          .arg(versions.first())
+                          .arg(kSchemaVersion);
+    else
+        f.note = versions.first();
+    return f;
+}
+
+Finding integrity(Database& db)
+{
+    Finding f{QStringLiteral("integrity"), {}, {}};
+    QSqlQuery q;
+    if (db.engine() == Engine::SQLite) {
+        if (!db.query(q, QStringLiteral("PRAGMA integrity_check"))) {
+            f.problems << db.lastErrorText();
+            return f;
+        }
+        while (q.next())
+            if (q.value(0).toString() != QLatin1String("ok"))
+                f.problems << q.value(0).toString();
+        return f;
+    }
+    // The server checks its own pages; what it can leave behind is an index a failed build
+    // marked invalid.
+    if (!db.query(q, QStringLiteral("SELECT c.relname FROM pg_index i JOIN pg_class c ON c.oid = "
+                                    "i.indexrelid JOIN pg_namespace n ON n.oid = c.relnamespace "
+                                    "WHERE n.nspname = current_schema() AND NOT i.indisvalid"))) {
+        f.problems << db.lastErrorText();
+        return f;
+    }
+    while (q.next())
+        f.problems << QStringLiteral("The index %1 is not valid.").arg(q.value(0).toString());
+    return f;
+}
+
+Finding indexes(Database& db)
+{
+    Finding f{QStringLiteral("indexes"), {}, {}};
+    QSqlQuery q;
+    const QString sql =
+        db.engine() == Engine::SQLite
+            ? QStringLiteral("SELECT lower(name) FROM sqlite_master WHERE type = 'index'")
+            : QStringLiteral("SELECT lower(indexname) FROM pg_indexes WHERE schemaname = "
+                             "current_schema()");
+    QStringList present;
+    if (!db.query(q, sql)) {
+        f.problems << db.lastErrorText();
+        return f;
+    }
+    while (q.next())
+        present << q.value(0).toString();
+    for (const QString& name : schemaIndexes())
+        if (!present.contains(name.toLower()))
+            f.problems << QStringLiteral("The index %1 is missing.").arg(name);
+    return f;
+}
+
+// Each row of the query is one problem, told by the format with the row's columns.
+Finding rowsFound(Database& db, const QString& check, const QString& sql, const QVariantList& binds,
+                  const QString& format)
+{
+    Finding f{check, {}, {}};
+    QSqlQuery q;
+    if (!db.query(q, sql, binds)) {
+        f.problems << db.lastErrorText();
+        return f;
+    }
+    while (q.next()) {
+        QStringList values;
+        for (int i = 0; i < q.record().count(); ++i) {
+            const QVariant v = q.value(i);
+            values << (v.typeId() == QMetaType::QDateTime
+                           ? v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+                           : v.toString());
+        }
+        // In one pass: a value that looks like a marker stays as it is.
+        QString line;
+        for (qsizetype i = 0; i < format.size(); ++i) {
+            const int n = i + 1 < format.size() ? format[i + 1].digitValue() : -1;
+            if (format[i] == QLatin1Char('%') && n >= 1 && n <= values.size()) {
+                line += values[n - 1];
+                ++i;
+            } else {
+                line += format[i];
+            }
+        }
+        f.problems << line;
+    }
+    return f;
+}
+
+} // namespace
+
+int runCheck(const QString& location)
+{
+    auto db = openForReading(location);
+    if (!db)
+        return kExitFailed;
+    const QString dayAgo = currentTime().addSecs(-24 * 3600).toDbString();
+    const QVector<Finding> findings = {
+        schemaVersion(*db),
+        integrity(*db),
+        indexes(*db),
+        rowsFound(*db, QStringLiteral("one open Work record per employee"),
+                  QStringLiteral("SELECT UserId, COUNT(*) FROM HoursWorked WHERE Type = 0 AND "
+                                 "Completed = FALSE GROUP BY UserId HAVING COUNT(*) > 1 "
+                                 "ORDER BY UserId"),
+                  {}, QStringLiteral("Employee %1 has %2 open Work records.")),
+        rowsFound(*db, QStringLiteral("out-times after in-times"),
+                  QStringLiteral("SELECT HoursWorkedId, UserId, TimeIn, TimeOut FROM HoursWorked "
+                                 "WHERE TimeOut < TimeIn ORDER BY HoursWorkedId"),
+                  {},
+                  QStringLiteral("Record %1 of employee %2 ends at %4, before it starts at %3.")),
+        rowsFound(*db, QStringLiteral("no record open for more than 24 hours"),
+                  QStringLiteral("SELECT HoursWorkedId, UserId, TimeIn FROM HoursWorked WHERE "
+                                 "Completed = FALSE AND TimeIn < ? ORDER BY HoursWorkedId"),
+                  {dayAgo},
+                  QStringLiteral("Record %1 of employee %2 is open since %3, more than 24 hours "
+                                 "ago.")),
+    };
+    int problems = 0;
+    for (const Finding& f : findings) {
+        if (f.problems.isEmpty()) {
+            inform(QStringLiteral("ok      %1%2")
+                       .arg(f.check, f.note.isEmpty() ? QString() : QStringLiteral(" ") + f.note));
+            continue;
+        }
+        problems += int(f.problems.size());
+        inform(QStringLiteral("FAILED  %1").arg(f.check));
+        for (const QString& p : f.problems)
+            inform(QStringLiteral("        ") + p);
+    }
+    if (problems > 0) {
+        complain(
+            QStringLiteral("%1 needs attention: %2 problems found.").arg(location).arg(problems));
+        return kExitAttention;
+    }
+    return kExitOk;
+}
