@@ -3,6 +3,7 @@
 #include "AdminFixture.h"
 #include "Dialogs.h"
 #include "Doubles.h"
+#include "EmployeesTab.h"
 #include "TestMain.h"
 #include "frmAddEditUser.h"
 #include "frmMain.h"
@@ -33,9 +34,12 @@ private slots:
         }
         auto main = openMain(scratch);
         Database& db = main->database();
-        main->tabMain->setCurrentIndex(frmMain::kEmployeesTab);
-        main->lstUserNames->setCurrentRow(0);
-        QVERIFY(main->cmdScheduling->isEnabled());
+        auto* tabs = control<QTabWidget>(*main, "tabMain");
+        auto* names = control<QListWidget>(*main, "lstUserNames");
+        auto* scheduling = control<QPushButton>(*main, "cmdScheduling");
+        tabs->setCurrentIndex(frmMain::kEmployeesTab);
+        names->setCurrentRow(0);
+        QVERIFY(scheduling->isEnabled());
 
         bool assigned = false;
         onDialog<frmSchedule>([&](frmSchedule* w) {
@@ -48,7 +52,7 @@ private slots:
             assigned = i > 0;
             w->cmdExit->click();
         });
-        main->cmdScheduling->click();
+        scheduling->click();
         QVERIFY(assigned);
         auto week1 = [&] {
             return db
@@ -58,10 +62,11 @@ private slots:
         };
         QCOMPARE(week1(), tmpl);
 
-        main->lstUserNames->setCurrentRow(0);
-        QVERIFY(main->dsUsersInfo->setPosition(0));
-        frmAddEditUser dlg(db, *main->dsUsersInfo, main.get());
-        main->follow(dlg);
+        names->setCurrentRow(0);
+        EmployeesTab* employees = main->employeesTab();
+        QVERIFY(employees->employees()->setPosition(0));
+        frmAddEditUser dlg(db, *employees->employees(), main.get());
+        employees->follow(dlg);
         dlg.sMode = QStringLiteral("Edit");
         dlg.LoadForm();
         dlg.FillFromEmployee();
