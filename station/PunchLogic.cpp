@@ -290,3 +290,8 @@ QString PunchLogic::reviewText(const DateTime& timeIn)
            QStringLiteral("This clock-out was recorded without pay; a supervisor will correct "
                           "your hours.");
 }
+
+bool PunchLogic::countWrongPassword(const QString& userId, const DateTime& when)
+{
+    return m_db.execute(StationSql::countWrongPassword(), {userId, when.toDbValue()});
+}

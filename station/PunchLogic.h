@@ -40,6 +40,14 @@ inline QString recordsInWindow()
     return QStringLiteral("SELECT COUNT(*) FROM HoursWorked WHERE UserId = ? AND TimeIn >= ? "
                           "AND TimeIn <= ?");
 }
+// A wrong password counts for the administrator to see, whichever station it was typed at.
+inline QString countWrongPassword()
+{
+    return QStringLiteral("INSERT INTO PasswordFailures (UserId, Failures, LastFailure) "
+                          "VALUES (?, 1, ?) ON CONFLICT (UserId) DO UPDATE SET "
+                          "Failures = PasswordFailures.Failures + 1, "
+                          "LastFailure = excluded.LastFailure");
+}
 } // namespace StationSql
 
 // What the station knows of the employee being served (a row of the employees set).
@@ -77,6 +85,8 @@ public:
     // False when the read failed: the employee's state is then unknown and nothing may be
     // decided on it.
     bool readOpenRecord(const QString& userId, std::optional<OpenRecord>& out);
+    // Adds one to the employee's count of wrong passwords; false when it could not be written.
+    bool countWrongPassword(const QString& userId, const DateTime& when);
     // The same for tools that only look: a failed read counts as no open record.
     std::optional<OpenRecord> openRecord(const QString& userId);
 

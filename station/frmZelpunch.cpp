@@ -783,6 +783,8 @@ void frmZelpunch::ClockInOut()
                 guesses.recordSuccess(employee.userId);
             } else {
                 guesses.recordFailure(employee.userId, currentTime());
+                // Best effort: a count that cannot be written must not hold up the station.
+                PunchLogic(*db).countWrongPassword(employee.userId, currentTime());
                 beepThree();
                 nShowMessage(QStringLiteral("Password Verification Failed! Try Again!"),
                              QStringLiteral("Verification Failed"), kInform, this, 3000);
