@@ -1,6 +1,9 @@
 #include "EmployeeStore.h"
 
 #include "Database.h"
+#include "DateTime.h"
+
+#include <QSqlQuery>
 
 std::unique_ptr<RecordSet> EmployeeStore::openEmployees()
 {
@@ -52,6 +55,17 @@ EmployeeDetails EmployeeStore::details(const RecordSet& u)
     d.zip = u.text(QStringLiteral("Zip"));
     d.phone1 = u.text(QStringLiteral("Phone1"));
     d.phone2 = u.text(QStringLiteral("Phone2"));
+    QSqlQuery q;
+    if (m_db.query(q,
+                   QStringLiteral("SELECT Failures, LastFailure FROM PasswordFailures WHERE "
+                                  "UserId = ?"),
+                   {d.userId}) &&
+        q.next()) {
+        d.wrongPasswords = q.value(0).toInt();
+        if (const auto last = DateTime::fromVariant(q.value(1)))
+            d.lastWrongPassword =
+                DateFormat::shortDate(*last) + QLatin1Char(' ') + DateFormat::hmmAmPm(*last);
+    }
     return d;
 }
 

@@ -24,6 +24,8 @@ struct EmployeeDetails
     QString zip;
     QString phone1;
     QString phone2;
+    int wrongPasswords = 0; // typed at the stations, with the moment of the last one
+    QString lastWrongPassword;
 };
 
 // The queries behind the employees tab, without a window.

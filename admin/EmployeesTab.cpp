@@ -45,6 +45,11 @@ EmployeesTab::EmployeesTab(QWidget* parent) : QWidget(parent)
     txtSchWk2 = lockedBox(f, QStringLiteral("txtSchWk2"));
     chkRestrictToSchedule = named(new QCheckBox(QStringLiteral("Restrict To Schedule"), f),
                                   QStringLiteral("chkRestrictToSchedule"));
+    // Shown only when the employee's password was typed wrong at a station.
+    lblWrongPasswords = named(new QLabel(f), QStringLiteral("lblWrongPasswords"));
+    lblWrongPasswords->setStyleSheet(QStringLiteral("color: #b00000;"));
+    lblWrongPasswords->setWordWrap(true);
+    lblWrongPasswords->hide();
     // Display only: the boxes show the employee and hand the focus back to the list.
     for (QCheckBox* c : {chkClocksOut, chkRestrictToSchedule}) {
         c->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -113,6 +118,7 @@ EmployeesTab::EmployeesTab(QWidget* parent) : QWidget(parent)
     details->addWidget(new QLabel(QStringLiteral("Schedule (Week2):")), r, 0);
     details->addWidget(txtSchWk2, r++, 1, 1, 2);
     details->addWidget(chkRestrictToSchedule, r++, 0, 1, 3);
+    details->addWidget(lblWrongPasswords, r++, 0, 1, 3);
     details->setRowStretch(r, 1);
 
     auto* names = new QVBoxLayout;
@@ -275,6 +281,7 @@ void EmployeesTab::load()
             box->clear();
         chkClocksOut->setChecked(false);
         chkRestrictToSchedule->setChecked(false);
+        lblWrongPasswords->hide();
     }
     updateButtons();
 }
@@ -312,6 +319,10 @@ void EmployeesTab::showEmployee()
     txtSchWk1->setText(d.week1Schedule);
     txtSchWk2->setText(d.week2Schedule);
     chkRestrictToSchedule->setChecked(d.restrictToSchedule);
+    lblWrongPasswords->setText(QStringLiteral("Wrong passwords at the stations: %1, the last on %2")
+                                   .arg(d.wrongPasswords)
+                                   .arg(d.lastWrongPassword));
+    lblWrongPasswords->setVisible(d.wrongPasswords > 0);
     txtStreet->setText(d.street);
     txtCity->setText(d.city);
     txtState->setText(d.state);

@@ -80,6 +80,7 @@ private:
     QLineEdit* txtSchWk1;
     QLineEdit* txtSchWk2;
     QCheckBox* chkRestrictToSchedule;
+    QLabel* lblWrongPasswords;
     QGroupBox* fraAddress;
     QLineEdit* txtStreet;
     QLineEdit* txtCity;

@@ -72,20 +72,6 @@ QVariant bindable(const QVariant& v)
 
 } // namespace
 
-int conflictErrorNumber(Conflict c)
-{
-    switch (c) {
-    case Conflict::LockedOnSave:
-        return 3186;
-    case Conflict::ChangedByOther:
-        return 3197;
-    case Conflict::LockedOnUpdate:
-        return 3260;
-    default:
-        return 0;
-    }
-}
-
 Database::~Database()
 {
     if (m_db.isOpen()) {

@@ -26,8 +26,6 @@ enum class Conflict
     Other,
 };
 
-int conflictErrorNumber(Conflict c); // 3186, 3197, 3260 or 0
-
 // Why a database did not open.
 enum class OpenFailure
 {
@@ -150,11 +148,6 @@ public:
     bool eof() const { return m_pos >= count() || m_rows.isEmpty(); }
     bool hasRow() const { return m_pos >= 0 && m_pos < count(); }
     void moveFirst() { m_pos = 0; }
-    void moveNext()
-    {
-        if (m_pos < count())
-            ++m_pos;
-    }
     bool setPosition(int row);
     // Moves to the first row whose field equals the value (text compared without letter case
     // when caseInsensitive); stays put and returns false when none does.

@@ -8,7 +8,29 @@
 
 const QVector<SchemaStep>& schemaSteps()
 {
-    static const QVector<SchemaStep> steps{};
+    static const QVector<SchemaStep> steps{
+        // 2: wrong passwords at the stations, counted per employee for the administrator.
+        {2,
+         QStringLiteral("CREATE TABLE PasswordFailures (\n"
+                        "    UserId TEXT NOT NULL PRIMARY KEY,\n"
+                        "    Failures INTEGER NOT NULL DEFAULT 0,\n"
+                        "    LastFailure TEXT\n"
+                        ");\n"),
+         QStringLiteral(
+             "CREATE TABLE PasswordFailures (\n"
+             "    UserId varchar(255) NOT NULL PRIMARY KEY,\n"
+             "    Failures integer NOT NULL DEFAULT 0,\n"
+             "    LastFailure timestamp(0)\n"
+             ");\n"
+             // The rights the server roles would have had, had the table been there when
+             // they were granted.
+             "DO $$ BEGIN IF EXISTS (SELECT FROM pg_roles WHERE rolname = 'zelmora_station') "
+             "THEN GRANT SELECT, INSERT, UPDATE ON PasswordFailures TO zelmora_station; END IF; "
+             "IF EXISTS (SELECT FROM pg_roles WHERE rolname = 'zelmora_admin') THEN GRANT "
+             "SELECT, INSERT, UPDATE, DELETE ON PasswordFailures TO zelmora_admin; END IF; END "
+             "$$;\n"),
+         {QStringLiteral("PasswordFailures")}},
+    };
     return steps;
 }
 

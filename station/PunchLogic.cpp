@@ -68,7 +68,7 @@ std::optional<OpenRecord> PunchLogic::openRecord(const QString& userId)
 
 int PunchLogic::restrictMinutes()
 {
-    const QVariant v = m_db.scalar(QStringLiteral("SELECT RestrictMinutes FROM \"Default\""));
+    const QVariant v = m_db.scalar(StationSql::restrictMinutes());
     if (!v.isValid() || v.isNull())
         return 0;
     return qRound(v.toDouble());
@@ -140,7 +140,7 @@ bool PunchLogic::bUserTardy(const PunchEmployee& e, int minutesOver, const DateT
     if (earlier.toLongLong() > 0)
         return false;
 
-    const QVariant tardy = m_db.scalar(QStringLiteral("SELECT TardyMinutes FROM Config"));
+    const QVariant tardy = m_db.scalar(StationSql::tardyMinutes());
     if (!tardy.isValid() || tardy.isNull())
         return false;
     return minutesOver > tardy.toInt();
@@ -242,7 +242,7 @@ PunchLogic::Outcome PunchLogic::clockOut(const PunchEmployee& e, const DateTime&
     QSqlQuery q;
     bool haveConfig = false;
     QVariant hoursForLunch;
-    if (!m_db.query(q, QStringLiteral("SELECT HoursForLunch FROM Config")))
+    if (!m_db.query(q, StationSql::hoursForLunch()))
         return failed(false);
     if (q.next()) {
         haveConfig = true;
@@ -289,4 +289,9 @@ QString PunchLogic::reviewText(const DateTime& timeIn)
            QLatin1Char('\r') +
            QStringLiteral("This clock-out was recorded without pay; a supervisor will correct "
                           "your hours.");
+}
+
+bool PunchLogic::countWrongPassword(const QString& userId, const DateTime& when)
+{
+    return m_db.execute(StationSql::countWrongPassword(), {userId, when.toDbValue()});
 }

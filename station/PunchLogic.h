@@ -2,45 +2,11 @@
 
 #include "Database.h"
 #include "DateTime.h"
+#include "StationSql.h"
 
 #include <QString>
 #include <QVariant>
 #include <optional>
-
-// The statements of one punch, kept in one place so that the benchmark measures exactly what the
-// station sends. Each uses the clock records' indexes (employee and open state, employee and time
-// in); none reads all clock records.
-namespace StationSql {
-inline QString employees()
-{
-    return QStringLiteral("SELECT * FROM UserInfo ORDER BY Name");
-}
-inline QString openRecord()
-{
-    return QStringLiteral("SELECT HoursWorkedId, TimeIn FROM HoursWorked "
-                          "WHERE UserId = ? AND Type = 0 AND Completed = FALSE");
-}
-inline QString insertClockIn()
-{
-    return QStringLiteral("INSERT INTO HoursWorked (UserId, Type, TimeIn, Completed, Tardy, Paid) "
-                          "VALUES (?, 0, ?, FALSE, ?, TRUE)");
-}
-inline QString completeRecord()
-{
-    return QStringLiteral("UPDATE HoursWorked SET TimeOut = ?, Completed = TRUE, TotalTime = ?, "
-                          "Lunch = ?, Paid = ? WHERE HoursWorkedId = ? AND Completed = FALSE");
-}
-inline QString completeRecordWithoutTotal()
-{
-    return QStringLiteral("UPDATE HoursWorked SET TimeOut = ?, Completed = TRUE, Paid = ? "
-                          "WHERE HoursWorkedId = ? AND Completed = FALSE");
-}
-inline QString recordsInWindow()
-{
-    return QStringLiteral("SELECT COUNT(*) FROM HoursWorked WHERE UserId = ? AND TimeIn >= ? "
-                          "AND TimeIn <= ?");
-}
-} // namespace StationSql
 
 // What the station knows of the employee being served (a row of the employees set).
 struct PunchEmployee
@@ -77,6 +43,8 @@ public:
     // False when the read failed: the employee's state is then unknown and nothing may be
     // decided on it.
     bool readOpenRecord(const QString& userId, std::optional<OpenRecord>& out);
+    // Adds one to the employee's count of wrong passwords; false when it could not be written.
+    bool countWrongPassword(const QString& userId, const DateTime& when);
     // The same for tools that only look: a failed read counts as no open record.
     std::optional<OpenRecord> openRecord(const QString& userId);
 

@@ -6,6 +6,7 @@
 #include "ListHelpers.h"
 #include "Passwords.h"
 #include "Placement.h"
+#include "StationSql.h"
 #include "VMessage.h"
 
 #include <QApplication>
@@ -266,9 +267,7 @@ void frmReviewHours::FillList()
     if (!dbMain)
         return;
     QSqlQuery q;
-    if (!dbMain->query(q,
-                       QStringLiteral("SELECT TimeIn, TimeOut, TotalTime FROM HoursWorked "
-                                      "WHERE UserId = ? AND TimeIn > ? ORDER BY TimeIn DESC"),
+    if (!dbMain->query(q, StationSql::reviewHours(),
                        {sUserId, DateTime::fromQDate(dFrom).toDbValue()}))
         return;
     const QChar tab = QLatin1Char('\t');

@@ -3,6 +3,7 @@
 #include "Database.h"
 #include "FingerprintReader.h"
 #include "ReaderPanel.h"
+#include "StationSql.h"
 #include "VMessage.h"
 #include "frmVerifyUser.h"
 
@@ -23,8 +24,7 @@ bool SetVerifyProperties(frmVerifyUser& frm, Database& db, const QString& userId
     frm.MainDatabase = &db;
     frm.Userid = userId;
 
-    if (!isTrue(db.scalar(QStringLiteral("SELECT UseFingerprint FROM UserInfo WHERE UserId = ?"),
-                          {userId})))
+    if (!isTrue(db.scalar(StationSql::usesFingerprint(), {userId})))
         return true;
 
     // The station's own reader values; the administration's settings serve enrollment.
@@ -35,14 +35,12 @@ bool SetVerifyProperties(frmVerifyUser& frm, Database& db, const QString& userId
     frm.ValidationAttempts = 3;
 
     QSqlQuery cfg;
-    if (!db.query(cfg, QStringLiteral("SELECT DisplayBitmap FROM Config")) || !cfg.next())
+    if (!db.query(cfg, StationSql::displayBitmap()) || !cfg.next())
         return false;
     frm.DisplayBitmap = isTrue(cfg.value(0));
 
     QSqlQuery fingers;
-    if (!db.query(fingers,
-                  QStringLiteral("SELECT TemplateId, FingerId FROM Template WHERE UserId = ?"),
-                  {userId})) {
+    if (!db.query(fingers, StationSql::enrolledFingers(), {userId})) {
         nShowMessage(db.lastErrorText(), QStringLiteral("Error"), kInform, owner);
         return false;
     }

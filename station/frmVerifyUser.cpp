@@ -3,6 +3,7 @@
 #include "Database.h"
 #include "Devices.h"
 #include "ListHelpers.h"
+#include "StationSql.h"
 #include "TemplateText.h"
 #include "VMessage.h"
 
@@ -158,21 +159,13 @@ void frmVerifyUser::runVerification()
     bool found = false;
     if (MainDatabase) {
         QSqlQuery q;
-        if (MainDatabase->query(
-                q,
-                QStringLiteral("SELECT FingerId, Template, BitmapPicture FROM Template "
-                               "WHERE UserId = ? AND TemplateId = ?"),
-                {Userid, Templateid}) &&
+        if (MainDatabase->query(q, StationSql::verifyTemplate(), {Userid, Templateid}) &&
             q.next()) {
             found = true;
             const QVariant fingerId = q.value(0);
             templateText = q.value(1).toString();
             bitmap = q.value(2).toByteArray();
-            finger = MainDatabase
-                         ->scalar(QStringLiteral(
-                                      "SELECT Description FROM FingerType WHERE FingerId = ?"),
-                                  {fingerId})
-                         .toString();
+            finger = MainDatabase->scalar(StationSql::fingerName(), {fingerId}).toString();
         }
     }
 

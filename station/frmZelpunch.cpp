@@ -281,8 +281,7 @@ bool frmZelpunch::FormLoad()
     showDateTime();
 
     QSqlQuery q;
-    if (!db->query(q, QStringLiteral("SELECT UserDigits, AdminPassword FROM Config")) ||
-        !q.next()) {
+    if (!db->query(q, StationSql::startupConfig()) || !q.next()) {
         nShowMessage(QStringLiteral("The data file is corrupted."), kStartupTitle, kInform,
                      nullptr);
         return false;
@@ -667,12 +666,8 @@ void frmZelpunch::UpdateForm()
         cboUseFinger->setEnabled(true);
         lblUseFinger->setEnabled(true);
         cboUseFinger->setFocus();
-        dsFingers = db->openSet(
-            QStringLiteral(
-                "SELECT Template.TemplateId, Template.FingerId, FingerType.Description "
-                "FROM Template INNER JOIN FingerType ON Template.FingerId = "
-                "FingerType.FingerId WHERE Template.UserId = ? ORDER BY Template.FingerId"),
-            {dsEmployees->text(QStringLiteral("UserId"))});
+        dsFingers = db->openSet(StationSql::employeeFingers(),
+                                {dsEmployees->text(QStringLiteral("UserId"))});
         if (dsFingers && !dsFingers->isEmpty()) {
             FillListFromColumn(*dsFingers, QStringLiteral("Description"), cboUseFinger);
             cboUseFinger->setCurrentIndex(-1);
@@ -783,6 +778,8 @@ void frmZelpunch::ClockInOut()
                 guesses.recordSuccess(employee.userId);
             } else {
                 guesses.recordFailure(employee.userId, currentTime());
+                // Best effort: a count that cannot be written must not hold up the station.
+                PunchLogic(*db).countWrongPassword(employee.userId, currentTime());
                 beepThree();
                 nShowMessage(QStringLiteral("Password Verification Failed! Try Again!"),
                              QStringLiteral("Verification Failed"), kInform, this, 3000);
@@ -955,7 +952,7 @@ void frmZelpunch::ViewSchedule()
 
 void frmZelpunch::FunctionEnrollFinger()
 {
-    const QVariant stored = db->scalar(QStringLiteral("SELECT AdminPassword FROM Config"));
+    const QVariant stored = db->scalar(StationSql::adminPassword());
     if (!Passwords::isAdminSet(stored)) {
         nShowMessage(QStringLiteral("There is no Administrator password!  Please create a password "
                                     "for Admin and try again."),
@@ -984,7 +981,7 @@ void frmZelpunch::ExitStation()
     QSqlQuery q;
     bool ask = false;
     QVariant stored;
-    if (db->query(q, QStringLiteral("SELECT AdminPassword, UseAdminPassword FROM Config"))) {
+    if (db->query(q, StationSql::exitConfig())) {
         if (q.next()) {
             ask = q.value(1).toBool();
             stored = q.value(0);

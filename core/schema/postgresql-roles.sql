@@ -11,6 +11,7 @@ GRANT USAGE ON SCHEMA public TO zelmora_station, zelmora_admin;
 -- enrolled at the station.
 GRANT SELECT ON ALL TABLES IN SCHEMA public TO zelmora_station;
 GRANT INSERT, UPDATE ON HoursWorked TO zelmora_station;
+GRANT INSERT, UPDATE ON PasswordFailures TO zelmora_station;
 GRANT INSERT, UPDATE, DELETE ON Template TO zelmora_station;
 GRANT UPDATE (UseFingerprint, TemplateId) ON UserInfo TO zelmora_station;
 GRANT USAGE ON SEQUENCE hoursworked_hoursworkedid_seq, template_templateid_seq TO zelmora_station;

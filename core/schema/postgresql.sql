@@ -185,6 +185,12 @@ CREATE TABLE Variables (
     DefaultValue text
 );
 
+-- Wrong passwords typed at the stations, per employee, for the administrator to see.
+CREATE TABLE PasswordFailures (
+    UserId varchar(255) NOT NULL PRIMARY KEY,
+    Failures integer NOT NULL DEFAULT 0,
+    LastFailure timestamp(0)
+);
 CREATE INDEX ix_hoursworked_timein ON HoursWorked (TimeIn);
 CREATE INDEX ix_hoursworked_user_timein ON HoursWorked (UserId, TimeIn);
 CREATE INDEX ix_userschedule_user_week ON UserSchedule (UserId, StartDate);
@@ -212,4 +218,4 @@ INSERT INTO FingerType (FingerId, Description) VALUES (7, 'Left Index');
 INSERT INTO FingerType (FingerId, Description) VALUES (8, 'Left Middle');
 INSERT INTO FingerType (FingerId, Description) VALUES (9, 'Left Ring');
 INSERT INTO FingerType (FingerId, Description) VALUES (10, 'Left Little');
-INSERT INTO SchemaInfo (Version) VALUES (1);
+INSERT INTO SchemaInfo (Version) VALUES (2);

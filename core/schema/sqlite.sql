@@ -185,6 +185,12 @@ CREATE TABLE Variables (
     DefaultValue TEXT
 );
 
+-- Wrong passwords typed at the stations, per employee, for the administrator to see.
+CREATE TABLE PasswordFailures (
+    UserId TEXT NOT NULL PRIMARY KEY,
+    Failures INTEGER NOT NULL DEFAULT 0,
+    LastFailure TEXT
+);
 CREATE INDEX ix_hoursworked_timein ON HoursWorked (TimeIn);
 CREATE INDEX ix_hoursworked_user_timein ON HoursWorked (UserId, TimeIn);
 CREATE INDEX ix_userschedule_user_week ON UserSchedule (UserId, StartDate);
@@ -212,4 +218,4 @@ INSERT INTO FingerType (FingerId, Description) VALUES (7, 'Left Index');
 INSERT INTO FingerType (FingerId, Description) VALUES (8, 'Left Middle');
 INSERT INTO FingerType (FingerId, Description) VALUES (9, 'Left Ring');
 INSERT INTO FingerType (FingerId, Description) VALUES (10, 'Left Little');
-INSERT INTO SchemaInfo (Version) VALUES (1);
+INSERT INTO SchemaInfo (Version) VALUES (2);

@@ -61,9 +61,16 @@ private slots:
         QCOMPARE(d.zip, QStringLiteral("75001"));
         QCOMPARE(d.phone1, QStringLiteral("555-0100"));
         QVERIFY(d.phone2.isEmpty());
+        QCOMPARE(d.wrongPasswords, 0);
+        QVERIFY(d.lastWrongPassword.isEmpty());
 
+        QVERIFY(db->execute(QStringLiteral("INSERT INTO PasswordFailures (UserId, Failures, "
+                                           "LastFailure) VALUES ('002', 7, ?)"),
+                            {DateTime::fromDate(2026, 3, 2, 14, 5).toDbValue()}));
         QVERIFY(users->findFirst(QStringLiteral("UserId"), QStringLiteral("002")));
         d = store.details(*users);
+        QCOMPARE(d.wrongPasswords, 7);
+        QVERIFY(d.lastWrongPassword.endsWith(QStringLiteral("2:05 PM")));
         QVERIFY(!d.subtractsLunch);
         QVERIFY(d.lunchDuration.isEmpty()); // shown only for those whose lunch is subtracted
         QVERIFY(!d.verifiesByPassword);

@@ -424,6 +424,24 @@ private slots:
                  qPrintable(text));
     }
 
+    // A database of the first version, written before wrong passwords were counted, is
+    // brought to the current version when it is opened, and takes the counts afterwards.
+    void firstVersionOpensMigrated_data() { addEngineRows(); }
+    void firstVersionOpensMigrated()
+    {
+        ZEL_SCRATCH(scratch);
+        {
+            auto db = scratch.open();
+            QVERIFY(db->execute(QStringLiteral("DROP TABLE PasswordFailures")));
+            QVERIFY(db->execute(QStringLiteral("UPDATE SchemaInfo SET Version = 1")));
+        }
+        auto db = scratch.open();
+        QVERIFY(db);
+        QCOMPARE(count(*db, QStringLiteral("SELECT Version FROM SchemaInfo")), kSchemaVersion);
+        QVERIFY(db->execute(
+            QStringLiteral("INSERT INTO PasswordFailures (UserId, Failures) VALUES ('101', 1)")));
+    }
+
     // An older database is brought up step by step in one transaction: a step that fails leaves
     // it as it was.
     void olderSchemaMigratesInOneTransaction_data() { addEngineRows(); }

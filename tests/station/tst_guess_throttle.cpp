@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
 
@@ -98,6 +99,15 @@ private slots:
         QCOMPARE(attempt(QStringLiteral("5")), QStringLiteral("Clocked IN Successfully!"));
         QCOMPARE(openRecords(*db, QStringLiteral("105")), 1);
         QCOMPARE(station.guesses.failures(QStringLiteral("105")), 0);
+        // The administrator sees every wrong password that was checked (the ones refused
+        // unchecked during a delay are no guesses), and a correct one does not wipe them.
+        QSqlQuery q;
+        QVERIFY(db->query(q, QStringLiteral("SELECT Failures, LastFailure FROM PasswordFailures "
+                                            "WHERE UserId = '105'")) &&
+                q.next());
+        QCOMPARE(q.value(0).toInt(), 6);
+        QCOMPARE(DateTime::fromVariant(q.value(1)).value_or(DateTime()), monday(9, 0).addSecs(1));
+        QCOMPARE(db->scalar(QStringLiteral("SELECT COUNT(*) FROM PasswordFailures")).toInt(), 1);
         Beeper::setInstance(nullptr);
     }
 

@@ -46,6 +46,15 @@ private slots:
             QCOMPARE(logic.clockIn(QStringLiteral("105"), monday(9, 0), false),
                      PunchLogic::Outcome::Written);
             QCOMPARE(openRecords(*station, QStringLiteral("105")), 1);
+            // It counts wrong passwords, twice on one row, and cannot wipe the count.
+            QVERIFY(logic.countWrongPassword(QStringLiteral("105"), monday(9, 1)));
+            QVERIFY(logic.countWrongPassword(QStringLiteral("105"), monday(9, 2)));
+            QCOMPARE(station
+                         ->scalar(QStringLiteral("SELECT Failures FROM PasswordFailures WHERE "
+                                                 "UserId = '105'"))
+                         .toInt(),
+                     2);
+            QVERIFY(!station->execute(QStringLiteral("DELETE FROM PasswordFailures")));
             QVERIFY(!station->execute(QStringLiteral("DELETE FROM HoursWorked")));
             QVERIFY(!station->execute(QStringLiteral("UPDATE Config SET UserDigits = 4")));
             QVERIFY(!station->execute(QStringLiteral("UPDATE UserInfo SET Password = NULL")));

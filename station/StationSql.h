@@ -1,0 +1,107 @@
+#pragma once
+
+#include <QString>
+
+// Every statement the station runs, in one place: what a station may read and write is seen at a
+// glance, and the benchmark measures exactly what the station sends. Values are always bound. The
+// punch statements use the clock records' indexes (employee and open state, employee and time
+// in); none reads all clock records.
+namespace StationSql {
+inline QString employees()
+{
+    return QStringLiteral("SELECT * FROM UserInfo ORDER BY Name");
+}
+inline QString openRecord()
+{
+    return QStringLiteral("SELECT HoursWorkedId, TimeIn FROM HoursWorked "
+                          "WHERE UserId = ? AND Type = 0 AND Completed = FALSE");
+}
+inline QString insertClockIn()
+{
+    return QStringLiteral("INSERT INTO HoursWorked (UserId, Type, TimeIn, Completed, Tardy, Paid) "
+                          "VALUES (?, 0, ?, FALSE, ?, TRUE)");
+}
+inline QString completeRecord()
+{
+    return QStringLiteral("UPDATE HoursWorked SET TimeOut = ?, Completed = TRUE, TotalTime = ?, "
+                          "Lunch = ?, Paid = ? WHERE HoursWorkedId = ? AND Completed = FALSE");
+}
+inline QString completeRecordWithoutTotal()
+{
+    return QStringLiteral("UPDATE HoursWorked SET TimeOut = ?, Completed = TRUE, Paid = ? "
+                          "WHERE HoursWorkedId = ? AND Completed = FALSE");
+}
+inline QString recordsInWindow()
+{
+    return QStringLiteral("SELECT COUNT(*) FROM HoursWorked WHERE UserId = ? AND TimeIn >= ? "
+                          "AND TimeIn <= ?");
+}
+// A wrong password counts for the administrator to see, whichever station it was typed at.
+inline QString countWrongPassword()
+{
+    return QStringLiteral("INSERT INTO PasswordFailures (UserId, Failures, LastFailure) "
+                          "VALUES (?, 1, ?) ON CONFLICT (UserId) DO UPDATE SET "
+                          "Failures = PasswordFailures.Failures + 1, "
+                          "LastFailure = excluded.LastFailure");
+}
+inline QString restrictMinutes()
+{
+    return QStringLiteral("SELECT RestrictMinutes FROM \"Default\"");
+}
+inline QString tardyMinutes()
+{
+    return QStringLiteral("SELECT TardyMinutes FROM Config");
+}
+inline QString hoursForLunch()
+{
+    return QStringLiteral("SELECT HoursForLunch FROM Config");
+}
+// --- The station window
+inline QString startupConfig()
+{
+    return QStringLiteral("SELECT UserDigits, AdminPassword FROM Config");
+}
+inline QString adminPassword()
+{
+    return QStringLiteral("SELECT AdminPassword FROM Config");
+}
+inline QString exitConfig()
+{
+    return QStringLiteral("SELECT AdminPassword, UseAdminPassword FROM Config");
+}
+inline QString employeeFingers()
+{
+    return QStringLiteral(
+        "SELECT Template.TemplateId, Template.FingerId, FingerType.Description "
+        "FROM Template INNER JOIN FingerType ON Template.FingerId = "
+        "FingerType.FingerId WHERE Template.UserId = ? ORDER BY Template.FingerId");
+}
+// --- Review hours
+inline QString reviewHours()
+{
+    return QStringLiteral("SELECT TimeIn, TimeOut, TotalTime FROM HoursWorked "
+                          "WHERE UserId = ? AND TimeIn > ? ORDER BY TimeIn DESC");
+}
+// --- Fingerprint verification
+inline QString usesFingerprint()
+{
+    return QStringLiteral("SELECT UseFingerprint FROM UserInfo WHERE UserId = ?");
+}
+inline QString displayBitmap()
+{
+    return QStringLiteral("SELECT DisplayBitmap FROM Config");
+}
+inline QString enrolledFingers()
+{
+    return QStringLiteral("SELECT TemplateId, FingerId FROM Template WHERE UserId = ?");
+}
+inline QString verifyTemplate()
+{
+    return QStringLiteral("SELECT FingerId, Template, BitmapPicture FROM Template "
+                          "WHERE UserId = ? AND TemplateId = ?");
+}
+inline QString fingerName()
+{
+    return QStringLiteral("SELECT Description FROM FingerType WHERE FingerId = ?");
+}
+} // namespace StationSql
