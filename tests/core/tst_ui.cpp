@@ -151,7 +151,8 @@ private slots:
         }
     }
 
-    // A sentence stays on one line: the dialog widens before it wraps, up to two thirds of the screen.
+    // A sentence stays on one line: the dialog widens before it wraps, up to two thirds of the
+    // screen.
     void messageWidensBeforeWrapping()
     {
         const QString sentence = QStringLiteral("You Are Not Allowed To Clock In At This Time!");

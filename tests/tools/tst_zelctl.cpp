@@ -361,7 +361,7 @@ private slots:
         QTest::addColumn<QString>("said");
         const QList<QPair<QString, QString>> faults = {
             {"clean", ""},
-            {"schema version", "The schema version is 99"},
+            {"schema version", "has schema version 99"},
             {"two open work records", "Employee 1%2 has 2 open Work records"},
             {"out before in", "ends at 2026-01-02 09:00:00, before it starts"},
             {"open for three days", "more than 24 hours ago"},

@@ -125,9 +125,22 @@ Finding rowsFound(Database& db, const QString& check, const QString& sql, const 
 
 int runCheck(const QString& location)
 {
-    auto db = openForReading(location);
-    if (!db)
+    QString why;
+    OpenOptions options;
+    options.readOnly = true;
+    OpenFailure failure = OpenFailure::None;
+    auto db = Database::open(location, options, &why, &failure);
+    if (!db && failure == OpenFailure::NewerSchema) {
+        // Written by a newer program: that is a finding about this database, not a failure.
+        inform(QStringLiteral("FAILED  schema version"));
+        inform(QStringLiteral("        ") + why);
+        complain(QStringLiteral("%1 needs attention: 1 problems found.").arg(location));
+        return kExitAttention;
+    }
+    if (!db) {
+        complain(QStringLiteral("%1: %2").arg(location, why));
         return kExitFailed;
+    }
     const QString dayAgo = currentTime().addSecs(-24 * 3600).toDbString();
     const QVector<Finding> findings = {
         schemaVersion(*db),
