@@ -2,6 +2,7 @@
 
 #include "AdminLogic.h"
 #include "ConfigStore.h"
+#include "ListHelpers.h"
 #include "PopUpHelp.h"
 #include "Settings.h"
 #include "TabControls.h"
@@ -72,7 +73,7 @@ ConfigurationTab::ConfigurationTab(QWidget* parent) : QWidget(parent)
     lblConfirm = named(new QLabel(QStringLiteral("Confirm:"), fp), QStringLiteral("lblConfirm"));
     txtConfirm = named(new QLineEdit(fp), QStringLiteral("txtConfirm"));
     for (QLineEdit* e : {txtPassword, txtConfirm})
-        e->setEchoMode(QLineEdit::Password);
+        makePasswordBox(e);
     auto* lpw = new QGridLayout(fp);
     lpw->addWidget(optNoPassword, 0, 0, 1, 2);
     lpw->addWidget(optPassword, 1, 0, 1, 2);

@@ -130,6 +130,19 @@ void DefaultsTab::open(Database& db)
 void DefaultsTab::close()
 {
     m_db = nullptr;
+    // Loading keeps what a Null column leaves alone, so nothing of this database may stay on
+    // show for the next one.
+    for (QCheckBox* c : {chkLunchOut, chkRestrict})
+        c->setChecked(false);
+    for (QLineEdit* e : {txtLunchOut, txtRestrictMin}) {
+        e->clear();
+        e->setEnabled(false);
+    }
+    optDefPassword[0]->setChecked(true);
+    for (QComboBox* c : {cboFinger, cboWeek1, cboWeek2})
+        c->clear();
+    m_changed = false;
+    updateButtons();
 }
 
 void DefaultsTab::addHints(PopUpHelp& help)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CountingBar.h"
+
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -35,9 +37,7 @@ inline QScrollBar* bar(Qt::Orientation o, int lo, int hi, QWidget* parent, const
     if (o == Qt::Horizontal) {
         b->setMinimumWidth(160);
     } else {
-        // Pressing the upper arrow counts upwards.
-        b->setInvertedAppearance(true);
-        b->setInvertedControls(true);
+        makeCountingBar(b);
         b->setFixedHeight(34);
     }
     return b;

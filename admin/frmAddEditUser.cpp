@@ -86,8 +86,8 @@ frmAddEditUser::frmAddEditUser(Database& database, RecordSet& users, QWidget* pa
     lblConfirm = named(new QLabel(QStringLiteral("Confirm:"), fraVerification),
                        QStringLiteral("lblConfirm"));
     txtConfirm = box(fraVerification, QStringLiteral("txtConfirm"), 20);
-    txtPassword->setEchoMode(QLineEdit::Password);
-    txtConfirm->setEchoMode(QLineEdit::Password);
+    makePasswordBox(txtPassword);
+    makePasswordBox(txtConfirm);
     auto* lv = new QGridLayout(fraVerification);
     lv->addWidget(optFingerVer, 0, 0, 1, 2);
     lv->addWidget(lblPrimaryFinger, 1, 0);
@@ -492,7 +492,8 @@ bool frmAddEditUser::bUserVerification()
             return false;
         }
     }
-    if (txtUserName->text().isEmpty()) {
+    // Spaces alone would give a name nobody can see in the lists.
+    if (txtUserName->text().trimmed().isEmpty()) {
         fail(txtUserName, QStringLiteral("Please enter a Employee name."));
         return false;
     }
@@ -517,7 +518,7 @@ bool frmAddEditUser::bUpdateEmployeeInformation()
     if (adding) {
         u.setField(QStringLiteral("UserId"), txtUserId->text());
     }
-    u.setField(QStringLiteral("Name"), txtUserName->text());
+    u.setField(QStringLiteral("Name"), txtUserName->text().trimmed());
     if (optFingerVer->isChecked()) {
         u.setField(QStringLiteral("UseFingerprint"), true);
         const int i = cboPrimaryFinger->currentIndex();
@@ -605,7 +606,7 @@ void frmAddEditUser::UpdateUserInfo()
             QStringLiteral("Enroll Now?"), kYesNo, this) == kAnswerFirst) {
         StartEnrollment(db, id, this);
     }
-    emit employeeSaved(id, txtUserName->text(), adding);
+    emit employeeSaved(id, txtUserName->text().trimmed(), adding);
     accept();
 }
 

@@ -70,7 +70,8 @@ void frmAddPersonalField::fail(const QString& text)
 
 void frmAddPersonalField::cmdAdd_Click()
 {
-    const QString name = txtPersonalInformationField->text();
+    // Spaces alone would make a field nobody can see in the lists.
+    const QString name = txtPersonalInformationField->text().trimmed();
     if (name.isEmpty())
         return fail(QStringLiteral("You cannot have a blank Personal Information Field."));
     if (name.contains(QLatin1Char('"')))

@@ -106,6 +106,8 @@ frmMain::frmMain(std::unique_ptr<Database> db, QWidget* parent)
     connect(m_employeesTab, &EmployeesTab::schedulingRequested, this, &frmMain::OpenScheduling);
     connect(m_employeesTab, &EmployeesTab::manualAvailable, mnuManual, &QAction::setEnabled);
     connect(m_configurationTab, &ConfigurationTab::refreshRequested, this, &frmMain::UpdateForm);
+    // A hint belongs to a control of the tab being left.
+    connect(tabMain, &QTabWidget::currentChanged, this, [this] { ShowPopUpHelp(QString()); });
     connect(tabMain, &QTabWidget::currentChanged, this, &frmMain::TabSwitch);
     setMinimumSize(fraMain->sizeHint() + QSize(0, menuBar()->sizeHint().height()));
 }

@@ -39,7 +39,7 @@ frmPassword::frmPassword(Database& db, QWidget* parent) : QDialog(parent), m_db(
     lblPrompt->setObjectName(QStringLiteral("lblPrompt"));
     txtPassword = new QLineEdit(fraMain);
     txtPassword->setObjectName(QStringLiteral("txtPassword"));
-    txtPassword->setEchoMode(QLineEdit::Password);
+    makePasswordBox(txtPassword);
     cmdOK = new QPushButton(QStringLiteral("&OK"), fraMain);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
     cmdOK->setDefault(true);

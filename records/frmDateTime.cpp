@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "ConfigTime.h"
+#include "CountingBar.h"
 #include "Database.h"
 #include "GuardedWrites.h"
 #include "RecordsText.h"
@@ -12,14 +13,17 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -50,6 +54,42 @@ QLineEdit* box(QWidget* parent, const QString& name)
     return b;
 }
 
+// Draws "name<tabs>ID" items with the ID at the right edge of the list, so that people of the
+// same name can be told apart without scrolling sideways.
+class NameAndIdDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override
+    {
+        const QString text = index.data().toString();
+        const QString id = frmDateTime::employeeId(text);
+        QStyleOptionViewItem opt(option);
+        initStyleOption(&opt, index);
+        opt.text = text.section(QLatin1Char('\t'), 0, 0);
+        const QWidget* w = opt.widget;
+        QStyle* style = w ? w->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, w);
+        const QRect r = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, w);
+        painter->save();
+        painter->setPen(opt.palette.color(
+            opt.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
+        painter->drawText(r.adjusted(0, 0, -4, 0), Qt::AlignRight | Qt::AlignVCenter, id);
+        painter->restore();
+    }
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QSize s = QStyledItemDelegate::sizeHint(option, index);
+        const QString text = index.data().toString();
+        const QFontMetrics fm(option.font);
+        s.setWidth(fm.horizontalAdvance(text.section(QLatin1Char('\t'), 0, 0) +
+                                        QStringLiteral("    ") + frmDateTime::employeeId(text)) +
+                   12);
+        return s;
+    }
+};
+
 } // namespace
 
 frmDateTime::frmDateTime(Database& db, QWidget* parent, Mode mode, bool twentyFourHour)
@@ -63,6 +103,7 @@ frmDateTime::frmDateTime(Database& db, QWidget* parent, Mode mode, bool twentyFo
     left->addWidget(new QLabel(QStringLiteral("All Employees"), this));
     lstName = new QListWidget(this);
     lstName->setObjectName(QStringLiteral("lstName"));
+    lstName->setItemDelegate(new NameAndIdDelegate(lstName));
     left->addWidget(lstName);
     lists->addLayout(left);
     auto* moves = new QVBoxLayout;
@@ -81,6 +122,7 @@ frmDateTime::frmDateTime(Database& db, QWidget* parent, Mode mode, bool twentyFo
     right->addWidget(new QLabel(QStringLiteral("Employee(s) to Add Entry For"), this));
     lstNameAdded = new QListWidget(this);
     lstNameAdded->setObjectName(QStringLiteral("lstNameAdded"));
+    lstNameAdded->setItemDelegate(new NameAndIdDelegate(lstNameAdded));
     right->addWidget(lstNameAdded);
     lists->addLayout(right);
     outer->addLayout(lists);
@@ -140,9 +182,7 @@ frmDateTime::frmDateTime(Database& db, QWidget* parent, Mode mode, bool twentyFo
     vsbNoOfDays = new QScrollBar(Qt::Vertical, this);
     vsbNoOfDays->setObjectName(QStringLiteral("vsbNoOfDays"));
     vsbNoOfDays->setRange(0, kMaxDays);
-    // Minimum at the bottom, so the up arrow counts up.
-    vsbNoOfDays->setInvertedAppearance(true);
-    vsbNoOfDays->setInvertedControls(false);
+    makeCountingBar(vsbNoOfDays);
     vsbNoOfDays->setFixedHeight(34);
     daysRow->addWidget(vsbNoOfDays);
     daysRow->addWidget(new QLabel(QStringLiteral("Days."), this));

@@ -45,6 +45,9 @@ frmMagswipe::frmMagswipe(Database& db, QWidget* parent, int userDigits,
         lstRecords->setColumnWidth(c, widths[c] / 15);
     lstRecords->setMinimumSize(7400 / 15, 3600 / 15);
     outer->addWidget(lstRecords);
+    lblStatus = new QLabel(this);
+    lblStatus->setObjectName(QStringLiteral("lblStatus"));
+    outer->addWidget(lblStatus);
 
     auto* row = new QHBoxLayout;
     cmdDownload = new QPushButton(QStringLiteral("&Begin Download"), this);
@@ -76,6 +79,9 @@ frmMagswipe::frmMagswipe(Database& db, QWidget* parent, int userDigits,
     tmrTransferLimit = new QTimer(this);
     tmrTransferLimit->setObjectName(QStringLiteral("tmrTransferLimit"));
     tmrTransferLimit->setSingleShot(true);
+    tmrAnswer = new QTimer(this);
+    tmrAnswer->setObjectName(QStringLiteral("tmrAnswer"));
+    tmrAnswer->setSingleShot(true);
 
     if (userDigits < 0) {
         const QVariant v = m_db.scalar(QStringLiteral("SELECT UserDigits FROM Config"));
@@ -89,6 +95,10 @@ frmMagswipe::frmMagswipe(Database& db, QWidget* parent, int userDigits,
 
     connect(comMagswipe, &QSerialPort::readyRead, this, [this] { received(); });
     connect(tmrDone, &QTimer::timeout, this, [this] { endTransfer(); });
+    connect(tmrAnswer, &QTimer::timeout, this, [this] {
+        if (!m_answered)
+            lblStatus->setText(QStringLiteral("No answer from the reader on port %1.").arg(m_port));
+    });
     connect(tmrStall, &QTimer::timeout, this, [this] {
         if (!m_decoder.receiving())
             return;
@@ -205,6 +215,9 @@ void frmMagswipe::BeginDownload()
     tmrStall->stop();
     m_decoder.reset();
     lstRecords->clear();
+    lblStatus->clear();
+    m_answered = false;
+    tmrAnswer->start(nAnswerMs);
 }
 
 void frmMagswipe::addRow(const CardRecord& r)
@@ -236,13 +249,20 @@ QStringList frmMagswipe::listed(const QVector<int>& indexes) const
             lines << QStringLiteral("...");
             break;
         }
-        lines << MagswipeDecoder::columns(m_decoder.records().at(i)).join(QStringLiteral("  "));
+        // Non-breaking spaces: the message may wrap between records, never inside a date.
+        QString line =
+            MagswipeDecoder::columns(m_decoder.records().at(i)).join(QStringLiteral("  "));
+        lines << line.replace(QLatin1Char(' '), QChar::Nbsp);
     }
     return lines;
 }
 
 void frmMagswipe::received()
 {
+    if (comMagswipe->bytesAvailable() > 0) {
+        m_answered = true;
+        tmrAnswer->stop();
+    }
     while (comMagswipe->bytesAvailable() > 0) {
         const MagswipeDecoder::State before = m_decoder.state();
         const QByteArray text =
@@ -295,7 +315,9 @@ void frmMagswipe::endTransfer()
     if (outcome == MagswipeDecoder::Outcome::CountMismatch) {
         nShowMessage(QStringLiteral("Some records were lost during transfer!  Please try again."),
                      kError, kInform, this);
-    } else if (m_decoder.recordsReceived() > 0 && bStoreRecords()) {
+    } else if (m_decoder.recordsReceived() == 0) {
+        lblStatus->setText(QStringLiteral("No records on the reader."));
+    } else if (bStoreRecords()) {
         // Only now may the reader forget its records.
         comMagswipe->write("Done");
         comMagswipe->flush();

@@ -8,6 +8,7 @@
 class Database;
 class QColor;
 class QComboBox;
+class QLabel;
 class QPushButton;
 class QSerialPort;
 class QTimer;
@@ -28,6 +29,7 @@ public:
     QPushButton* cmdDownload;
     QComboBox* cboPort;
     QPushButton* cmdExit;
+    QLabel* lblStatus; // what the reader last did, or did not do
     QSerialPort* comMagswipe;
     QTimer* tmrDone;
 
@@ -43,6 +45,9 @@ public:
     // A transfer that has not ended after this long (a sender that never stops) fails.
     int nTransferLimitMs = 10 * 60 * 1000;
     QTimer* tmrTransferLimit;
+    // A reader that has sent nothing this long after the request is taken as not there.
+    int nAnswerMs = 5000;
+    QTimer* tmrAnswer;
 
     bool bOpenPort(int port);
     void BeginDownload();
@@ -70,5 +75,6 @@ private:
     int m_port = 2;
     int m_userDigits = 5;
     MagswipeDecoder m_decoder;
-    int m_storedUnpaid = 0; // of the last store: records kept unpaid for review
+    bool m_answered = false; // something came back since the last request
+    int m_storedUnpaid = 0;  // of the last store: records kept unpaid for review
 };

@@ -13,6 +13,7 @@
 #include <QColor>
 #include <QComboBox>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -27,6 +28,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <algorithm>
 
 QString manualEntriesSql(const ManualFilter& f, QVariantList* binds)
 {
@@ -71,8 +73,12 @@ frmManual::frmManual(Database& db, QWidget* parent) : QDialog(parent), m_db(db)
     lstHoursWorked->header()->setSectionsMovable(false);
     lstHoursWorked->header()->setStretchLastSection(true);
     const int widths[] = {1500, 900, 2300, 2300, 800, 500};
+    // No narrower than its heading, which would otherwise be cut off.
+    const QFontMetrics headFont(lstHoursWorked->header()->font());
     for (int c = 0; c < 6; ++c)
-        lstHoursWorked->setColumnWidth(c, widths[c] / 15);
+        lstHoursWorked->setColumnWidth(
+            c, std::max(widths[c] / 15,
+                        headFont.horizontalAdvance(lstHoursWorked->headerItem()->text(c)) + 24));
     {
         // Exactly 13 rows high: the scroll bar, not the list, pages through the result.
         auto* probe = new QTreeWidgetItem(lstHoursWorked, {QStringLiteral("X")});
@@ -379,10 +385,19 @@ bool frmManual::eventFilter(QObject* watched, QEvent* e)
             QTimer::singleShot(0, box, &QLineEdit::selectAll);
             break;
         case QEvent::FocusOut:
-            if (RecordsText::parseShortDate(box->text()))
+            if (const auto d = RecordsText::parseShortDate(box->text())) {
+                box->setText(RecordsText::shortDate(*d)); // shows how the date was read
                 reloadIfDatesValid();
-            else
+            } else {
                 clearList();
+                if (!box->text().trimmed().isEmpty()) {
+                    // Told once focus has settled, not in the middle of its move.
+                    const QString text = RecordsText::unreadableDate(box->text(), currentTime());
+                    QTimer::singleShot(0, this, [this, text] {
+                        nShowMessage(text, QStringLiteral("Error"), kInform, this);
+                    });
+                }
+            }
             break;
         case QEvent::KeyPress: {
             const int key = static_cast<QKeyEvent*>(e)->key();

@@ -4,6 +4,7 @@
 
 #include <QComboBox>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QScreen>
 #include <QWidget>
@@ -145,4 +146,10 @@ void FillListWithFieldNames(Database& db, const QString& table, QComboBox* list,
 {
     for (const QString& f : db.fieldNames(table))
         list->addItem(qualified ? table + QLatin1Char('.') + f : f);
+}
+
+void makePasswordBox(QLineEdit* box)
+{
+    box->setEchoMode(QLineEdit::Password);
+    box->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
 }

@@ -4,6 +4,7 @@
 
 class Database;
 class QComboBox;
+class QLineEdit;
 class QListWidget;
 class QWidget;
 class RecordSet;
@@ -26,6 +27,9 @@ void FillListWithFieldNames(Database& db, const QString& table, QListWidget* lis
                             bool qualified = true);
 void FillListWithFieldNames(Database& db, const QString& table, QComboBox* list,
                             bool qualified = true);
+
+// A box that hides what is typed, one "*" for each character (not the style's own dot).
+void makePasswordBox(QLineEdit* box);
 
 // Screen units of 1/1440 inch to pixels at the screen's resolution, and back.
 int twipsToPixels(double twips);

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 
 PopUpHelp::PopUpHelp(QWidget* window) : QObject(window), m_window(window)
 {
@@ -47,10 +48,13 @@ bool PopUpHelp::eventFilter(QObject* watched, QEvent* e)
     if (pointer) {
         auto it = m_hints.constFind(watched);
         if (it != m_hints.constEnd()) {
-            if (it->first.isEmpty())
+            auto* w = static_cast<QWidget*>(watched);
+            if (it->first.isEmpty() || !w->isEnabled()) {
                 show(QString());
-            else if (e->type() == QEvent::Enter || !m_timer->isActive() || m_text != it->first)
+            } else if (e->type() == QEvent::Enter || !m_timer->isActive() || m_text != it->first) {
                 show(it->first, it->second);
+                m_source = w;
+            }
         }
     }
     return false;
@@ -59,6 +63,7 @@ bool PopUpHelp::eventFilter(QObject* watched, QEvent* e)
 void PopUpHelp::show(const QString& text, const QString& position)
 {
     m_timer->stop();
+    m_source = nullptr;
     if (text.isEmpty()) {
         m_label->hide();
         return;
@@ -72,6 +77,10 @@ void PopUpHelp::place()
 {
     if (m_enabled && !m_enabled())
         return;
+    if (m_source && (!m_source->isEnabled() || !m_source->isVisible())) {
+        show(QString());
+        return;
+    }
     const QPoint global = QCursor::pos();
     const QRect g = m_window->frameGeometry();
     if (global.x() < g.left() || global.x() > g.right()) {
@@ -102,6 +111,19 @@ void PopUpHelp::place()
     } else {
         return;
     }
+    // Near an edge the box goes to the pointer's other side rather than being cut off (not
+    // under the pointer, which would hide it again), and stays inside the window.
+    const int gap = twipsToPixels(200);
+    if (left < 0)
+        left = p.x() + gap;
+    else if (left + w > m_window->width())
+        left = p.x() - w - gap;
+    if (top < 0)
+        top = p.y();
+    else if (top + h > m_window->height())
+        top = p.y() - h - twipsToPixels(500);
+    left = std::max(0, std::min(left, m_window->width() - w));
+    top = std::max(0, std::min(top, m_window->height() - h));
     m_label->move(left, top);
     m_label->raise();
     m_label->show();

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QObject>
 #include <QPair>
+#include <QPointer>
 #include <QString>
 #include <functional>
 
@@ -12,7 +13,9 @@ class QWidget;
 
 // The pop-up help of a window: a pale yellow hint that appears beside the pointer shortly after
 // it rests on a control that has one, and goes when the pointer reaches a control that ends it.
-// The hint label ("txtPopUp") is drawn on the window; its timer is "tmrPopUp".
+// The hint label ("txtPopUp") is drawn on the window, always wholly inside it; its timer is
+// "tmrPopUp". A disabled control shows no hint (the pointer is then over its container), and a
+// hint goes as soon as its control is disabled or hidden (another tab chosen).
 class PopUpHelp : public QObject
 {
     Q_OBJECT
@@ -40,6 +43,7 @@ private:
     QTimer* m_timer;
     QString m_text;
     QString m_position;
+    QPointer<QWidget> m_source; // the control whose hint is up, when it came from one
     std::function<bool()> m_enabled;
     // Which control shows which hint, and at which side of the pointer; empty text ends it.
     QHash<QObject*, QPair<QString, QString>> m_hints;

@@ -82,6 +82,15 @@ private slots:
         control<QScrollBar>(*main, "vsbRoundExample")->setValue(5);
         QCOMPARE(control<QLabel>(*main, "lblRoundEx1")->text(), QStringLiteral("11:05"));
         QCOMPARE(control<QLabel>(*main, "lblEmployeeDigitsEx")->text(), QStringLiteral("123"));
+        // The Up key (like the upper arrow) counts up on every counter of the tab.
+        for (const char* name : {"vsbRoundExample", "vsbRoundTimes", "vsbEmployeeDigits",
+                                 "vsbHoursForLunch", "vsbTardyMinutes"}) {
+            auto* bar = control<QScrollBar>(*main, name);
+            const int before = bar->value();
+            QTest::keyClick(bar, Qt::Key_Up);
+            QCOMPARE(bar->value(), before + 1);
+        }
+        QCOMPARE(control<QLabel>(*main, "lblRoundEx1")->text(), QStringLiteral("11:06"));
     }
 
     void defaultButtonMarksWithoutWriting_data() { addEngineRows(); }

@@ -90,12 +90,43 @@ private slots:
         QVERIFY(pause->isActive());
         QCOMPARE(main->popUpHelp()->text(), QStringLiteral("Add New Employee"));
         QTRY_VERIFY_WITH_TIMEOUT(tip->isVisible(), 2000);
-        // Bottom left of the pointer: the box ends left of it.
+        // Bottom left of the pointer (right of it where there is no room on the left), inside
+        // the window.
         const QPoint pointer = main->mapFromGlobal(QCursor::pos());
-        QVERIFY(tip->geometry().right() < pointer.x());
+        QVERIFY(tip->geometry().right() < pointer.x() || tip->geometry().left() > pointer.x());
+        QVERIFY(main->rect().contains(tip->geometry()));
 
         // The frame around the buttons ends the hint.
         QApplication::sendEvent(control<QGroupBox>(*main, "fraEmployeeInformation"), &enter);
+        QVERIFY(tip->isHidden());
+        QVERIFY(!pause->isActive());
+    }
+
+    // A hint goes with its tab, and a disabled control has none.
+    void hintsStayWithTheirControls()
+    {
+        ScratchDatabase scratch;
+        QVERIFY2(scratch.ok(), qPrintable(scratch.error()));
+        MessageScript script;
+        auto main = openMain(scratch);
+        main->show();
+        control<QTabWidget>(*main, "tabMain")->setCurrentIndex(frmMain::kEmployeesTab);
+        auto* tip = main->findChild<QLabel*>(QStringLiteral("txtPopUp"));
+        auto* pause = main->findChild<QTimer*>(QStringLiteral("tmrPopUp"));
+        QEvent enter(QEvent::Enter);
+
+        auto* edit = control<QPushButton>(*main, "cmdEditUser");
+        QVERIFY(!edit->isEnabled()); // no employee selected
+        QApplication::sendEvent(edit, &enter);
+        QVERIFY(!pause->isActive());
+        QVERIFY(tip->isHidden());
+
+        auto* add = control<QPushButton>(*main, "cmdAddUser");
+        QCursor::setPos(add->mapToGlobal(add->rect().center()));
+        QApplication::sendEvent(add, &enter);
+        QTRY_VERIFY_WITH_TIMEOUT(tip->isVisible(), 2000);
+
+        control<QTabWidget>(*main, "tabMain")->setCurrentIndex(frmMain::kConfigurationTab);
         QVERIFY(tip->isHidden());
         QVERIFY(!pause->isActive());
     }

@@ -56,11 +56,14 @@ private slots:
     {
         QTest::addColumn<QString>("engine");
         QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("message");
         for (const QString& e : ScratchDatabase::engines()) {
-            auto row = [&](const char* tag, const char* id, const char* message) {
+            auto row = [&](const char* tag, const char* id, const char* message,
+                           const char* name = "Zed, New") {
                 QTest::newRow(qPrintable(e + QLatin1Char(':') + QLatin1String(tag)))
-                    << e << QString::fromLatin1(id) << QString::fromLatin1(message);
+                    << e << QString::fromLatin1(id) << QString::fromLatin1(name)
+                    << QString::fromLatin1(message);
             };
             row("too short", "123", "Employee ID must have 4 digit(s).");
             row("empty", "", "You must enter a Employee ID.");
@@ -68,12 +71,15 @@ private slots:
             row("existing other case", "ab12",
                 "Employee ID ab12 already exists.  Please select another.");
             row("leading zero", "0123", "");
+            row("spaces-only name", "0123", "Please enter a Employee name.", "   ");
+            row("padded name", "0123", "", "  Zed, New ");
         }
     }
     void idLengthAndDuplicates()
     {
         QFETCH(QString, engine);
         QFETCH(QString, id);
+        QFETCH(QString, name);
         QFETCH(QString, message);
         ScratchDatabase scratch(engine);
         QVERIFY2(scratch.ok(), qPrintable(scratch.error()));
@@ -87,7 +93,7 @@ private slots:
         auto main = openMain(scratch);
         control<QTabWidget>(*main, "tabMain")->setCurrentIndex(frmMain::kEmployeesTab);
         auto dlg = dialog(*main, QStringLiteral("Add"));
-        typeNew(*dlg, id, QStringLiteral("Zed, New"), QStringLiteral("pw"));
+        typeNew(*dlg, id, name, QStringLiteral("pw"));
         dlg->cmdOK->click();
         Database& db = main->database();
         if (message.isEmpty()) {

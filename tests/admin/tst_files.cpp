@@ -112,6 +112,35 @@ private slots:
         QCOMPARE(remembered(), path);
     }
 
+    // The defaults tab shows the new file's (empty) defaults, so saving cannot carry the old ones
+    // across.
+    void newShowsTheNewFilesDefaults()
+    {
+        ScratchDatabase scratch;
+        QVERIFY2(scratch.ok(), qPrintable(scratch.error()));
+        QTemporaryDir dir;
+        MessageScript script;
+        auto main = mainWithOneEmployee(scratch);
+        control<QTabWidget>(*main, "tabMain")->setCurrentIndex(frmMain::kDefaultsTab);
+        control<QCheckBox>(*main, "chkLunchOut")->click();
+        control<QLineEdit>(*main, "txtLunchOut")->setText(QStringLiteral("45"));
+        control<QCheckBox>(*main, "chkRestrict")->click();
+        control<QLineEdit>(*main, "txtRestrictMin")->setText(QStringLiteral("10"));
+        control<QPushButton>(*main, "cmdDefaultSave")->click();
+        script.answer(kAnswerFirst);
+        onDialog<frmDeleteRename>([&](frmDeleteRename* d) {
+            d->txtName->setText(dir.filePath(QStringLiteral("Second.zmr")));
+            d->cmdOk->click();
+        });
+        control<QAction>(*main, "mnuNew")->trigger();
+        QCOMPARE(main->database().location(), dir.filePath(QStringLiteral("Second.zmr")));
+        for (const char* box : {"chkLunchOut", "chkRestrict"})
+            QVERIFY2(!control<QCheckBox>(*main, box)->isChecked(), box);
+        for (const char* box : {"txtLunchOut", "txtRestrictMin"})
+            QCOMPARE(control<QLineEdit>(*main, box)->text(), QString());
+        QVERIFY(!control<QPushButton>(*main, "cmdDefaultSave")->isEnabled());
+    }
+
     void newDialogRefusesAndReplaces()
     {
         QTemporaryDir dir;

@@ -43,6 +43,8 @@ private slots:
             };
             row("blank", "Add", QString(),
                 QStringLiteral("You cannot have a blank Personal Information Field."));
+            row("spaces only", "Add", QStringLiteral("   "),
+                QStringLiteral("You cannot have a blank Personal Information Field."));
             row("quote", "Add", QStringLiteral("Nick \"name\""),
                 QStringLiteral(
                     "Personal Information Field cannot contain quotes (Try Using single quote)"));

@@ -1,3 +1,4 @@
+#include "CountingBar.h"
 #include "Doubles.h"
 #include "ListHelpers.h"
 #include "OpenDatabase.h"
@@ -15,6 +16,9 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -29,6 +33,18 @@ void whileShown(std::function<void(frmVMessage*)> act)
         act(activeMessageDialog());
     });
 }
+// A vertical bar that tells where its arrows are drawn.
+class ArrowBar : public QScrollBar
+{
+public:
+    ArrowBar() : QScrollBar(Qt::Vertical) {}
+    QPoint arrow(QStyle::SubControl which) const
+    {
+        QStyleOptionSlider opt;
+        initStyleOption(&opt);
+        return style()->subControlRect(QStyle::CC_ScrollBar, &opt, which, this).center();
+    }
+};
 } // namespace
 
 class TestUi : public QObject
@@ -199,6 +215,50 @@ private slots:
             if (f.width() <= o.width())
                 QVERIFY(qAbs(f.center().x() - o.center().x()) <= 1);
         }
+    }
+
+    void countingBarCountsUp_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("upper arrow") << "upper" << 5 << 6;
+        QTest::newRow("lower arrow") << "lower" << 5 << 4;
+        QTest::newRow("upper arrow at the top") << "upper" << 9 << 9;
+        QTest::newRow("lower arrow at the bottom") << "lower" << 1 << 1;
+        QTest::newRow("Up key") << "keyUp" << 5 << 6;
+        QTest::newRow("Down key") << "keyDown" << 5 << 4;
+        QTest::newRow("wheel away") << "wheelAway" << 5 << 6;
+    }
+
+    void countingBarCountsUp()
+    {
+        QFETCH(QString, input);
+        QFETCH(int, start);
+        QFETCH(int, expected);
+        ArrowBar bar;
+        bar.setRange(1, 9);
+        bar.setPageStep(1);
+        bar.setFixedHeight(34);
+        makeCountingBar(&bar);
+        bar.setValue(start);
+        bar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bar));
+        if (input == "upper")
+            QTest::mouseClick(&bar, Qt::LeftButton, {}, bar.arrow(QStyle::SC_ScrollBarSubLine));
+        else if (input == "lower")
+            QTest::mouseClick(&bar, Qt::LeftButton, {}, bar.arrow(QStyle::SC_ScrollBarAddLine));
+        else if (input == "keyUp")
+            QTest::keyClick(&bar, Qt::Key_Up);
+        else if (input == "keyDown")
+            QTest::keyClick(&bar, Qt::Key_Down);
+        else {
+            const QPointF at(bar.width() / 2.0, bar.height() / 2.0);
+            QWheelEvent wheel(at, bar.mapToGlobal(at), {}, {0, 120}, Qt::NoButton, {},
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(&bar, &wheel);
+        }
+        QCOMPARE(bar.value(), expected);
     }
 
     // The dialog's styles and answers keep the numbers its callers have always compared.

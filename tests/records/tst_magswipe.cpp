@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
+#include <QLabel>
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -340,6 +341,38 @@ private slots:
         QCOMPARE(script.texts(),
                  QStringList{"Some records were lost during transfer!  Please try again."});
         QVERIFY(w.cmdDownload->isEnabled());
+        QCOMPARE(count(*db), 0);
+        ::close(master);
+    }
+
+    // The window says when the reader is silent or has nothing to give.
+    void readerStatusLine()
+    {
+        ScratchDatabase s;
+        QVERIFY2(s.ok(), qPrintable(s.error()));
+        auto db = s.open();
+        const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+        QVERIFY(master >= 0 && ::grantpt(master) == 0 && ::unlockpt(master) == 0);
+        const InstallSettings ports = portsTo(QString::fromLocal8Bit(::ptsname(master)));
+        Settings::write("Zelmadm", "Config", "CommPort", "2");
+        MessageScript script;
+        frmMagswipe w(*db, nullptr, 5, &ports);
+        w.nAnswerMs = 200;
+        w.nDoneQuietMs = 50;
+        char request[8] = {};
+        w.cmdDownload->click();
+        QVERIFY(QTest::qWaitFor([&] { return ::read(master, request, 4) == 4; }, 5000));
+        QTRY_COMPARE(w.lblStatus->text(), QStringLiteral("No answer from the reader on port 2."));
+
+        QSignalSpy ended(&w, &frmMagswipe::transferEnded);
+        w.cmdDownload->click();
+        QVERIFY(w.lblStatus->text().isEmpty());
+        QVERIFY(QTest::qWaitFor([&] { return ::read(master, request, 4) == 4; }, 5000));
+        const QByteArray empty = "OKSendDone0";
+        QCOMPARE(::write(master, empty.constData(), size_t(empty.size())), ssize_t(empty.size()));
+        QVERIFY(ended.wait(5000));
+        QCOMPARE(w.lblStatus->text(), QStringLiteral("No records on the reader."));
+        QVERIFY(script.shown.isEmpty());
         QCOMPARE(count(*db), 0);
         ::close(master);
     }

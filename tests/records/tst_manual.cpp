@@ -147,6 +147,7 @@ private slots:
         QVERIFY(addClockEmployee(*db, "00101", "Ann"));
         QVERIFY(addRecord(*db, "00101", 1, at(14, 0, 0), std::nullopt, 60, true));
         QVERIFY(addRecord(*db, "00101", 1, at(10, 0, 0), std::nullopt, 60, true));
+        MessageScript script;
         frmManual w(*db, nullptr);
         w.show();
         QVERIFY(QTest::qWaitForWindowActive(&w));
@@ -160,12 +161,21 @@ private slots:
         QTest::keyClick(w.txtFromDate, Qt::Key_Return);
         QCOMPARE(QApplication::focusWidget(), w.cboType);
         QCOMPARE(w.lstHoursWorked->topLevelItemCount(), 0);
+        QTRY_COMPARE(script.shown.size(), 1); // and says why
+        QVERIFY(script.texts().at(0).startsWith(QStringLiteral("\"tomorrow\" is not a date.")));
         // Leaving it with a real date loads the range.
         w.txtFromDate->setFocus();
         w.txtFromDate->setText(RecordsText::shortDate(at(9, 0, 0)));
         w.cboType->setFocus();
         QCOMPARE(w.lstHoursWorked->topLevelItemCount(), 2);
         QCOMPARE(w.lblTotalHours->text(), QStringLiteral("2.00"));
+        // An ISO date is read too, and shown back as the window writes dates.
+        w.txtFromDate->setFocus();
+        w.txtFromDate->setText(at(14, 0, 0).date().toString(Qt::ISODate));
+        w.cboType->setFocus();
+        QCOMPARE(w.txtFromDate->text(), RecordsText::shortDate(at(14, 0, 0)));
+        QCOMPARE(w.lstHoursWorked->topLevelItemCount(), 1);
+        QCOMPARE(script.shown.size(), 1);
     }
 
     void queryUsesTheClockRecordIndexes()

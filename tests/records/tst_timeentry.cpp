@@ -214,9 +214,9 @@ private slots:
         dlg.vsbNoOfDays->setValue(4);
         QCOMPARE(dlg.txtDays->text(), QStringLiteral("4"));
         QCOMPARE(dlg.txtTotalEntries->text(), QStringLiteral("5"));
-        // The up arrow counts up.
-        dlg.vsbNoOfDays->triggerAction(QAbstractSlider::SliderSingleStepSub);
-        QCOMPARE(dlg.vsbNoOfDays->value(), 3);
+        // The Up key (and the upper arrow) counts up.
+        QTest::keyClick(dlg.vsbNoOfDays, Qt::Key_Up);
+        QCOMPARE(dlg.vsbNoOfDays->value(), 5);
 
         dlg.cmdAddAll->click();
         QCOMPARE(dlg.lstName->count(), 0);
