@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 frmDeleteRename::frmDeleteRename(const QString& currentPath, QWidget* parent,
@@ -52,6 +53,14 @@ void frmDeleteRename::showEvent(QShowEvent* e)
         move(g.left() + (g.width() - width()) / 2, g.top() + (g.height() - height()) / 2);
     }
     txtName->setFocus();
+    placeCursorAtEnd();
+    // On a real screen the dialog is not active yet: becoming visible hands the box a focus
+    // event that selects the whole path. Put the cursor back once that has happened.
+    QTimer::singleShot(0, this, &frmDeleteRename::placeCursorAtEnd);
+}
+
+void frmDeleteRename::placeCursorAtEnd()
+{
     txtName->deselect();
     txtName->setCursorPosition(int(txtName->text().size()));
 }

@@ -28,6 +28,7 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    void placeCursorAtEnd();
     void cmdOk_Click();
     QString m_current;
     QString m_masterFolder;

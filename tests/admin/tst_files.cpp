@@ -16,8 +16,10 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -56,6 +58,23 @@ class TestFiles : public QObject
 
 private slots:
     void init() { resetAdminSettings(); }
+
+    // The new-file box opens with the cursor after the path, nothing selected, even when the
+    // dialog becomes visible before it is active (a real screen: the box then gets a tab-focus
+    // event, which selects all).
+    void newFileNameCursorAtEnd()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Open.zmr"));
+        frmDeleteRename dlg(path);
+        dlg.show();
+        QFocusEvent focus(QEvent::FocusIn, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(dlg.txtName, &focus);
+        QVERIFY(dlg.txtName->hasSelectedText()); // what the focus event does by itself
+        QTest::qWait(1);
+        QVERIFY(!dlg.txtName->hasSelectedText());
+        QCOMPARE(dlg.txtName->cursorPosition(), int(path.size()));
+    }
 
     void newAnsweredNoOrCancelledChangesNothing()
     {
