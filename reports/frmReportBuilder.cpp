@@ -707,6 +707,10 @@ bool frmReportBuilder::eventFilter(QObject* watched, QEvent* e)
          {lstExpression, lstGroupedBy, lstGroupByAvailable, lstCriteriaExpressions}) {
         if (watched != l->viewport())
             continue;
+        const QEvent::Type t = e->type();
+        if (t != QEvent::MouseButtonPress && t != QEvent::MouseMove &&
+            t != QEvent::MouseButtonRelease)
+            return false;
         auto* me = static_cast<QMouseEvent*>(e);
         if (e->type() == QEvent::MouseButtonPress && me->button() == Qt::LeftButton) {
             // After the list has taken the press, so the item under the pointer is selected.
