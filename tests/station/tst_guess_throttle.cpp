@@ -142,6 +142,9 @@ private slots:
                 QTest::mouseClick(k->cmdOK, Qt::LeftButton);
             });
             station.mnuExit->trigger();
+            // A keyboard that never opened leaves the answering timer pending: let it run now,
+            // while what it refers to still exists.
+            QTest::qWait(1);
             return shown;
         };
         const QString adminKey = QStringLiteral("admin");
