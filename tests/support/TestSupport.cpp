@@ -67,6 +67,42 @@ bool adminExec(const QString& sql, QString* error)
     QSqlDatabase::removeDatabase(name);
     return ok;
 }
+// Roles belong to the whole server, and two test processes changing the same role at once make
+// one of them fail ("tuple concurrently updated"). Role work therefore runs while this holds an
+// advisory lock in the maintenance database, which every test process shares.
+class ServerRoleLock
+{
+public:
+    ServerRoleLock()
+    {
+        const QUrl url(ScratchDatabase::serverAddress());
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), kName);
+        db.setHostName(url.host());
+        db.setPort(url.port(5432));
+        db.setDatabaseName(url.path().mid(1));
+        db.setUserName(url.userName());
+        db.setPassword(ScratchDatabase::serverPassword());
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (!q.exec(QStringLiteral("SELECT pg_advisory_lock(7243101)")))
+                qWarning("ServerRoleLock: %s", qPrintable(q.lastError().text()));
+        }
+    }
+    ~ServerRoleLock()
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::database(kName, false);
+            db.close(); // ends the session, and with it the lock
+        }
+        QSqlDatabase::removeDatabase(kName);
+    }
+    ServerRoleLock(const ServerRoleLock&) = delete;
+    ServerRoleLock& operator=(const ServerRoleLock&) = delete;
+
+private:
+    static inline const QString kName = QStringLiteral("zelmora-test-role-lock");
+};
+
 // The programs refuse a superuser login. The scratch databases therefore belong to a plain
 // role of the test server, through which the code under test connects; the server's own login
 // only creates and drops databases. The role has the server login's password, so a parallel
@@ -81,6 +117,7 @@ bool ensureAppRole(QString* error)
     QString password = ScratchDatabase::serverPassword();
     password.replace(QLatin1Char('\''), QStringLiteral("''"));
     QString exists;
+    const ServerRoleLock lock;
     adminExec(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD '%2'").arg(kAppRole, password),
               &exists);
     ready = adminExec(QStringLiteral("ALTER ROLE %1 LOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE "
@@ -173,6 +210,7 @@ bool ScratchDatabase::runAsServerAdmin(const QString& script, QString* error) co
     QString why = QStringLiteral("not a server database");
     bool ok = false;
     if (m_pg) {
+        const ServerRoleLock lock; // the script may create or drop roles
         const QUrl url(serverAddress());
         const QString name = QStringLiteral("zelmora-test-server-admin");
         {
