@@ -61,24 +61,12 @@ EmployeesTab::EmployeesTab(QWidget* parent) : QWidget(parent)
     txtCity = lockedBox(fraAddress, QStringLiteral("txtCity"));
     txtState = lockedBox(fraAddress, QStringLiteral("txtState"));
     txtZip = lockedBox(fraAddress, QStringLiteral("txtZip"));
-    auto* la = new QGridLayout(fraAddress);
-    la->addWidget(new QLabel(QStringLiteral("Street:")), 0, 0);
-    la->addWidget(txtStreet, 0, 1, 1, 3);
-    la->addWidget(new QLabel(QStringLiteral("City:")), 1, 0);
-    la->addWidget(txtCity, 1, 1, 1, 3);
-    la->addWidget(new QLabel(QStringLiteral("State:")), 2, 0);
-    la->addWidget(txtState, 2, 1);
-    la->addWidget(new QLabel(QStringLiteral("Zip:")), 2, 2);
-    la->addWidget(txtZip, 2, 3);
+    layAddress(fraAddress, txtStreet, txtCity, txtState, txtZip);
 
     fraPhone = frame(QStringLiteral("Phone"), f, QStringLiteral("fraPhone"));
     txtPhone1 = lockedBox(fraPhone, QStringLiteral("txtPhone1"));
     txtPhone2 = lockedBox(fraPhone, QStringLiteral("txtPhone2"));
-    auto* lp = new QGridLayout(fraPhone);
-    lp->addWidget(new QLabel(QStringLiteral("Phone 1:")), 0, 0);
-    lp->addWidget(txtPhone1, 0, 1);
-    lp->addWidget(new QLabel(QStringLiteral("Phone 2:")), 1, 0);
-    lp->addWidget(txtPhone2, 1, 1);
+    layPhones(fraPhone, txtPhone1, txtPhone2);
 
     fraPersonalInfo = frame(QStringLiteral("Customizable Personal Information"), f,
                             QStringLiteral("fraPersonalInfo"));

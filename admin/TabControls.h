@@ -2,7 +2,9 @@
 
 #include "CountingBar.h"
 
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QString>
@@ -50,6 +52,30 @@ inline QLineEdit* numberBox(QWidget* parent, const QString& name)
     b->setFixedWidth(44);
     b->setAlignment(Qt::AlignRight);
     return b;
+}
+
+// The address and phone frames, laid out the same wherever an employee's details show.
+inline void layAddress(QGroupBox* frame, QLineEdit* street, QLineEdit* city, QLineEdit* state,
+                       QLineEdit* zip)
+{
+    auto* la = new QGridLayout(frame);
+    la->addWidget(new QLabel(QStringLiteral("Street:")), 0, 0);
+    la->addWidget(street, 0, 1, 1, 3);
+    la->addWidget(new QLabel(QStringLiteral("City:")), 1, 0);
+    la->addWidget(city, 1, 1, 1, 3);
+    la->addWidget(new QLabel(QStringLiteral("State:")), 2, 0);
+    la->addWidget(state, 2, 1);
+    la->addWidget(new QLabel(QStringLiteral("Zip:")), 2, 2);
+    la->addWidget(zip, 2, 3);
+}
+
+inline void layPhones(QGroupBox* frame, QLineEdit* phone1, QLineEdit* phone2)
+{
+    auto* lp = new QGridLayout(frame);
+    lp->addWidget(new QLabel(QStringLiteral("Phone 1:")), 0, 0);
+    lp->addWidget(phone1, 0, 1);
+    lp->addWidget(new QLabel(QStringLiteral("Phone 2:")), 1, 0);
+    lp->addWidget(phone2, 1, 1);
 }
 
 } // namespace tabcontrols

@@ -1,5 +1,7 @@
 #include "frmAddEditUser.h"
 
+#include "TabControls.h"
+
 #include "AdminLogic.h"
 #include "Database.h"
 #include "ListHelpers.h"
@@ -123,24 +125,12 @@ frmAddEditUser::frmAddEditUser(Database& database, RecordSet& users, QWidget* pa
     txtCity = box(fraAddress, QStringLiteral("txtCity"), 20);
     txtState = box(fraAddress, QStringLiteral("txtState"), 2);
     txtZip = box(fraAddress, QStringLiteral("txtZip"), 10);
-    auto* la = new QGridLayout(fraAddress);
-    la->addWidget(new QLabel(QStringLiteral("Street:")), 0, 0);
-    la->addWidget(txtStreet, 0, 1, 1, 3);
-    la->addWidget(new QLabel(QStringLiteral("City:")), 1, 0);
-    la->addWidget(txtCity, 1, 1, 1, 3);
-    la->addWidget(new QLabel(QStringLiteral("State:")), 2, 0);
-    la->addWidget(txtState, 2, 1);
-    la->addWidget(new QLabel(QStringLiteral("Zip:")), 2, 2);
-    la->addWidget(txtZip, 2, 3);
+    tabcontrols::layAddress(fraAddress, txtStreet, txtCity, txtState, txtZip);
     auto* fraPhone =
         named(new QGroupBox(QStringLiteral("Phone"), personal), QStringLiteral("fraPhone"));
     txtPhone1 = box(fraPhone, QStringLiteral("txtPhone1"), 20);
     txtPhone2 = box(fraPhone, QStringLiteral("txtPhone2"), 20);
-    auto* lp = new QGridLayout(fraPhone);
-    lp->addWidget(new QLabel(QStringLiteral("Phone 1:")), 0, 0);
-    lp->addWidget(txtPhone1, 0, 1);
-    lp->addWidget(new QLabel(QStringLiteral("Phone 2:")), 1, 0);
-    lp->addWidget(txtPhone2, 1, 1);
+    tabcontrols::layPhones(fraPhone, txtPhone1, txtPhone2);
     lstCustomPersonalInfo =
         named(new QListWidget(personal), QStringLiteral("lstCustomPersonalInfo"));
     txtData = box(personal, QStringLiteral("txtData"), 50);

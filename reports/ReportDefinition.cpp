@@ -362,13 +362,8 @@ bool addCriterion(Database& db, int reportId, const Criterion& c)
            t.commit();
 }
 
-bool removeCriterion(Database& db, int reportId, int order)
+bool renumberCriteria(Database& db, int reportId)
 {
-    WriteTransaction t(db);
-    if (!t.ok() || !db.execute(QStringLiteral("DELETE FROM Criteria WHERE ReportId = ? AND "
-                                              "\"Order\" = ?"),
-                               {reportId, order}))
-        return false;
     QSqlQuery q(db.sql());
     if (!db.query(q,
                   QStringLiteral("SELECT CriteriaId FROM Criteria WHERE ReportId = ? ORDER BY "
@@ -383,7 +378,17 @@ bool removeCriterion(Database& db, int reportId, int order)
         if (!db.execute(QStringLiteral("UPDATE Criteria SET \"Order\" = ? WHERE CriteriaId = ?"),
                         {i + 1, ids.at(i)}))
             return false;
-    return t.commit();
+    return true;
+}
+
+bool removeCriterion(Database& db, int reportId, int order)
+{
+    WriteTransaction t(db);
+    if (!t.ok() || !db.execute(QStringLiteral("DELETE FROM Criteria WHERE ReportId = ? AND "
+                                              "\"Order\" = ?"),
+                               {reportId, order}))
+        return false;
+    return renumberCriteria(db, reportId) && t.commit();
 }
 
 bool removeAllRows(Database& db, int reportId, const QString& table)

@@ -97,6 +97,8 @@ bool addVariable(Database& db, int reportId, const QString& name, int type,
                  const QString& defaultValue);
 bool addCriterion(Database& db, int reportId, const Criterion& c); // Order = count + 1
 bool removeCriterion(Database& db, int reportId, int order);       // renumbers the rest
+// Numbers a report's criteria 1, 2, 3 ... in their present order (inside the caller's transaction).
+bool renumberCriteria(Database& db, int reportId);
 bool removeAllRows(Database& db, int reportId, const QString& table);
 
 // Removes the report and its rows from all seven tables in one transaction; on a failure

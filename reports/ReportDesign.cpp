@@ -323,25 +323,6 @@ bool ReportDesign::addCriterion(const Criterion& c)
     return guarded(false, [&](Conflict&) { return ::addCriterion(m_db, m_reportId, c); });
 }
 
-bool ReportDesign::renumberCriteria()
-{
-    QSqlQuery q(m_db.sql());
-    if (!m_db.query(q,
-                    QStringLiteral("SELECT CriteriaId FROM Criteria WHERE ReportId = ? ORDER BY "
-                                   "\"Order\", CriteriaId"),
-                    {m_reportId}))
-        return false;
-    QVariantList ids;
-    while (q.next())
-        ids.append(q.value(0));
-    q.finish();
-    for (int i = 0; i < ids.size(); ++i)
-        if (!m_db.execute(QStringLiteral("UPDATE Criteria SET \"Order\" = ? WHERE CriteriaId = ?"),
-                          {i + 1, ids.at(i)}))
-            return false;
-    return true;
-}
-
 bool ReportDesign::removeRow(DesignList list, int row)
 {
     RecordSet* rs = rows(list);
@@ -355,7 +336,7 @@ bool ReportDesign::removeRow(DesignList list, int row)
                               .arg(QLatin1String(l.table), QLatin1String(l.key)),
                           {key, m_reportId}))
             return false;
-        return list != DesignList::Criteria || renumberCriteria();
+        return list != DesignList::Criteria || ::renumberCriteria(m_db, m_reportId);
     });
 }
 

@@ -73,7 +73,6 @@ private:
     bool guarded(bool deleting, const std::function<bool(Conflict&)>& writes);
     bool readRows();
     bool append(DesignList list, const QStringList& values);
-    bool renumberCriteria();
 
     Database& m_db;
     QObject* m_owner;
