@@ -13,6 +13,7 @@ class QListWidget;
 class QPushButton;
 class QScrollBar;
 class QTabWidget;
+class WeekTab;
 
 // The visual scheduler: shift templates, the day schedule and the template assignment of
 // employees, over the open database. Modal over the administration window.
@@ -32,6 +33,7 @@ public:
     static constexpr int kVisibleNames = 13;
 
     explicit frmSchedule(Database& db, QWidget* parent = nullptr);
+    ~frmSchedule() override;
 
     bool refused() const { return m_refused; }
     const TemplateEditor& templateEditor() const { return m_tmpl; }
@@ -85,6 +87,9 @@ public:
     QLineEdit* mebTo1;
     QLineEdit* mebFrom2;
     QLineEdit* mebTo2;
+
+    // Week Schedule
+    WeekTab* tabWeek;
 
     // Employees
     QListWidget* lstENames;
@@ -153,6 +158,10 @@ private:
     void FillTempCombos();
     void SelectTempInCombos();
     void assignPicked(int week, int index);
+
+    // Week Schedule
+    void UpdateWeekScheduleTab();
+    void openDayAt(const DateTime& date);
 
     void fillFields(QLineEdit* const fields[4], TimeFields& held, const QuarterMatrix& m, int row);
     void emptyFields(QLineEdit* const fields[4], TimeFields& held, bool enable);

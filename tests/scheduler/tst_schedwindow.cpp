@@ -233,7 +233,7 @@ private slots:
         QVERIFY(w->cmdCancel->isEnabled());
         QVERIFY(!w->lstDays->isEnabled());
         QVERIFY(!w->lstSchedules->isEnabled());
-        for (int tab : {1, 4})
+        for (int tab : {1, 2, 4})
             QVERIFY(!w->tabSchedule->isTabEnabled(tab));
         // Other rows take no press while Monday is in error.
         drag(g, 3, 32, 35);
@@ -243,9 +243,8 @@ private slots:
         QCOMPARE(w->templateEditor().state, Changed);
         QCOMPARE(g->errorRow(), -1);
         QVERIFY(w->lstDays->isEnabled());
-        for (int tab : {1, 4})
+        for (int tab : {1, 2, 4})
             QVERIFY(w->tabSchedule->isTabEnabled(tab));
-        QVERIFY(!w->tabSchedule->isTabEnabled(2));
         QVERIFY(w->cmdSave_Click());
         QCOMPARE(w->templateEditor().mode, TemplateMode::Editing);
         QCOMPARE(s.db->scalar(QStringLiteral("SELECT MonIn1 FROM ScheduleTemplate WHERE "
@@ -480,7 +479,7 @@ private slots:
                                   << "-300";
         QTest::newRow("text") << "x"
                               << "abc";
-        QTest::newRow("a tab not available") << "2"
+        QTest::newRow("a tab not available") << "3"
                                              << "";
     }
     void badStoredSettings()
