@@ -5,6 +5,7 @@
 // frmScheduleDay.cpp.
 #include "frmSchedule.h"
 
+#include "EnterChain.h"
 #include "ListHelpers.h"
 #include "Settings.h"
 #include "VMessage.h"
@@ -231,6 +232,9 @@ QWidget* frmSchedule::buildTemplateTab()
     setTabOrder(mebTTo1, mebTFrom2);
     setTabOrder(mebTFrom2, mebTTo2);
     setTabOrder(mebTTo2, lstDays);
+    new EnterChain(
+        {mebTFrom1, mebTTo1, mebTFrom2, mebTTo2}, lstDays, [this](int i) { templateFieldLeft(i); },
+        this);
     return page;
 }
 

@@ -2,6 +2,7 @@
 #include "frmSchedule.h"
 
 #include "Clock.h"
+#include "EnterChain.h"
 #include "VMessage.h"
 #include "WeekTab.h"
 
@@ -137,6 +138,8 @@ QWidget* frmSchedule::buildDayTab()
     setTabOrder(mebTo1, mebFrom2);
     setTabOrder(mebFrom2, mebTo2);
     setTabOrder(mebTo2, lstNames);
+    new EnterChain(
+        {mebFrom1, mebTo1, mebFrom2, mebTo2}, lstNames, [this](int i) { dayFieldLeft(i); }, this);
     return page;
 }
 
