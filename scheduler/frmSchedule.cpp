@@ -761,17 +761,23 @@ void frmSchedule::templatePressed(int row)
     UpdateTab();
 }
 
-void frmSchedule::templateReleased(int row, int shifts)
+void frmSchedule::gridReleased(ScheduleGrid* grid, EditState& state, int row, int shifts)
 {
+    // Two shifts at most make a plain change; a third one is shown and locks the row.
     if (shifts <= 2) {
-        m_tmpl.state = Changed;
-        picTemplate->setErrorRow(-1);
+        state = Changed;
+        grid->setErrorRow(-1);
     } else {
         nShowMessage(QStringLiteral("There can only be 2 shifts per day"), QStringLiteral("Error"),
                      kInform, this);
-        m_tmpl.state = ShiftError;
-        picTemplate->setErrorRow(row);
+        state = ShiftError;
+        grid->setErrorRow(row);
     }
+}
+
+void frmSchedule::templateReleased(int row, int shifts)
+{
+    gridReleased(picTemplate, m_tmpl.state, row, shifts);
     fillTemplateFields();
     UpdateTab();
 }

@@ -120,6 +120,7 @@ private:
     std::optional<DateTime> fieldTime(const QString& text) const;
     void setTimeFormat(bool twentyFour);
     void zoomChanged(ScheduleGrid* grid, QComboBox* box, QScrollBar* bar, HourCaptions* captions);
+    void gridReleased(ScheduleGrid* grid, EditState& state, int row, int shifts);
 
     // Shift Templates
     void UpdateTemplateTab();

@@ -399,15 +399,7 @@ void frmSchedule::dayPressed(int row)
 
 void frmSchedule::dayReleased(int row, int shifts)
 {
-    if (shifts <= 2) {
-        m_day.state = Changed;
-        picTable->setErrorRow(-1);
-    } else {
-        nShowMessage(QStringLiteral("There can only be 2 shifts per day"), QStringLiteral("Error"),
-                     kInform, this);
-        m_day.state = ShiftError;
-        picTable->setErrorRow(row);
-    }
+    gridReleased(picTable, m_day.state, row, shifts);
     fillDayFields();
     UpdateTab();
 }
