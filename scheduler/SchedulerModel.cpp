@@ -1,5 +1,6 @@
 #include "SchedulerModel.h"
 
+#include <QLocale>
 #include <QTime>
 
 namespace {
@@ -348,4 +349,29 @@ QStringList SetDays()
     for (int d = 0; d < 7; ++d)
         days << DateFormat::dayName(d);
     return days;
+}
+
+std::optional<DateTime> typedDate(const QString& text)
+{
+    const QString s = text.trimmed();
+    if (s.isEmpty())
+        return std::nullopt;
+    const QLocale loc = QLocale::system();
+    QString fmt = loc.dateFormat(QLocale::ShortFormat);
+    if (!fmt.contains(QLatin1String("yyyy")))
+        fmt.replace(QLatin1String("yy"), QLatin1String("yyyy"));
+    QDate d = loc.toDate(s, fmt);
+    if (!d.isValid()) {
+        QString two = fmt;
+        two.replace(QLatin1String("yyyy"), QLatin1String("yy"));
+        d = loc.toDate(s, two);
+        if (d.isValid())
+            d = QDate(d.year() % 100 < 70 ? 2000 + d.year() % 100 : 1900 + d.year() % 100,
+                      d.month(), d.day());
+    }
+    if (!d.isValid())
+        d = QDate::fromString(s, Qt::ISODate);
+    if (!d.isValid() || d.year() < 1900)
+        return std::nullopt;
+    return DateTime::fromQDate(d);
 }

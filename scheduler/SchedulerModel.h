@@ -208,6 +208,9 @@ QuarterMatrix::Row cellsRow(const QString& cell1, const QString& cell2);
 bool bWeekCellEntry(const QString& typed, QString& cell);
 QString cellText(int startMinutes, int endMinutes, bool midnightAs24);
 
+// A typed date: the short date of the system with a four- or two-digit year, or ISO.
+std::optional<DateTime> typedDate(const QString& text);
+
 // The column name stems "SunIn", "SunOut", ... by [in/out][day], and "Sunday" ... "Saturday".
 std::array<std::array<QString, 7>, 2> SetWeekDays();
 QStringList SetDays();

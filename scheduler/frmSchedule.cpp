@@ -5,9 +5,11 @@
 // frmScheduleDay.cpp.
 #include "frmSchedule.h"
 
+#include "EnterChain.h"
 #include "ListHelpers.h"
 #include "Settings.h"
 #include "VMessage.h"
+#include "WeekTab.h"
 #include "frmSchedName.h"
 
 #include <QApplication>
@@ -72,13 +74,12 @@ frmSchedule::frmSchedule(Database& db, QWidget* parent)
     tabSchedule = named(new QTabWidget(this), QStringLiteral("tabSchedule"));
     tabSchedule->addTab(buildTemplateTab(), QStringLiteral("Shift Templates"));
     tabSchedule->addTab(buildDayTab(), QStringLiteral("Day Schedule"));
-    // The week editor and the printed reports come with their own work; their tabs wait.
-    tabSchedule->addTab(named(new QWidget, QStringLiteral("tabWeek")),
-                        QStringLiteral("Week Schedule"));
+    tabWeek = new WeekTab(m_store);
+    tabSchedule->addTab(tabWeek, QStringLiteral("Week Schedule"));
+    // The printed reports come with their own work; their tab waits.
     tabSchedule->addTab(named(new QWidget, QStringLiteral("tabReports")),
                         QStringLiteral("Reports"));
     tabSchedule->addTab(buildEmployeesTab(), QStringLiteral("Employees"));
-    tabSchedule->setTabEnabled(TabWeek, false);
     tabSchedule->setTabEnabled(TabReports, false);
 
     auto* lay = new QVBoxLayout(this);
@@ -86,6 +87,8 @@ frmSchedule::frmSchedule(Database& db, QWidget* parent)
     lay->addWidget(buildRow());
 
     connect(tabSchedule, &QTabWidget::currentChanged, this, &frmSchedule::tabChanged);
+    connect(tabWeek, &WeekTab::refresh, this, &frmSchedule::UpdateTab);
+    connect(tabWeek, &WeekTab::dayRequested, this, &frmSchedule::openDayAt);
 
     const QVariant n = m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM UserInfo"));
     m_refused = n.toInt() > kMaxEmployees;
@@ -95,6 +98,13 @@ frmSchedule::frmSchedule(Database& db, QWidget* parent)
     m_loading = false;
     if (!m_refused)
         UpdateTab();
+}
+
+frmSchedule::~frmSchedule()
+{
+    // Hiding the dialog on its way out moves the focus off the cell editor; the window
+    // behind the week tab's signals is gone by then.
+    tabWeek->blockSignals(true);
 }
 
 QWidget* frmSchedule::buildRow()
@@ -222,6 +232,9 @@ QWidget* frmSchedule::buildTemplateTab()
     setTabOrder(mebTTo1, mebTFrom2);
     setTabOrder(mebTFrom2, mebTTo2);
     setTabOrder(mebTTo2, lstDays);
+    new EnterChain(
+        {mebTFrom1, mebTTo1, mebTFrom2, mebTTo2}, lstDays, [this](int i) { templateFieldLeft(i); },
+        this);
     return page;
 }
 
@@ -348,6 +361,15 @@ bool frmSchedule::settleTab(int tab, bool closing)
             SetUpDayTable();
         return true;
     }
+    if (tab == TabWeek) {
+        if (tabWeek->view().state != Changed)
+            return true;
+        if (!tabWeek->askSave())
+            return false;
+        if (tabWeek->view().state == Unchanged && !closing && !tabWeek->view().sunday.isNoTime())
+            tabWeek->SetUpWeekTable();
+        return true;
+    }
     return true;
 }
 
@@ -357,8 +379,17 @@ void frmSchedule::prepareTab(int tab)
         m_tmpl.mode = TemplateMode::None;
         ClearTemplate();
     } else if (tab == TabDay) {
-        if (m_tmpl.state == Saved && !m_day.date.isNoTime())
+        if ((m_tmpl.state == Saved || tabWeek->view().state == Saved) && !m_day.date.isNoTime())
             SetUpDayTable();
+    } else if (tab == TabWeek) {
+        // The week follows the day tab's date; after a save elsewhere it is read again.
+        const DateTime& week = tabWeek->view().sunday;
+        if (!m_day.date.isNoTime() && (week.isNoTime() || week != dWeekStartDate(m_day.date))) {
+            tabWeek->txtWeekDate->setText(txtDate->text());
+            tabWeek->txtWeekDate_LostFocus();
+        } else if ((m_tmpl.state == Saved || m_day.state == Saved) && tabWeek->loaded()) {
+            tabWeek->SetUpWeekTable();
+        }
     }
 }
 
@@ -370,6 +401,8 @@ bool frmSchedule::cmdSave_Click()
         ok = saveTemplate();
     } else if (m_currentTab == TabDay && m_day.state == Changed) {
         ok = m_store.MatrixToSchedule(m_day);
+    } else if (m_currentTab == TabWeek && tabWeek->view().state == Changed) {
+        ok = tabWeek->save();
     }
     UpdateTab();
     return ok;
@@ -385,6 +418,8 @@ void frmSchedule::cmdCancel_Click()
         clearDayView();
         txtDate->clear();
         lblDay->clear();
+    } else if (m_currentTab == TabWeek) {
+        tabWeek->cancel();
     }
     UpdateTab();
 }
@@ -397,6 +432,9 @@ void frmSchedule::UpdateTab()
         break;
     case TabDay:
         UpdateDayScheduleTab();
+        break;
+    case TabWeek:
+        UpdateWeekScheduleTab();
         break;
     case TabEmployees:
         UpdateEmployeesTab();
@@ -419,13 +457,14 @@ void frmSchedule::commitOpenEdit()
     }
     if (txtTempName->isModified())
         txtTempName_LostFocus();
+    tabWeek->commitEdit();
 }
 
 void frmSchedule::lockTabs(bool locked)
 {
     // While a row holds too many shifts nothing may reload the views, so every other tab
-    // waits; the week and reports tabs are not available yet.
-    for (int t : {int(TabTemplates), int(TabDay), int(TabEmployees)})
+    // waits; the reports tab is not available yet.
+    for (int t : {int(TabTemplates), int(TabDay), int(TabWeek), int(TabEmployees)})
         if (t != tabSchedule->currentIndex())
             tabSchedule->setTabEnabled(t, !locked);
     m_locked = locked;
@@ -722,17 +761,23 @@ void frmSchedule::templatePressed(int row)
     UpdateTab();
 }
 
-void frmSchedule::templateReleased(int row, int shifts)
+void frmSchedule::gridReleased(ScheduleGrid* grid, EditState& state, int row, int shifts)
 {
+    // Two shifts at most make a plain change; a third one is shown and locks the row.
     if (shifts <= 2) {
-        m_tmpl.state = Changed;
-        picTemplate->setErrorRow(-1);
+        state = Changed;
+        grid->setErrorRow(-1);
     } else {
         nShowMessage(QStringLiteral("There can only be 2 shifts per day"), QStringLiteral("Error"),
                      kInform, this);
-        m_tmpl.state = ShiftError;
-        picTemplate->setErrorRow(row);
+        state = ShiftError;
+        grid->setErrorRow(row);
     }
+}
+
+void frmSchedule::templateReleased(int row, int shifts)
+{
+    gridReleased(picTemplate, m_tmpl.state, row, shifts);
     fillTemplateFields();
     UpdateTab();
 }

@@ -13,6 +13,7 @@ class QListWidget;
 class QPushButton;
 class QScrollBar;
 class QTabWidget;
+class WeekTab;
 
 // The visual scheduler: shift templates, the day schedule and the template assignment of
 // employees, over the open database. Modal over the administration window.
@@ -32,6 +33,7 @@ public:
     static constexpr int kVisibleNames = 13;
 
     explicit frmSchedule(Database& db, QWidget* parent = nullptr);
+    ~frmSchedule() override;
 
     bool refused() const { return m_refused; }
     const TemplateEditor& templateEditor() const { return m_tmpl; }
@@ -86,6 +88,9 @@ public:
     QLineEdit* mebFrom2;
     QLineEdit* mebTo2;
 
+    // Week Schedule
+    WeekTab* tabWeek;
+
     // Employees
     QListWidget* lstENames;
     QComboBox* cboOddWeek;
@@ -115,6 +120,7 @@ private:
     std::optional<DateTime> fieldTime(const QString& text) const;
     void setTimeFormat(bool twentyFour);
     void zoomChanged(ScheduleGrid* grid, QComboBox* box, QScrollBar* bar, HourCaptions* captions);
+    void gridReleased(ScheduleGrid* grid, EditState& state, int row, int shifts);
 
     // Shift Templates
     void UpdateTemplateTab();
@@ -153,6 +159,10 @@ private:
     void FillTempCombos();
     void SelectTempInCombos();
     void assignPicked(int week, int index);
+
+    // Week Schedule
+    void UpdateWeekScheduleTab();
+    void openDayAt(const DateTime& date);
 
     void fillFields(QLineEdit* const fields[4], TimeFields& held, const QuarterMatrix& m, int row);
     void emptyFields(QLineEdit* const fields[4], TimeFields& held, bool enable);

@@ -2,7 +2,9 @@
 #include "frmSchedule.h"
 
 #include "Clock.h"
+#include "EnterChain.h"
 #include "VMessage.h"
+#include "WeekTab.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -30,32 +32,6 @@ QLineEdit* timeField(QWidget* parent, const QString& name)
     e->setInputMask(QStringLiteral("99:99;_"));
     e->setMaximumWidth(90);
     return e;
-}
-
-// A typed date: the short date of the system with a four- or two-digit year, or ISO.
-std::optional<DateTime> typedDate(const QString& text)
-{
-    const QString s = text.trimmed();
-    if (s.isEmpty())
-        return std::nullopt;
-    const QLocale loc = QLocale::system();
-    QString fmt = loc.dateFormat(QLocale::ShortFormat);
-    if (!fmt.contains(QLatin1String("yyyy")))
-        fmt.replace(QLatin1String("yy"), QLatin1String("yyyy"));
-    QDate d = loc.toDate(s, fmt);
-    if (!d.isValid()) {
-        QString two = fmt;
-        two.replace(QLatin1String("yyyy"), QLatin1String("yy"));
-        d = loc.toDate(s, two);
-        if (d.isValid())
-            d = QDate(d.year() % 100 < 70 ? 2000 + d.year() % 100 : 1900 + d.year() % 100,
-                      d.month(), d.day());
-    }
-    if (!d.isValid())
-        d = QDate::fromString(s, Qt::ISODate);
-    if (!d.isValid() || d.year() < 1900)
-        return std::nullopt;
-    return DateTime::fromQDate(d);
 }
 
 } // namespace
@@ -162,6 +138,8 @@ QWidget* frmSchedule::buildDayTab()
     setTabOrder(mebTo1, mebFrom2);
     setTabOrder(mebFrom2, mebTo2);
     setTabOrder(mebTo2, lstNames);
+    new EnterChain(
+        {mebFrom1, mebTo1, mebFrom2, mebTo2}, lstNames, [this](int i) { dayFieldLeft(i); }, this);
     return page;
 }
 
@@ -421,15 +399,7 @@ void frmSchedule::dayPressed(int row)
 
 void frmSchedule::dayReleased(int row, int shifts)
 {
-    if (shifts <= 2) {
-        m_day.state = Changed;
-        picTable->setErrorRow(-1);
-    } else {
-        nShowMessage(QStringLiteral("There can only be 2 shifts per day"), QStringLiteral("Error"),
-                     kInform, this);
-        m_day.state = ShiftError;
-        picTable->setErrorRow(row);
-    }
+    gridReleased(picTable, m_day.state, row, shifts);
     fillDayFields();
     UpdateTab();
 }
@@ -456,7 +426,7 @@ void frmSchedule::FillScheduleCombo()
 void frmSchedule::cboSchedules_Click(int index)
 {
     commitOpenEdit();
-    if (!askSaveDay()) {
+    if (!askSaveDay() || !tabWeek->askSave()) {
         FillScheduleCombo();
         UpdateTab();
         return;
@@ -474,7 +444,35 @@ void frmSchedule::cboSchedules_Click(int index)
         clearDayView();
     else
         SetUpDayTable();
+    tabWeek->setFilter(m_filter);
+    if (!tabWeek->view().sunday.isNoTime())
+        tabWeek->SetUpWeekTable();
     UpdateTab();
+}
+
+// ---- Week Schedule ------------------------------------------------------------------------
+
+void frmSchedule::UpdateWeekScheduleTab()
+{
+    for (QWidget* w : std::initializer_list<QWidget*>{chkHours, cboZoom, cboTZoom, cmdPrint})
+        w->hide();
+    for (QWidget* w : std::initializer_list<QWidget*>{cboSchedules, cmdSave, cmdCancel})
+        w->show();
+    if (!m_loading)
+        FillScheduleCombo();
+    tabWeek->setFilter(m_filter);
+    tabWeek->UpdateWeekScheduleTab(m_loading);
+    cmdSave->setEnabled(tabWeek->view().state == Changed);
+    cmdCancel->setEnabled(tabWeek->view().state == Changed);
+}
+
+void frmSchedule::openDayAt(const DateTime& date)
+{
+    tabSchedule->setCurrentIndex(TabDay);
+    if (m_currentTab != TabDay)
+        return; // the week's edits could not be settled
+    txtDate->setText(DateFormat::shortDate(date));
+    txtDate_LostFocus();
 }
 
 // ---- Employees ----------------------------------------------------------------------------
@@ -547,5 +545,7 @@ void frmSchedule::assignPicked(int week, int index)
     m_employees = m_store.employeeList(0);
     if (!m_day.date.isNoTime())
         SetUpDayTable();
+    if (!tabWeek->view().sunday.isNoTime())
+        tabWeek->SetUpWeekTable();
     UpdateTab();
 }

@@ -233,7 +233,7 @@ private slots:
         QVERIFY(w->cmdCancel->isEnabled());
         QVERIFY(!w->lstDays->isEnabled());
         QVERIFY(!w->lstSchedules->isEnabled());
-        for (int tab : {1, 4})
+        for (int tab : {1, 2, 4})
             QVERIFY(!w->tabSchedule->isTabEnabled(tab));
         // Other rows take no press while Monday is in error.
         drag(g, 3, 32, 35);
@@ -243,9 +243,8 @@ private slots:
         QCOMPARE(w->templateEditor().state, Changed);
         QCOMPARE(g->errorRow(), -1);
         QVERIFY(w->lstDays->isEnabled());
-        for (int tab : {1, 4})
+        for (int tab : {1, 2, 4})
             QVERIFY(w->tabSchedule->isTabEnabled(tab));
-        QVERIFY(!w->tabSchedule->isTabEnabled(2));
         QVERIFY(w->cmdSave_Click());
         QCOMPARE(w->templateEditor().mode, TemplateMode::Editing);
         QCOMPARE(s.db->scalar(QStringLiteral("SELECT MonIn1 FROM ScheduleTemplate WHERE "
@@ -291,6 +290,56 @@ private slots:
         type(w->mebTFrom1, QStringLiteral("09"));
         emit w->mebTFrom1->editingFinished();
         QVERIFY(shiftsInRow(w->templateEditor().matrix, 1) == QVector<Shift>({Shift{32, 96}}));
+    }
+
+    // Enter in a time field applies it and moves on through the four fields to the list.
+    void enterWalksTheTimeFields_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::newRow("template") << int(frmSchedule::TabTemplates);
+        QTest::newRow("day") << int(frmSchedule::TabDay);
+    }
+    void enterWalksTheTimeFields()
+    {
+        QFETCH(int, tab);
+        ScratchDatabase scratch;
+        QVERIFY2(scratch.ok(), qPrintable(scratch.error()));
+        Scene s(scratch);
+        frmSchedule* w = tab == frmSchedule::TabDay ? s.openOnDay() : s.open();
+        QVERIFY(w);
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QLineEdit* fields[4];
+        QWidget* list = nullptr;
+        const QuarterMatrix* m = nullptr;
+        if (tab == frmSchedule::TabTemplates) {
+            const auto found = w->lstSchedules->findItems(QStringLiteral("Day"), Qt::MatchExactly);
+            QCOMPARE(found.size(), 1);
+            w->lstSchedules->setCurrentItem(found[0]);
+            emit w->lstSchedules->itemClicked(w->lstSchedules->currentItem());
+            w->lstDays->setCurrentRow(1);
+            QLineEdit* const f[] = {w->mebTFrom1, w->mebTTo1, w->mebTFrom2, w->mebTTo2};
+            std::copy(std::begin(f), std::end(f), fields);
+            list = w->lstDays;
+            m = &w->templateEditor().matrix;
+        } else {
+            w->lstNames->setCurrentRow(1);
+            QLineEdit* const f[] = {w->mebFrom1, w->mebTo1, w->mebFrom2, w->mebTo2};
+            std::copy(std::begin(f), std::end(f), fields);
+            list = w->lstNames;
+            m = &w->dayView().matrix;
+        }
+        fields[0]->setFocus();
+        type(fields[0], QStringLiteral("1000"));
+        QTest::keyClick(fields[0], Qt::Key_Return);
+        QVERIFY(fields[1]->hasFocus());
+        QVERIFY(shiftsInRow(*m, 1) == QVector<Shift>({Shift{40, 64}}));
+        QTest::keyClick(fields[1], Qt::Key_Enter);
+        QVERIFY(fields[2]->hasFocus());
+        QTest::keyClick(fields[2], Qt::Key_Return);
+        QVERIFY(fields[3]->hasFocus());
+        QTest::keyClick(fields[3], Qt::Key_Return);
+        QVERIFY(list->hasFocus());
+        QCOMPARE(w->cmdSave->isEnabled(), true);
     }
 
     // Leaving a tab with unsaved edits: Yes stores, No discards, a failed store keeps the
@@ -480,7 +529,7 @@ private slots:
                                   << "-300";
         QTest::newRow("text") << "x"
                               << "abc";
-        QTest::newRow("a tab not available") << "2"
+        QTest::newRow("a tab not available") << "3"
                                              << "";
     }
     void badStoredSettings()

@@ -1,15 +1,18 @@
 // The scheduler window with 500 employees on a SQLite scratch database: opening it to a painted
-// day schedule, one mouse move of a drag on the day grid (with its repaint), and one change of
-// the zoom. Prints the median of several runs beside the goals.
+// day schedule, one mouse move of a drag on the day grid (with its repaint), one change of
+// the zoom, and loading the week tab (on entering it and on a change of week). Prints the
+// median of several runs beside the goals.
 #include "Database.h"
 #include "TestSupport.h"
 #include "VMessage.h"
+#include "WeekTab.h"
 #include "frmSchedule.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -92,7 +95,7 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    QVector<double> open, move, zoom;
+    QVector<double> open, move, zoom, week, nextWeek;
     for (int round = 0; round < kRounds; ++round) {
         QElapsedTimer t;
         t.start();
@@ -126,10 +129,29 @@ int main(int argc, char** argv)
         const double zoomed = msSince(t);
 
         w.cmdCancel_Click();
+
+        t.restart();
+        w.tabSchedule->setCurrentIndex(frmSchedule::TabWeek);
+        w.repaint();
+        QApplication::processEvents();
+        const double weekLoaded = msSince(t);
+        if (!w.tabWeek->loaded() ||
+            w.tabWeek->view().employees.size() != frmSchedule::kMaxEmployees) {
+            out << "the week schedule did not load its employees\n";
+            return 1;
+        }
+        t.restart();
+        w.tabWeek->cmdNextWeek->click();
+        w.repaint();
+        QApplication::processEvents();
+        const double weekChanged = msSince(t);
+
         if (round > 0) {
             open << opened;
             move << moved;
             zoom << zoomed;
+            week << weekLoaded;
+            nextWeek << weekChanged;
         }
     }
     out << QStringLiteral("open to the day schedule: %1 ms (goal < 300 ms)\n")
@@ -137,5 +159,9 @@ int main(int argc, char** argv)
     out << QStringLiteral("one drag move:            %1 ms (goal < 5 ms)\n")
                .arg(median(move), 0, 'f', 2);
     out << QStringLiteral("one zoom change:          %1 ms\n").arg(median(zoom), 0, 'f', 1);
+    out << QStringLiteral("week tab load:            %1 ms (goal < 200 ms)\n")
+               .arg(median(week), 0, 'f', 1);
+    out << QStringLiteral("change of week:           %1 ms (goal < 200 ms)\n")
+               .arg(median(nextWeek), 0, 'f', 1);
     return 0;
 }

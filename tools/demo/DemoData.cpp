@@ -21,7 +21,7 @@ struct Person
     const char* name;
     const char* street;
     const char* city;
-    int templateWeek1; // 1 day shift, 2 evening shift, 0 none
+    int templateWeek1; // 1 day shift, 2 evening shift, 4 night shift, 0 none
     int templateWeek2;
     bool restrict;
     bool lunchOut;
@@ -35,7 +35,7 @@ const Person kPeople[] = {
     {"Eriksen, Tove", "17 Mill Ln", "Westbrook", 1, 1, true, false},
     {"Farrow, Jude", "9 Orchard Ct", "Fairhaven", 2, 1, false, true},
     {"Galloway, Nia", "250 Pine St", "Easton", 1, 1, false, false},
-    {"Hartigan, Owen", "6 Bay Rd", "Easton", 0, 0, false, false},
+    {"Hartigan, Owen", "6 Bay Rd", "Easton", 4, 4, false, false},
     {"Ibarra, Sol", "73 Cedar Way", "Fairhaven", 1, 1, true, false},
     {"Jablonski, Kit", "21 Ridge Rd", "Westbrook", 2, 2, false, true},
     {"Kowalczyk, Rene", "140 Main St", "Fairhaven", 1, 1, false, false},
@@ -44,7 +44,7 @@ const Person kPeople[] = {
     {"Novak, Petra", "8 Chapel Rd", "Fairhaven", 2, 2, false, false},
     {"Okafor, Emeka", "410 Shore Dr", "Easton", 1, 1, true, true},
     {"Pellegrini, Dario", "27 Vine St", "Fairhaven", 1, 1, false, false},
-    {"Quinlan, Rose", "92 Beacon St", "Westbrook", 0, 0, false, false},
+    {"Quinlan, Rose", "92 Beacon St", "Westbrook", 4, 4, false, false},
     {"Rasmussen, Bo", "15 Heath Rd", "Easton", 1, 2, false, false},
     {"Santos, Lia", "60 Willow Ln", "Fairhaven", 2, 1, true, false},
     {"Tanaka, Ren", "7 Canal St", "Westbrook", 1, 1, false, false},
@@ -58,6 +58,52 @@ const Person kPeople[] = {
 QVariant t(int h, int m)
 {
     return DateTime::fromTime(h, m).toDbString();
+}
+
+// A few employees whose week differs from their templates: this week and the next.
+bool addDemoWeeks(Database& db, const DateTime& sunday)
+{
+    struct Week
+    {
+        const char* userId;
+        int weekOffset;
+        int day;
+        std::array<QVariant, 4> times; // In1, Out1, In2, Out2
+    };
+    const QVariant none;
+    const Week weeks[] = {
+        {"101", 0, 6, {t(9, 0), t(13, 0), none, none}},         // Abbott covers Saturday morning
+        {"102", 0, 3, {none, none, none, none}},                // Baptiste off on Wednesday
+        {"105", 0, 2, {t(8, 0), t(12, 0), t(13, 0), t(17, 0)}}, // Eriksen split on Tuesday
+        {"103", 7, 5, {t(12, 0), t(0, 0), none, none}},         // Castellanos longer Friday
+    };
+    static const char* days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    for (const Week& w : weeks) {
+        // The week starts as the employee's template shows it, then the day is changed.
+        const QString start = sunday.addDays(w.weekOffset).toDbString();
+        QStringList cols;
+        for (const char* d : days)
+            for (const char* f : {"In1", "Out1", "In2", "Out2"})
+                cols << QString::fromLatin1(d) + QString::fromLatin1(f);
+        const QString week = bEvenWeek(sunday.addDays(w.weekOffset))
+                                 ? QStringLiteral("SchTempIdWeek2")
+                                 : QStringLiteral("SchTempIdWeek1");
+        if (!db.execute(QStringLiteral("INSERT INTO UserSchedule (UserId, StartDate, %1) SELECT "
+                                       "u.UserId, ?, %2 FROM UserInfo u JOIN ScheduleTemplate s ON "
+                                       "s.SchedTempId = u.%3 WHERE u.UserId = ?")
+                            .arg(cols.join(QLatin1Char(',')),
+                                 QStringLiteral("s.") + cols.join(QStringLiteral(",s.")), week),
+                        {start, QString::fromLatin1(w.userId)}))
+            return false;
+        const QString d = QString::fromLatin1(days[w.day]);
+        if (!db.execute(QStringLiteral("UPDATE UserSchedule SET %1In1 = ?, %1Out1 = ?, %1In2 = ?, "
+                                       "%1Out2 = ? WHERE UserId = ? AND StartDate = ?")
+                            .arg(d),
+                        {w.times[0], w.times[1], w.times[2], w.times[3],
+                         QString::fromLatin1(w.userId), start}))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -90,7 +136,8 @@ bool fillDemoData(Database& db, QString* error)
             {false, false, true}))
         return fail(QStringLiteral("Default"));
 
-    // Templates: 1 day shift Monday to Friday; 2 evening shift to midnight; 3 split shift.
+    // Templates: 1 day shift Monday to Friday; 2 evening shift to midnight; 3 split shift;
+    // 4 night shift from Sunday 22:00 to Saturday 06:00, split at each midnight.
     QStringList cols{QStringLiteral("SchedTempId"), QStringLiteral("TempName")};
     const char* days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
     for (const char* d : days)
@@ -127,6 +174,16 @@ bool fillDemoData(Database& db, QString* error)
                        : std::array<QVariant, 4>{none, none, none, none};
         }))
         return fail(QStringLiteral("template"));
+    if (!addTemplate(4, QStringLiteral("Night"), [&](int d) {
+            const QVariant late = d <= 4 ? t(22, 0) : none;
+            const QVariant lateEnd = d <= 4 ? t(0, 0) : none;
+            if (d == 0)
+                return std::array<QVariant, 4>{late, lateEnd, none, none};
+            if (d == 6)
+                return std::array<QVariant, 4>{none, none, none, none};
+            return std::array<QVariant, 4>{t(0, 0), t(6, 0), late, lateEnd};
+        }))
+        return fail(QStringLiteral("template"));
 
     const DateTime now = currentTime();
     QRandomGenerator rng(20261213);
@@ -150,12 +207,16 @@ bool fillDemoData(Database& db, QString* error)
         for (int back = 21; back >= 1; --back) {
             const DateTime day = now.datePart().addDays(-back);
             const int dow = day.dayOfWeek();
-            if (dow == 1 || dow == 7 || rng.bounded(12) == 0)
+            const int shift = bEvenWeek(day) ? p.templateWeek2 : p.templateWeek1;
+            // Night shifts start on the evening before the work day: Sunday to Thursday.
+            const int firstDay = shift == 4 ? 1 : 2;
+            if (dow < firstDay || dow > firstDay + 4 || rng.bounded(12) == 0)
                 continue;
-            const bool evening = (bEvenWeek(day) ? p.templateWeek2 : p.templateWeek1) == 2;
-            const DateTime in =
-                day.addSecs((evening ? 16 * 3600 : 8 * 3600) - 600 + int(rng.bounded(900)));
+            const int startHour = shift == 2 ? 16 : shift == 4 ? 22 : 8;
+            const DateTime in = day.addSecs(startHour * 3600 - 600 + int(rng.bounded(900)));
             const DateTime out = in.addSecs(8 * 3600 + int(rng.bounded(1800)) - 300);
+            if (out > now)
+                continue; // a night shift still running
             const qint32 minutes = nWorkedMinutes(in, out, roundTo);
             const bool tardy = in.secondsOfDay() % 3600 > 5 * 60 && in.minute() < 30;
             if (!db.execute(
@@ -183,6 +244,8 @@ bool fillDemoData(Database& db, QString* error)
                 return fail(QStringLiteral("absence"));
         }
     }
+    if (!addDemoWeeks(db, dSundayOfWeek(now).datePart()))
+        return fail(QStringLiteral("week schedule"));
     if (!db.commit())
         return fail(QStringLiteral("commit"));
     // The standard reports, their date range over the demo's three weeks.

@@ -1,15 +1,18 @@
 // Renders the scheduler window over a demo database into the folder given as argument: the
 // shift templates with "Day Shift" open over the whole day, a weekday's schedule of the demo
-// employees over the whole day, and the template assignment of the employees.
+// employees over the whole day, that date's week as text cells with the cell editor open, and
+// the template assignment of the employees.
 #include "Clock.h"
 #include "ShotSupport.h"
 #include "VMessage.h"
+#include "WeekTab.h"
 #include "frmSchedule.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 
@@ -59,6 +62,13 @@ int main(int argc, char** argv)
     w.cboZoom->setCurrentIndex(2);
     emit w.cboZoom->activated(2);
     shoot(w, QStringLiteral("frmSchedule_day"));
+
+    // The week of that date, from Tuesday, where the demo's week overrides show.
+    w.tabSchedule->setCurrentIndex(frmSchedule::TabWeek);
+    QApplication::processEvents();
+    w.tabWeek->hscWeekHours->setValue(2);
+    w.tabWeek->openEditor(4, 4);
+    shoot(w, QStringLiteral("frmSchedule_week"));
 
     w.tabSchedule->setCurrentIndex(frmSchedule::TabEmployees);
     QApplication::processEvents();

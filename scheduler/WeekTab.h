@@ -1,0 +1,161 @@
+#pragma once
+
+#include "SchedulePersistence.h"
+
+#include <QLineEdit>
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+class QScrollBar;
+
+// The week table: 14 text cells (two shifts of seven days) per employee, painted from a week
+// view it does not own. Six cells and eight employees are visible; the first visible column
+// and row follow the scroll bars.
+class WeekTable : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int kVisibleColumns = 6;
+    static constexpr int kVisibleRows = 8;
+
+    explicit WeekTable(QWidget* parent = nullptr);
+    void setView(const WeekView* view) { m_view = view; }
+    void setFirstColumn(int column);
+    int firstColumn() const { return m_firstColumn; }
+    void setFirstRow(int row);
+    int firstRow() const { return m_firstRow; }
+    int cellWidth() const { return m_cellWidth; }
+    int rowHeight() const { return m_rowHeight; }
+    // The pixel rectangle of a cell, scrolling taken into account (may lie outside the widget).
+    QRect cellRect(int row, int column) const;
+    void setAcceptInput(bool on) { m_accept = on; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+signals:
+    void cellClicked(int row, int column);
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+
+private:
+    const WeekView* m_view = nullptr;
+    int m_firstColumn = 0;
+    int m_firstRow = 0;
+    int m_cellWidth = 70;
+    int m_rowHeight = 21;
+    bool m_accept = false;
+};
+
+// The employee names beside the week table, one per table row.
+class WeekNames : public QWidget
+{
+    Q_OBJECT
+public:
+    WeekNames(const WeekTable* table, QWidget* parent = nullptr);
+    void setView(const WeekView* view) { m_view = view; }
+    void setFirstRow(int row);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    const WeekTable* m_table;
+    const WeekView* m_view = nullptr;
+    int m_firstRow = 0;
+};
+
+// The masked cell editor placed over the cell being edited. Enter and Tab ask for the next
+// cell instead of moving the focus; losing the focus commits the cell.
+class WeekCellEditor : public QLineEdit
+{
+    Q_OBJECT
+public:
+    explicit WeekCellEditor(QWidget* parent = nullptr);
+
+signals:
+    void advance();
+    void left();
+
+protected:
+    bool event(QEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+};
+
+// The scheduler's Week Schedule tab: one week of every listed employee as text cells, typed
+// cell by cell and stored as per-employee week overrides.
+class WeekTab : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int kLastFirstDay = 4; // Thursday to Saturday is the last view
+
+    WeekTab(SchedulePersistence& store, QWidget* parent = nullptr);
+
+    const WeekView& view() const { return m_week; }
+    bool loaded() const { return m_loaded; }
+    int editRow() const { return m_editRow; }
+    int editColumn() const { return m_editColumn; }
+    // The template filter of the employee list; applied by the next SetUpWeekTable.
+    void setFilter(int templateId) { m_filter = templateId; }
+
+    // The tab's part of the window's tab refresh; loading is true while the window opens.
+    void UpdateWeekScheduleTab(bool loading);
+    void txtWeekDate_LostFocus();
+    void SetUpWeekTable();
+    void PutNamesInLabels();
+    void ClearWeekTab();
+    // Commits the open cell editor, as leaving it would.
+    void commitEdit();
+    // Asks whether to store a changed week. False when the store failed.
+    bool askSave();
+    bool save();
+    // Cancel: the view is emptied; the user picks a week again.
+    void cancel();
+    void openEditor(int row, int column);
+    void MEBLostIt();
+
+    QLineEdit* txtWeekDate;
+    QPushButton* cmdPreviousWeek;
+    QPushButton* cmdNextWeek;
+    QPushButton* cmdDay[3];
+    QLabel* lblDDate[3];
+    WeekNames* picWSNames;
+    WeekTable* picWeekTable;
+    WeekCellEditor* mebPicHour;
+    QScrollBar* vscWeekNames;
+    QScrollBar* hscWeekHours;
+    QLabel* lblWeekStatus;
+
+signals:
+    // The window's tab refresh is due (buttons follow the week state).
+    void refresh();
+    // A day button asks for the day tab at that date.
+    void dayRequested(const DateTime& date);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    void stepWeek(int days);
+    void daysScrolled(int first);
+    void namesScrolled(int first);
+    void nextCell();
+    void placeEditor();
+    void resetEditor();
+    void unload();
+
+    SchedulePersistence& m_store;
+    WeekView m_week;
+    int m_filter = 0;
+    int m_editRow = -1;
+    int m_editColumn = -1;
+    bool m_loaded = false;
+    bool m_firstShow = true;
+    bool m_openFirst = false;
+    bool m_moving = false;
+};

@@ -1,0 +1,367 @@
+// The scheduler's week tab over a scratch database: typed cells checked, rounded and merged,
+// every kind of edit stored, the editor walking the table, and the week stored by the
+// override rules where the station reads it.
+#include "Doubles.h"
+#include "Schedule.h"
+#include "Settings.h"
+#include "TestMain.h"
+#include "TestSupport.h"
+#include "WeekTab.h"
+#include "Workplace.h"
+#include "frmSchedule.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <memory>
+
+namespace {
+
+const QString kApp = QStringLiteral("Zelmadm");
+
+void resetWindowSettings()
+{
+    for (const char* key :
+         {"Scheduler_Height", "Scheduler_Width", "Scheduler_Top", "Scheduler_Left"})
+        Settings::write(kApp, QStringLiteral("Window Position"), QString::fromLatin1(key), {});
+    Settings::write(kApp, QStringLiteral("TAB SELECTED"), QStringLiteral("Scheduler_Tab"), {});
+}
+
+QString t(int h, int m)
+{
+    return DateTime::fromTime(h, m).toDbString();
+}
+
+// The station's view of one employee's day: "in1 out1 in2 out2", "-" for none.
+QString dayText(Database& db, const QString& id, const DateTime& date)
+{
+    DaySchedule ds;
+    if (!bGetDaySchedule(db, id, date, ds))
+        return QStringLiteral("none");
+    auto hm = [](const DateTime& d) {
+        return d.isNoTime() ? QStringLiteral("-") : DateFormat::hhmm24(d);
+    };
+    return hm(ds.in1) + QLatin1Char(' ') + hm(ds.out1) + QLatin1Char(' ') + hm(ds.in2) +
+           QLatin1Char(' ') + hm(ds.out2);
+}
+
+// Ten employees "000".."009" on "Day" (Monday 08:00-16:00 in both weeks); the clock stands on
+// Monday 12 January 2026, so the week tab opens on Sunday 11 January.
+struct Scene
+{
+    explicit Scene(const ScratchDatabase& scratch) : clock(workplace::monday(9, 0))
+    {
+        resetWindowSettings();
+        db = scratch.open();
+        db->execute(QStringLiteral("INSERT INTO ScheduleTemplate (TempName, MonIn1, MonOut1) "
+                                   "VALUES ('Day', ?, ?)"),
+                    {t(8, 0), t(16, 0)});
+        const int day =
+            db->scalar(QStringLiteral("SELECT SchedTempId FROM ScheduleTemplate")).toInt();
+        for (int i = 0; i < 10; ++i)
+            db->execute(QStringLiteral("INSERT INTO UserInfo (UserId, Name, SchTempIdWeek1, "
+                                       "SchTempIdWeek2) VALUES (?, ?, ?, ?)"),
+                        {QStringLiteral("00%1").arg(i), QStringLiteral("Emp %1").arg(i), day, day});
+    }
+    WeekTab* open()
+    {
+        w = std::make_unique<frmSchedule>(*db);
+        w->show();
+        if (!QTest::qWaitForWindowActive(w.get()))
+            return nullptr;
+        w->tabSchedule->setCurrentIndex(frmSchedule::TabWeek);
+        return w->tabWeek;
+    }
+    int overrides(const QString& id)
+    {
+        return db
+            ->scalar(QStringLiteral("SELECT COUNT(*) FROM UserSchedule WHERE UserId = ?"), {id})
+            .toInt();
+    }
+
+    workplace::ClockScope clock;
+    MessageScript script;
+    std::unique_ptr<Database> db;
+    std::unique_ptr<frmSchedule> w;
+};
+
+// Types into the cell editor from its first position, as a user does after a click.
+void typeCell(WeekTab* tab, int row, int column, const QString& digits,
+              Qt::KeyboardModifiers mods = Qt::NoModifier)
+{
+    tab->openEditor(row, column);
+    tab->mebPicHour->selectAll();
+    QTest::keyClick(tab->mebPicHour, Qt::Key_Delete);
+    tab->mebPicHour->setCursorPosition(0);
+    for (const QChar c : digits)
+        QTest::keyClick(tab->mebPicHour, c.toLatin1(), mods);
+}
+
+} // namespace
+
+class TestWeekTab : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cleanup() { resetWindowSettings(); }
+
+    // One day's two cells after an entry is typed into one of them and committed.
+    void committedCell_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<bool>("refused");
+        const QString morning = QStringLiteral("08001200");
+        QTest::newRow("lone second shift moves to first")
+            << QString() << 1 << morning << "08:00 - 12:00" << QString() << false;
+        QTest::newRow("overlap merges") << morning << 1 << "11001400"
+                                        << "08:00 - 14:00" << QString() << false;
+        QTest::newRow("earlier shift swaps") << morning << 1 << "06000700"
+                                             << "06:00 - 07:00"
+                                             << "08:00 - 12:00" << false;
+        QTest::newRow("later shift stays second") << morning << 1 << "13001700"
+                                                  << "08:00 - 12:00"
+                                                  << "13:00 - 17:00" << false;
+        QTest::newRow("ends at midnight") << QString() << 0 << "16002400"
+                                          << "16:00 - 00:00" << QString() << false;
+        QTest::newRow("rounded to quarters") << QString() << 0 << "08071253"
+                                             << "08:00 - 13:00" << QString() << false;
+        QTest::newRow("reversed is emptied")
+            << morning << 0 << "17000800" << QString() << QString() << true;
+        QTest::newRow("bad minutes are emptied")
+            << QString() << 0 << "08701200" << QString() << QString() << true;
+        QTest::newRow("half typed is emptied")
+            << QString() << 0 << "0800" << QString() << QString() << true;
+        QTest::newRow("cleared cell") << morning << 0 << "" << QString() << QString() << false;
+    }
+    void committedCell()
+    {
+        QFETCH(QString, before);
+        QFETCH(int, column);
+        QFETCH(QString, typed);
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QFETCH(bool, refused);
+        ScratchDatabase scratch;
+        QVERIFY2(scratch.ok(), qPrintable(scratch.error()));
+        Scene s(scratch);
+        WeekTab* tab = s.open();
+        QVERIFY(tab);
+        QVERIFY(tab->loaded());
+        QCOMPARE(tab->view().cells.cell(3, 2), QStringLiteral("08:00 - 16:00"));
+        // Tuesday of employee 3, empty in the template.
+        if (!before.isEmpty())
+            typeCell(tab, 3, 4, before);
+        typeCell(tab, 3, 4 + column, typed);
+        tab->openEditor(0, 0); // leaving the cell commits it
+        QCOMPARE(tab->view().cells.cell(3, 4), first);
+        QCOMPARE(tab->view().cells.cell(3, 5), second);
+        QCOMPARE(!tab->lblWeekStatus->text().isEmpty(), refused);
+        const bool changed = !first.isEmpty() || !before.isEmpty();
+        QCOMPARE(bool(tab->view().changed[3]), changed);
+        QCOMPARE(tab->view().changed[2], char(0));
+        QCOMPARE(s.w->cmdSave->isEnabled(), changed || refused);
+    }
+
+    // Times typed on the keypad or pasted are stored by Save like any other edit, with the
+    // editor still open on the cell.
+    void everyEditIsSaved_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<bool>("paste");
+        for (const QString& e : ScratchDatabase::engines()) {
+            QTest::newRow(qPrintable(e + QStringLiteral(" keypad"))) << e << false;
+            QTest::newRow(qPrintable(e + QStringLiteral(" paste"))) << e << true;
+        }
+    }
+    void everyEditIsSaved()
+    {
+        QFETCH(QString, engine);
+        QFETCH(bool, paste);
+        ScratchDatabase scratch(engine);
+        QVERIFY2(scratch.ok(), qPrintable(scratch.error()));
+        Scene s(scratch);
+        WeekTab* tab = s.open();
+        QVERIFY(tab);
+        if (paste) {
+            tab->openEditor(1, 6);
+            QGuiApplication::clipboard()->setText(QStringLiteral("10:00 - 14:00"));
+            tab->mebPicHour->selectAll();
+            tab->mebPicHour->paste();
+        } else {
+            typeCell(tab, 1, 6, QStringLiteral("10001400"), Qt::KeypadModifier);
+        }
+        QCOMPARE(tab->mebPicHour->text(), QStringLiteral("10:00 - 14:00"));
+        QVERIFY(s.w->cmdSave->isEnabled());
+        QVERIFY(s.w->cmdSave_Click());
+        QCOMPARE(tab->view().state, Saved);
+        const DateTime wednesday = workplace::monday(0, 0).addDays(2);
+        QCOMPARE(dayText(*s.db, "001", wednesday), QStringLiteral("10:00 14:00 - -"));
+        QCOMPARE(dayText(*s.db, "001", workplace::monday(0, 0)), QStringLiteral("08:00 16:00 - -"));
+        QCOMPARE(s.overrides("001"), 1);
+        QCOMPARE(s.db->scalar(QStringLiteral("SELECT COUNT(*) FROM UserSchedule")).toInt(), 1);
+    }
+
+    // Enter and Tab walk right, wrap to the next row and back to the first, and scroll so the
+    // editor stays in view.
+    void editorWalksTheTable_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<int>("days");
+        QTest::addColumn<int>("names");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("toRow");
+        QTest::addColumn<int>("toColumn");
+        QTest::addColumn<int>("toDays");
+        QTest::addColumn<int>("toNames");
+        QTest::newRow("right") << 0 << 2 << 0 << 0 << int(Qt::Key_Tab) << 0 << 3 << 0 << 0;
+        QTest::newRow("past the visible days")
+            << 0 << 5 << 0 << 0 << int(Qt::Key_Return) << 0 << 6 << 1 << 0;
+        QTest::newRow("last day scrolls no further")
+            << 0 << 12 << 4 << 0 << int(Qt::Key_Enter) << 0 << 13 << 4 << 0;
+        QTest::newRow("next row, days back to Sunday")
+            << 2 << 13 << 4 << 0 << int(Qt::Key_Tab) << 3 << 0 << 0 << 0;
+        QTest::newRow("next row at the bottom scrolls")
+            << 6 << 13 << 4 << 0 << int(Qt::Key_Return) << 7 << 0 << 0 << 1;
+        QTest::newRow("last cell wraps to the first")
+            << 9 << 13 << 4 << 2 << int(Qt::Key_Return) << 0 << 0 << 0 << 0;
+    }
+    void editorWalksTheTable()
+    {
+        QFETCH(int, row);
+        QFETCH(int, column);
+        QFETCH(int, days);
+        QFETCH(int, names);
+        QFETCH(int, key);
+        QFETCH(int, toRow);
+        QFETCH(int, toColumn);
+        QFETCH(int, toDays);
+        QFETCH(int, toNames);
+        ScratchDatabase scratch;
+        QVERIFY2(scratch.ok(), qPrintable(scratch.error()));
+        Scene s(scratch);
+        WeekTab* tab = s.open();
+        QVERIFY(tab);
+        QCOMPARE(tab->vscWeekNames->maximum(), 2);
+        tab->hscWeekHours->setValue(days);
+        tab->vscWeekNames->setValue(names);
+        typeCell(tab, row, column, QStringLiteral("09001100"));
+        QTest::keyClick(tab->mebPicHour, Qt::Key(key));
+        QCOMPARE(tab->editRow(), toRow);
+        QCOMPARE(tab->editColumn(), toColumn);
+        QCOMPARE(tab->hscWeekHours->value(), toDays);
+        QCOMPARE(tab->vscWeekNames->value(), toNames);
+        QVERIFY(tab->mebPicHour->hasFocus());
+        QCOMPARE(tab->mebPicHour->pos(), tab->picWeekTable->cellRect(toRow, toColumn).topLeft());
+        // The cell left was committed on the way.
+        QVERIFY(
+            tab->view().cells.cell(row, column - column % 2).startsWith(QStringLiteral("09:00")));
+        QCOMPARE(tab->view().changed[std::size_t(row)], char(1));
+    }
+
+    // Saving a week equal to the templates removes the employee's override; a differing week
+    // writes one, and the station reads it.
+    void weekSaveFollowsTheOverrideRules_data() { addEngineRows(); }
+    void weekSaveFollowsTheOverrideRules()
+    {
+        ZEL_SCRATCH(scratch);
+        Scene s(scratch);
+        const QString sunday = workplace::monday(0, 0).addDays(-1).toDbString();
+        QVERIFY(s.db->execute(QStringLiteral("INSERT INTO UserSchedule (UserId, StartDate, "
+                                             "MonIn1, MonOut1) VALUES ('000', ?, ?, ?)"),
+                              {sunday, t(9, 0), t(17, 0)}));
+        WeekTab* tab = s.open();
+        QVERIFY(tab);
+        QCOMPARE(tab->view().cells.cell(0, 2), QStringLiteral("09:00 - 17:00"));
+        typeCell(tab, 0, 2, QStringLiteral("08001600"));  // the template's own Monday
+        typeCell(tab, 4, 13, QStringLiteral("18002400")); // a lone Saturday evening
+        QVERIFY(s.w->cmdSave_Click());
+        QCOMPARE(s.overrides("000"), 0);
+        QCOMPARE(s.overrides("004"), 1);
+        const DateTime monday = workplace::monday(0, 0);
+        QCOMPARE(dayText(*s.db, "000", monday), QStringLiteral("08:00 16:00 - -"));
+        QCOMPARE(dayText(*s.db, "004", monday.addDays(5)), QStringLiteral("18:00 00:00 - -"));
+        QCOMPARE(dayText(*s.db, "004", monday), QStringLiteral("08:00 16:00 - -"));
+        // The next week is untouched, and the saved one reads back as typed.
+        QCOMPARE(dayText(*s.db, "004", monday.addDays(7)), QStringLiteral("08:00 16:00 - -"));
+        tab->SetUpWeekTable();
+        QCOMPARE(tab->view().cells.cell(4, 12), QStringLiteral("18:00 - 24:00"));
+        QCOMPARE(tab->view().cells.cell(0, 2), QStringLiteral("08:00 - 16:00"));
+    }
+
+    // An entry still in the editor is committed before every way out of the week, so the
+    // question that follows offers it and Yes stores it.
+    void openEditCommittedBeforeLeaving_data()
+    {
+        QTest::addColumn<QString>("way");
+        for (const char* way : {"accelerator", "next week", "tab change", "close"})
+            QTest::newRow(way) << QString::fromLatin1(way);
+    }
+    void openEditCommittedBeforeLeaving()
+    {
+        QFETCH(QString, way);
+        ScratchDatabase scratch;
+        QVERIFY2(scratch.ok(), qPrintable(scratch.error()));
+        Scene s(scratch);
+        WeekTab* tab = s.open();
+        QVERIFY(tab);
+        typeCell(tab, 2, 6, QStringLiteral("10001400"));
+        QVERIFY(tab->mebPicHour->hasFocus());
+        s.script.answer(kAnswerFirst);
+        if (way == QLatin1String("accelerator"))
+            QTest::keyClick(s.w->windowHandle(), Qt::Key_S, Qt::AltModifier);
+        else if (way == QLatin1String("next week"))
+            tab->cmdNextWeek->click();
+        else if (way == QLatin1String("tab change"))
+            s.w->tabSchedule->setCurrentIndex(frmSchedule::TabEmployees);
+        else
+            s.w->reject();
+        QTRY_COMPARE(s.overrides("002"), 1); // a button's accelerator clicks a moment later
+        QCOMPARE(dayText(*s.db, "002", workplace::monday(0, 0).addDays(2)),
+                 QStringLiteral("10:00 14:00 - -"));
+        QCOMPARE(s.script.shown.size(), way == QLatin1String("accelerator") ? 0 : 1);
+    }
+
+    // A day button opens the day tab at its date; a bad week date empties the view.
+    void dayButtonsAndBadDate()
+    {
+        ScratchDatabase scratch;
+        QVERIFY2(scratch.ok(), qPrintable(scratch.error()));
+        Scene s(scratch);
+        WeekTab* tab = s.open();
+        QVERIFY(tab);
+        const DateTime sunday = workplace::monday(0, 0).addDays(-1);
+        QCOMPARE(tab->txtWeekDate->text(), DateFormat::shortDate(sunday));
+        tab->hscWeekHours->setValue(2);
+        QCOMPARE(tab->cmdDay[1]->text(), QStringLiteral("Wednesday"));
+        QCOMPARE(tab->lblDDate[1]->text(), DateFormat::shortDate(sunday.addDays(3)));
+        tab->cmdDay[1]->click();
+        QCOMPARE(s.w->tabSchedule->currentIndex(), int(frmSchedule::TabDay));
+        QCOMPARE(s.w->dayView().date, sunday.addDays(3));
+        QVERIFY(s.w->dayLoaded());
+
+        s.w->tabSchedule->setCurrentIndex(frmSchedule::TabWeek);
+        tab->txtWeekDate->setText(QStringLiteral("not a date"));
+        tab->txtWeekDate->setModified(true);
+        emit tab->txtWeekDate->editingFinished();
+        QVERIFY(!tab->loaded());
+        QVERIFY(tab->view().sunday.isNoTime());
+        QVERIFY(tab->txtWeekDate->text().isEmpty());
+        QVERIFY(!tab->mebPicHour->isVisible());
+        tab->openEditor(0, 0);
+        QCOMPARE(tab->editRow(), -1);
+        QVERIFY(s.w->cmdSave_Click());
+        QCOMPARE(s.db->scalar(QStringLiteral("SELECT COUNT(*) FROM UserSchedule")).toInt(), 0);
+    }
+};
+
+ZEL_TEST_MAIN_UI(TestWeekTab)
+#include "tst_weektab.moc"
