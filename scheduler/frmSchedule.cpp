@@ -72,14 +72,12 @@ frmSchedule::frmSchedule(Database& db, QWidget* parent)
     tabSchedule = named(new QTabWidget(this), QStringLiteral("tabSchedule"));
     tabSchedule->addTab(buildTemplateTab(), QStringLiteral("Shift Templates"));
     tabSchedule->addTab(buildDayTab(), QStringLiteral("Day Schedule"));
-    // The week editor and the printed reports come with their own work; their tabs wait.
+    // The week editor comes with its own work; its tab waits.
     tabSchedule->addTab(named(new QWidget, QStringLiteral("tabWeek")),
                         QStringLiteral("Week Schedule"));
-    tabSchedule->addTab(named(new QWidget, QStringLiteral("tabReports")),
-                        QStringLiteral("Reports"));
+    tabSchedule->addTab(buildReportsTab(), QStringLiteral("Reports"));
     tabSchedule->addTab(buildEmployeesTab(), QStringLiteral("Employees"));
     tabSchedule->setTabEnabled(TabWeek, false);
-    tabSchedule->setTabEnabled(TabReports, false);
 
     auto* lay = new QVBoxLayout(this);
     lay->addWidget(tabSchedule, 1);
@@ -103,6 +101,8 @@ QWidget* frmSchedule::buildRow()
     cmdSave = named(new QPushButton(QStringLiteral("&Save"), row), QStringLiteral("cmdSave"));
     cmdCancel = named(new QPushButton(QStringLiteral("&Cancel"), row), QStringLiteral("cmdCancel"));
     cmdPrint = named(new QPushButton(QStringLiteral("&Print"), row), QStringLiteral("cmdPrint"));
+    cmdSavePdf =
+        named(new QPushButton(QStringLiteral("Save as PDF…"), row), QStringLiteral("cmdSavePdf"));
     cboTZoom = named(new QComboBox(row), QStringLiteral("cboTZoom"));
     cboZoom = named(new QComboBox(row), QStringLiteral("cboZoom"));
     chkHours =
@@ -114,13 +114,13 @@ QWidget* frmSchedule::buildRow()
     cmdCancel->setEnabled(false);
     cmdPrint->setEnabled(false);
     cboSchedules->setMinimumContentsLength(14);
-    for (QPushButton* b : {cmdSave, cmdCancel, cmdPrint, cmdExit})
+    for (QPushButton* b : {cmdSave, cmdCancel, cmdPrint, cmdSavePdf, cmdExit})
         b->setAutoDefault(false);
 
     auto* h = new QHBoxLayout(row);
     h->setContentsMargins(0, 0, 0, 0);
-    for (QWidget* w : std::initializer_list<QWidget*>{cmdSave, cmdCancel, cmdPrint, cboTZoom,
-                                                      cboZoom, chkHours, cboSchedules})
+    for (QWidget* w : std::initializer_list<QWidget*>{cmdSave, cmdCancel, cmdPrint, cmdSavePdf,
+                                                      cboTZoom, cboZoom, chkHours, cboSchedules})
         h->addWidget(w);
     h->addStretch(1);
     h->addWidget(cmdExit);
@@ -348,6 +348,8 @@ bool frmSchedule::settleTab(int tab, bool closing)
             SetUpDayTable();
         return true;
     }
+    if (tab == TabReports)
+        restoreAllEntry();
     return true;
 }
 
@@ -359,6 +361,8 @@ void frmSchedule::prepareTab(int tab)
     } else if (tab == TabDay) {
         if (m_tmpl.state == Saved && !m_day.date.isNoTime())
             SetUpDayTable();
+    } else if (tab == TabReports) {
+        prepareReportsTab();
     }
 }
 
@@ -398,12 +402,16 @@ void frmSchedule::UpdateTab()
     case TabDay:
         UpdateDayScheduleTab();
         break;
+    case TabReports:
+        UpdateReportsTab();
+        break;
     case TabEmployees:
         UpdateEmployeesTab();
         break;
     default:
         break;
     }
+    cmdSavePdf->setVisible(tabSchedule->currentIndex() == TabReports);
 }
 
 void frmSchedule::commitOpenEdit()
@@ -424,8 +432,8 @@ void frmSchedule::commitOpenEdit()
 void frmSchedule::lockTabs(bool locked)
 {
     // While a row holds too many shifts nothing may reload the views, so every other tab
-    // waits; the week and reports tabs are not available yet.
-    for (int t : {int(TabTemplates), int(TabDay), int(TabEmployees)})
+    // waits; the week tab is not available yet.
+    for (int t : {int(TabTemplates), int(TabDay), int(TabReports), int(TabEmployees)})
         if (t != tabSchedule->currentIndex())
             tabSchedule->setTabEnabled(t, !locked);
     m_locked = locked;

@@ -13,6 +13,10 @@ class QListWidget;
 class QPushButton;
 class QScrollBar;
 class QTabWidget;
+class ScheduleReportsTab;
+
+// A typed date: the short date of the system with a four- or two-digit year, or ISO.
+std::optional<DateTime> typedDate(const QString& text);
 
 // The visual scheduler: shift templates, the day schedule and the template assignment of
 // employees, over the open database. Modal over the administration window.
@@ -86,6 +90,10 @@ public:
     QLineEdit* mebFrom2;
     QLineEdit* mebTo2;
 
+    // Reports
+    ScheduleReportsTab* tabReports;
+    QPushButton* cmdSavePdf;
+
     // Employees
     QListWidget* lstENames;
     QComboBox* cboOddWeek;
@@ -147,6 +155,16 @@ private:
     bool askSaveDay();
     void FillScheduleCombo();
     void cboSchedules_Click(int index);
+
+    // Reports
+    QWidget* buildReportsTab();
+    void UpdateReportsTab();
+    void prepareReportsTab();
+    void reportTypeChanged(int type);
+    void removeAllEntry();
+    void restoreAllEntry();
+    // The template of an entry of cboSchedules, with or without its "All" on top; 0 for none.
+    int comboTemplateId(int index) const;
 
     // Employees
     void UpdateEmployeesTab();

@@ -32,7 +32,8 @@ QLineEdit* timeField(QWidget* parent, const QString& name)
     return e;
 }
 
-// A typed date: the short date of the system with a four- or two-digit year, or ISO.
+} // namespace
+
 std::optional<DateTime> typedDate(const QString& text)
 {
     const QString s = text.trimmed();
@@ -57,8 +58,6 @@ std::optional<DateTime> typedDate(const QString& text)
         return std::nullopt;
     return DateTime::fromQDate(d);
 }
-
-} // namespace
 
 QWidget* frmSchedule::buildDayTab()
 {
@@ -463,7 +462,7 @@ void frmSchedule::cboSchedules_Click(int index)
     }
     if (m_day.state == Unchanged && !m_day.date.isNoTime())
         SetUpDayTable();
-    m_filter = index <= 0 || index > m_filterTemplates.size() ? 0 : m_filterTemplates[index - 1].id;
+    m_filter = comboTemplateId(index);
     m_dayEmployee = -1;
     {
         const QSignalBlocker b(vscNames);
