@@ -82,6 +82,7 @@ frmSchedule::frmSchedule(Database& db, QWidget* parent)
     auto* lay = new QVBoxLayout(this);
     lay->addWidget(tabSchedule, 1);
     lay->addWidget(buildRow());
+    connectPrintButtons();
 
     connect(tabSchedule, &QTabWidget::currentChanged, this, &frmSchedule::tabChanged);
 

@@ -158,6 +158,7 @@ private:
 
     // Reports
     QWidget* buildReportsTab();
+    void connectPrintButtons(); // the row below the tabs comes after the tabs
     void UpdateReportsTab();
     void prepareReportsTab();
     void reportTypeChanged(int type);

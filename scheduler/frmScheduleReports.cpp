@@ -18,9 +18,13 @@ QWidget* frmSchedule::buildReportsTab()
         txtDate->setText(DateFormat::shortDate(d));
         txtDate_LostFocus();
     });
+    return tabReports;
+}
+
+void frmSchedule::connectPrintButtons()
+{
     connect(cmdPrint, &QPushButton::clicked, tabReports, &ScheduleReportsTab::cmdPrint_Click);
     connect(cmdSavePdf, &QPushButton::clicked, tabReports, &ScheduleReportsTab::cmdSavePdf_Click);
-    return tabReports;
 }
 
 int frmSchedule::comboTemplateId(int index) const
