@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrintDialog>
@@ -16,6 +17,8 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTabBar>
+#include <QTabWidget>
 
 namespace {
 
@@ -123,6 +126,26 @@ ScheduleReportsTab::ScheduleReportsTab(SchedulePersistence& store, QWidget* pare
     connect(cmdPageDown, &QPushButton::clicked, this, [this] { stepPage(-1); });
     connect(txtPrintDate, &QLineEdit::editingFinished, this,
             &ScheduleReportsTab::txtPrintDate_LostFocus);
+    txtPrintDate->installEventFilter(this);
+}
+
+bool ScheduleReportsTab::eventFilter(QObject* watched, QEvent* e)
+{
+    // Enter or Tab in the date box hands the focus to the tab strip, which leaves the box.
+    if (watched == txtPrintDate && e->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab) {
+            QWidget* p = parentWidget();
+            while (p && !qobject_cast<QTabWidget*>(p))
+                p = p->parentWidget();
+            if (auto* tabs = qobject_cast<QTabWidget*>(p))
+                tabs->tabBar()->setFocus(Qt::TabFocusReason);
+            else
+                txtPrintDate->clearFocus();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, e);
 }
 
 PrintSettings ScheduleReportsTab::settings() const

@@ -65,6 +65,9 @@ public:
     QScrollArea* picContainer;
     QLabel* picPreview;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
 signals:
     // The type was picked (the window adjusts its template list before the redraw).
     void typeChanged(int type);

@@ -10,6 +10,7 @@
 #include "Workplace.h"
 #include "frmSchedule.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPrinter>
@@ -236,6 +237,12 @@ private slots:
         const QVector<RecordingCanvas::Call> later = s.shown(tab)->of(RecordingCanvas::Box);
         QCOMPARE(later.size(), 2);
         QCOMPARE(later[1].x1, 60.0);
+
+        // The clock format below the tabs reaches the page.
+        tab->optFormat[1]->click();
+        QVERIFY(s.shown(tab)->findText(QStringLiteral("08:00 - 16:00")));
+        s.w->chkHours->setChecked(false);
+        QVERIFY(s.shown(tab)->findText(QStringLiteral("08:00 AM - 04:00 PM")));
         QVERIFY(s.script.shown.isEmpty());
     }
 
