@@ -179,6 +179,33 @@ private slots:
                            DateFormat::shortDate(DateTime::fromDate(2026, 1, 11))));
     }
 
+    // Hour captions over the bars, two-digit numbers half a unit further left.
+    void hourCaptions_data()
+    {
+        QTest::addColumn<bool>("twentyFour");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<double>("x");
+        QTest::newRow("0:00") << true << "0:00" << 27.0;
+        QTest::newRow("10:00") << true << "10:00" << 66.5;
+        QTest::newRow("12am") << false << "12am" << 26.5;
+        QTest::newRow("1pm") << false << "1pm" << 79.0;
+        QTest::newRow("10pm") << false << "10pm" << 114.5;
+    }
+    void hourCaptions()
+    {
+        QFETCH(bool, twentyFour);
+        QFETCH(QString, caption);
+        QFETCH(double, x);
+        RecordingCanvas c;
+        PrintStuff(c, settings(ReportType::Day, ReportFormat::Graphical, true, twentyFour),
+                   people(1), kPrinterPoints, 0);
+        const RecordingCanvas::Call* t = c.findText(caption);
+        QVERIFY(t);
+        QCOMPARE(t->x1, x);
+        QCOMPARE(t->y1, 5.3);
+        QCOMPARE(t->points, 8.0);
+    }
+
     // A shift ending at midnight runs to the end of the hour scale.
     void midnightShift_data()
     {
