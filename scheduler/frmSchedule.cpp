@@ -76,15 +76,13 @@ frmSchedule::frmSchedule(Database& db, QWidget* parent)
     tabSchedule->addTab(buildDayTab(), QStringLiteral("Day Schedule"));
     tabWeek = new WeekTab(m_store);
     tabSchedule->addTab(tabWeek, QStringLiteral("Week Schedule"));
-    // The printed reports come with their own work; their tab waits.
-    tabSchedule->addTab(named(new QWidget, QStringLiteral("tabReports")),
-                        QStringLiteral("Reports"));
+    tabSchedule->addTab(buildReportsTab(), QStringLiteral("Reports"));
     tabSchedule->addTab(buildEmployeesTab(), QStringLiteral("Employees"));
-    tabSchedule->setTabEnabled(TabReports, false);
 
     auto* lay = new QVBoxLayout(this);
     lay->addWidget(tabSchedule, 1);
     lay->addWidget(buildRow());
+    connectPrintButtons();
 
     connect(tabSchedule, &QTabWidget::currentChanged, this, &frmSchedule::tabChanged);
     connect(tabWeek, &WeekTab::refresh, this, &frmSchedule::UpdateTab);
@@ -113,6 +111,8 @@ QWidget* frmSchedule::buildRow()
     cmdSave = named(new QPushButton(QStringLiteral("&Save"), row), QStringLiteral("cmdSave"));
     cmdCancel = named(new QPushButton(QStringLiteral("&Cancel"), row), QStringLiteral("cmdCancel"));
     cmdPrint = named(new QPushButton(QStringLiteral("&Print"), row), QStringLiteral("cmdPrint"));
+    cmdSavePdf =
+        named(new QPushButton(QStringLiteral("Save as PDF…"), row), QStringLiteral("cmdSavePdf"));
     cboTZoom = named(new QComboBox(row), QStringLiteral("cboTZoom"));
     cboZoom = named(new QComboBox(row), QStringLiteral("cboZoom"));
     chkHours =
@@ -124,13 +124,13 @@ QWidget* frmSchedule::buildRow()
     cmdCancel->setEnabled(false);
     cmdPrint->setEnabled(false);
     cboSchedules->setMinimumContentsLength(14);
-    for (QPushButton* b : {cmdSave, cmdCancel, cmdPrint, cmdExit})
+    for (QPushButton* b : {cmdSave, cmdCancel, cmdPrint, cmdSavePdf, cmdExit})
         b->setAutoDefault(false);
 
     auto* h = new QHBoxLayout(row);
     h->setContentsMargins(0, 0, 0, 0);
-    for (QWidget* w : std::initializer_list<QWidget*>{cmdSave, cmdCancel, cmdPrint, cboTZoom,
-                                                      cboZoom, chkHours, cboSchedules})
+    for (QWidget* w : std::initializer_list<QWidget*>{cmdSave, cmdCancel, cmdPrint, cmdSavePdf,
+                                                      cboTZoom, cboZoom, chkHours, cboSchedules})
         h->addWidget(w);
     h->addStretch(1);
     h->addWidget(cmdExit);
@@ -370,6 +370,8 @@ bool frmSchedule::settleTab(int tab, bool closing)
             tabWeek->SetUpWeekTable();
         return true;
     }
+    if (tab == TabReports)
+        restoreAllEntry();
     return true;
 }
 
@@ -390,6 +392,8 @@ void frmSchedule::prepareTab(int tab)
         } else if ((m_tmpl.state == Saved || m_day.state == Saved) && tabWeek->loaded()) {
             tabWeek->SetUpWeekTable();
         }
+    } else if (tab == TabReports) {
+        prepareReportsTab();
     }
 }
 
@@ -436,12 +440,16 @@ void frmSchedule::UpdateTab()
     case TabWeek:
         UpdateWeekScheduleTab();
         break;
+    case TabReports:
+        UpdateReportsTab();
+        break;
     case TabEmployees:
         UpdateEmployeesTab();
         break;
     default:
         break;
     }
+    cmdSavePdf->setVisible(tabSchedule->currentIndex() == TabReports);
 }
 
 void frmSchedule::commitOpenEdit()
@@ -463,8 +471,8 @@ void frmSchedule::commitOpenEdit()
 void frmSchedule::lockTabs(bool locked)
 {
     // While a row holds too many shifts nothing may reload the views, so every other tab
-    // waits; the reports tab is not available yet.
-    for (int t : {int(TabTemplates), int(TabDay), int(TabWeek), int(TabEmployees)})
+    // waits.
+    for (int t : {int(TabTemplates), int(TabDay), int(TabWeek), int(TabReports), int(TabEmployees)})
         if (t != tabSchedule->currentIndex())
             tabSchedule->setTabEnabled(t, !locked);
     m_locked = locked;

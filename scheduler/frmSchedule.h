@@ -14,6 +14,7 @@ class QPushButton;
 class QScrollBar;
 class QTabWidget;
 class WeekTab;
+class ScheduleReportsTab;
 
 // The visual scheduler: shift templates, the day schedule and the template assignment of
 // employees, over the open database. Modal over the administration window.
@@ -90,6 +91,9 @@ public:
 
     // Week Schedule
     WeekTab* tabWeek;
+    // Reports
+    ScheduleReportsTab* tabReports;
+    QPushButton* cmdSavePdf;
 
     // Employees
     QListWidget* lstENames;
@@ -153,6 +157,17 @@ private:
     bool askSaveDay();
     void FillScheduleCombo();
     void cboSchedules_Click(int index);
+
+    // Reports
+    QWidget* buildReportsTab();
+    void connectPrintButtons(); // the row below the tabs comes after the tabs
+    void UpdateReportsTab();
+    void prepareReportsTab();
+    void reportTypeChanged(int type);
+    void removeAllEntry();
+    void restoreAllEntry();
+    // The template of an entry of cboSchedules, with or without its "All" on top; 0 for none.
+    int comboTemplateId(int index) const;
 
     // Employees
     void UpdateEmployeesTab();

@@ -433,7 +433,7 @@ void frmSchedule::cboSchedules_Click(int index)
     }
     if (m_day.state == Unchanged && !m_day.date.isNoTime())
         SetUpDayTable();
-    m_filter = index <= 0 || index > m_filterTemplates.size() ? 0 : m_filterTemplates[index - 1].id;
+    m_filter = comboTemplateId(index);
     m_dayEmployee = -1;
     {
         const QSignalBlocker b(vscNames);

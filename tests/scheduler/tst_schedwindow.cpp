@@ -233,7 +233,7 @@ private slots:
         QVERIFY(w->cmdCancel->isEnabled());
         QVERIFY(!w->lstDays->isEnabled());
         QVERIFY(!w->lstSchedules->isEnabled());
-        for (int tab : {1, 2, 4})
+        for (int tab : {1, 2, 3, 4})
             QVERIFY(!w->tabSchedule->isTabEnabled(tab));
         // Other rows take no press while Monday is in error.
         drag(g, 3, 32, 35);
@@ -243,7 +243,7 @@ private slots:
         QCOMPARE(w->templateEditor().state, Changed);
         QCOMPARE(g->errorRow(), -1);
         QVERIFY(w->lstDays->isEnabled());
-        for (int tab : {1, 2, 4})
+        for (int tab : {1, 2, 3, 4})
             QVERIFY(w->tabSchedule->isTabEnabled(tab));
         QVERIFY(w->cmdSave_Click());
         QCOMPARE(w->templateEditor().mode, TemplateMode::Editing);
@@ -529,8 +529,6 @@ private slots:
                                   << "-300";
         QTest::newRow("text") << "x"
                               << "abc";
-        QTest::newRow("a tab not available") << "3"
-                                             << "";
     }
     void badStoredSettings()
     {

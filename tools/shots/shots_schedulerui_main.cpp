@@ -1,8 +1,10 @@
 // Renders the scheduler window over a demo database into the folder given as argument: the
 // shift templates with "Day Shift" open over the whole day, a weekday's schedule of the demo
-// employees over the whole day, that date's week as text cells with the cell editor open, and
-// the template assignment of the employees.
+// employees over the whole day, that date's week as text cells with the cell editor open, the
+// template assignment of the employees, the Reports tab's preview of each report type, and one
+// printed page of each report as the printer gets it.
 #include "Clock.h"
+#include "ScheduleReportsTab.h"
 #include "ShotSupport.h"
 #include "VMessage.h"
 #include "WeekTab.h"
@@ -12,6 +14,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -21,6 +24,17 @@ void shoot(frmSchedule& w, const QString& name)
 {
     QApplication::processEvents();
     Shots::save(w, name);
+}
+
+// A page at 100%, the sheet at 96 dots per inch with the printer's point size.
+void savePage(ScheduleReportsTab& tab, const QString& name)
+{
+    int page = 0;
+    const QString file = QDir(Shots::outDir()).filePath(name + QStringLiteral(".png"));
+    if (!previewImage(tab.settings(), tab.data(), 1.0, page).save(file)) {
+        QTextStream(stderr) << "could not write " << file << "\n";
+        ++Shots::failures();
+    }
 }
 } // namespace
 
@@ -74,5 +88,25 @@ int main(int argc, char** argv)
     QApplication::processEvents();
     w.lstENames->setCurrentRow(0);
     shoot(w, QStringLiteral("frmSchedule_employees"));
+
+    w.tabSchedule->setCurrentIndex(frmSchedule::TabReports);
+    ScheduleReportsTab& r = *w.tabReports;
+    r.cboPrev->setCurrentIndex(2); // 50%
+    emit r.cboPrev->activated(2);
+    shoot(w, QStringLiteral("frmSchedule_reports_day"));
+    savePage(r, QStringLiteral("print_day_graphical"));
+    r.optFormat[1]->click();
+    savePage(r, QStringLiteral("print_day_text"));
+    r.optType[2]->click();
+    shoot(w, QStringLiteral("frmSchedule_reports_week"));
+    savePage(r, QStringLiteral("print_week_text"));
+    const int tmpl = w.cboSchedules->findText(QStringLiteral("Day Shift"));
+    w.cboSchedules->setCurrentIndex(tmpl);
+    emit w.cboSchedules->activated(tmpl);
+    r.optType[0]->click();
+    savePage(r, QStringLiteral("print_template_text"));
+    r.optFormat[0]->click();
+    shoot(w, QStringLiteral("frmSchedule_reports_template"));
+    savePage(r, QStringLiteral("print_template_graphical"));
     return Shots::failures() == 0 ? 0 : 1;
 }
