@@ -6,6 +6,7 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QSaveFile>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -352,7 +353,17 @@ void PrintTWeek(PageCanvas& c, const PrintSettings& s, const PrintData& d, doubl
     const double dayX[] = {30, 43, 57, 70, 85, 100, 113};
     for (int i = 0; i < 7; ++i) {
         c.text(dayX[i], 4, DateFormat::dayName(i));
-        c.text(14 * i + 30, 5, DateFormat::shortDate(sunday.addDays(i)));
+        // The date starts at its place when it fits its column; a long local date form moves
+        // left, and then gets smaller, rather than run over the column's lines.
+        const QString date = DateFormat::shortDate(sunday.addDays(i));
+        const double room = 13; // from just after its left line to just before the next
+        double wide = c.textWidth(date);
+        if (wide > room) {
+            c.setFont(kTimes, size * room / wide, true);
+            wide = room;
+        }
+        c.text(std::clamp(14 * i + 39.5 - wide, 14 * i + 26.5, 14 * i + 30.0), 5, date);
+        c.setFont(kTimes, size, true);
     }
     c.setFont(kTimes, size, false);
     c.line(5, 5.9, 124, 5.9);

@@ -111,12 +111,13 @@ ScheduleReportsTab::ScheduleReportsTab(SchedulePersistence& store, QWidget* pare
     left->addWidget(fraType, 0, 0, 1, 3);
     left->addWidget(fraFormat, 1, 0, 1, 3);
     left->addWidget(fraSetup, 2, 0, 1, 3);
-    left->addWidget(Label7, 3, 0);
-    left->addWidget(txtPrintDate, 3, 1, 1, 2);
-    left->addWidget(Label12, 4, 0);
-    left->addWidget(cmdPageUp, 4, 1);
-    left->addWidget(cmdPageDown, 4, 2);
-    left->setRowStretch(5, 1);
+    // The date gets the column's whole width: a long date must show whole.
+    left->addWidget(Label7, 3, 0, 1, 3);
+    left->addWidget(txtPrintDate, 4, 0, 1, 3);
+    left->addWidget(Label12, 5, 0);
+    left->addWidget(cmdPageUp, 5, 1);
+    left->addWidget(cmdPageDown, 5, 2);
+    left->setRowStretch(6, 1);
     auto* lay = new QHBoxLayout(this);
     lay->addLayout(left);
     lay->addWidget(picContainer, 1);

@@ -179,6 +179,27 @@ private slots:
                            DateFormat::shortDate(DateTime::fromDate(2026, 1, 11))));
     }
 
+    // The dates over the week's columns keep between the column's lines, however long the
+    // local date form is (the recording canvas makes "13 Dec 2026" wider than its column).
+    void weekDatesKeepToTheirColumns()
+    {
+        RecordingCanvas c;
+        PrintStuff(c, settings(ReportType::Week, ReportFormat::Text), people(1), kPrinterPoints, 0);
+        const DateTime sunday = DateTime::fromDate(2026, 1, 11);
+        const QVector<RecordingCanvas::Call> texts = c.of(RecordingCanvas::Text);
+        for (int i = 0; i < 7; ++i) {
+            const QString date = DateFormat::shortDate(sunday.addDays(i));
+            const RecordingCanvas::Call* t = nullptr;
+            for (const RecordingCanvas::Call& call : texts)
+                if (call.text == date && call.y1 == 5.0)
+                    t = &call;
+            QVERIFY2(t, qPrintable(date));
+            const double width = date.size() * t->points / 12.0;
+            QVERIFY2(t->x1 > 14 * i + 26 && t->x1 + width < 14 * i + 40 + 1e-9, qPrintable(date));
+            QVERIFY(t->x1 <= 14 * i + 30);
+        }
+    }
+
     // Hour captions over the bars, two-digit numbers half a unit further left.
     void hourCaptions_data()
     {
