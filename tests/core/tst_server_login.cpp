@@ -17,23 +17,33 @@ private slots:
         QTest::addColumn<QString>("mode");
         QTest::addColumn<QString>("rootCert");
         QTest::addColumn<QString>("options");
+        const QString keepalives = QStringLiteral(
+            ";keepalives=1;keepalives_idle=30;keepalives_interval=10;keepalives_count=3");
+        QTest::addColumn<int>("timeoutMs");
         QTest::newRow("loopback") << "127.0.0.1" << QString() << QString()
-                                  << "connect_timeout=10;sslmode=prefer";
-        QTest::newRow("localhost")
-            << "LocalHost" << QString() << QString() << "connect_timeout=10;sslmode=prefer";
-        QTest::newRow("socket folder")
-            << "/run/postgresql" << QString() << QString() << "connect_timeout=10;sslmode=prefer";
+                                  << "connect_timeout=10;sslmode=prefer" + keepalives << 0;
+        QTest::newRow("localhost") << "LocalHost" << QString() << QString()
+                                   << "connect_timeout=10;sslmode=prefer" + keepalives << 0;
+        QTest::newRow("socket folder") << "/run/postgresql" << QString() << QString()
+                                       << "connect_timeout=10;sslmode=prefer" + keepalives << 0;
         QTest::newRow("remote host")
             << "db.example.org" << QString() << "/etc/zelmora/root.crt"
             << "connect_timeout=10;sslmode=verify-full;sslrootcert=/etc/zelmora/root.crt;"
-               "channel_binding=require";
-        QTest::newRow("remote, mode set") << "10.0.0.5"
-                                          << "require" << QString()
-                                          << "connect_timeout=10;sslmode=require;channel_"
-                                             "binding=require";
+               "channel_binding=require" +
+                   keepalives
+            << 0;
+        QTest::newRow("remote, mode set")
+            << "10.0.0.5"
+            << "require" << QString()
+            << "connect_timeout=10;sslmode=require;channel_binding=require" + keepalives << 0;
         QTest::newRow("local, mode set")
             << "127.0.0.1"
-            << "disable" << QString() << "connect_timeout=10;sslmode=disable";
+            << "disable" << QString() << "connect_timeout=10;sslmode=disable" + keepalives << 0;
+        // The connect time-out follows the answer time-out, rounded up, never under 2 s.
+        QTest::newRow("answer 4.5 s") << "127.0.0.1" << QString() << QString()
+                                      << "connect_timeout=5;sslmode=prefer" + keepalives << 4500;
+        QTest::newRow("answer 0.5 s") << "127.0.0.1" << QString() << QString()
+                                      << "connect_timeout=2;sslmode=prefer" + keepalives << 500;
     }
     void connectOptions()
     {
@@ -41,7 +51,8 @@ private slots:
         QFETCH(QString, mode);
         QFETCH(QString, rootCert);
         QFETCH(QString, options);
-        QCOMPARE(serverConnectOptions(host, mode, rootCert), options);
+        QFETCH(int, timeoutMs);
+        QCOMPARE(serverConnectOptions(host, mode, rootCert, timeoutMs), options);
     }
 
     void superuserLoginRefused()
