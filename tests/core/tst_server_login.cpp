@@ -1,9 +1,12 @@
 // The server connection: TLS by where the server is, and no superuser login.
 #include "Database.h"
 #include "ServerConnection.h"
+#include "Settings.h"
 #include "TestMain.h"
 #include "TestSupport.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 
@@ -53,6 +56,31 @@ private slots:
         QFETCH(QString, options);
         QFETCH(int, timeoutMs);
         QCOMPARE(serverConnectOptions(host, mode, rootCert, timeoutMs), options);
+    }
+
+    // The station's wait for its server, from the installation settings: whole seconds, a sane
+    // default for anything else, and no wait long enough to look like a hang.
+    void databaseTimeout_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<int>("seconds");
+        QTest::newRow("absent") << QByteArray() << 5;
+        QTest::newRow("set") << QByteArray("DatabaseTimeout=12") << 12;
+        QTest::newRow("zero") << QByteArray("DatabaseTimeout=0") << 5;
+        QTest::newRow("negative") << QByteArray("DatabaseTimeout=-3") << 5;
+        QTest::newRow("not a number") << QByteArray("DatabaseTimeout=soon") << 5;
+        QTest::newRow("ten minutes at most") << QByteArray("DatabaseTimeout=86400") << 600;
+    }
+    void databaseTimeout()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(int, seconds);
+        QTemporaryDir dir;
+        QFile f(dir.filePath(InstallSettings::fileName()));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[General]\nDatabaseUser=zelmora\n" + line + "\n");
+        f.close();
+        QCOMPARE(InstallSettings::load(dir.path()).databaseTimeoutSecs, seconds);
     }
 
     void superuserLoginRefused()
