@@ -75,8 +75,11 @@ QVariant bindable(const QVariant& v)
 Database::~Database()
 {
     if (m_db.isOpen()) {
-        if (m_depth > 0)
-            QSqlQuery(m_db).exec(QStringLiteral("ROLLBACK"));
+        if (m_depth > 0 && !m_lost) {
+            QSqlError ignored;
+            guardedExchange([&] { return QSqlQuery(m_db).exec(QStringLiteral("ROLLBACK")); },
+                            &ignored);
+        }
         releaseFailedStatements();
         m_db.close();
     }
@@ -143,6 +146,7 @@ std::unique_ptr<Database> Database::open(const QString& location, const OpenOpti
     std::unique_ptr<Database> db(new Database);
     db->m_location = location;
     db->m_lockWaitMs = options.lockWaitMs;
+    db->m_options = options;
     db->m_connection = nextConnectionName();
 
     if (isServerAddress(location)) {
@@ -160,8 +164,10 @@ std::unique_ptr<Database> Database::open(const QString& location, const OpenOpti
         // An empty password leaves libpq to its own password file.
         if (!options.password.isEmpty())
             db->m_db.setPassword(options.password);
-        db->m_db.setConnectOptions(
-            serverConnectOptions(url.host(), options.sslMode, options.sslRootCert));
+        db->m_db.setConnectOptions(serverConnectOptions(
+            url.host(), options.sslMode, options.sslRootCert, options.answerTimeoutMs));
+        if (options.answerTimeoutMs > 0)
+            db->m_watchdog = std::make_unique<AnswerWatchdog>();
         if (!db->m_db.open())
             return fail(OpenFailure::Server, db->m_db.lastError().text());
         QSqlQuery q(db->m_db);
@@ -180,7 +186,8 @@ std::unique_ptr<Database> Database::open(const QString& location, const OpenOpti
             return fail(OpenFailure::NotOurs, schema.reason);
         if (schema.verdict == SchemaCheck::Verdict::Newer)
             return fail(OpenFailure::NewerSchema, schema.reason);
-        db->setLockWait(options.lockWaitMs);
+        if (!db->applySessionSettings())
+            return fail(OpenFailure::Server, db->lastErrorText());
         if (schema.verdict == SchemaCheck::Verdict::Older) {
             QString why;
             if (options.readOnly)
@@ -188,8 +195,6 @@ std::unique_ptr<Database> Database::open(const QString& location, const OpenOpti
             if (!migrateSchema(*db, schema.version, schemaSteps(), &why))
                 return fail(OpenFailure::Server, why);
         }
-        if (options.readOnly)
-            q.exec(QStringLiteral("SET default_transaction_read_only = on"));
         return db;
     }
 
@@ -278,11 +283,118 @@ std::unique_ptr<Database> Database::open(const QString& location, const OpenOpti
 void Database::setLockWait(int ms)
 {
     m_lockWaitMs = ms;
+    applySessionSettings();
+}
+
+bool Database::applySessionSettings()
+{
     QSqlQuery q(m_db);
     if (m_engine == Engine::SQLite)
-        q.exec(QStringLiteral("PRAGMA busy_timeout=%1").arg(ms));
-    else
-        q.exec(QStringLiteral("SET lock_timeout = %1").arg(ms));
+        return q.exec(QStringLiteral("PRAGMA busy_timeout=%1").arg(m_lockWaitMs));
+    QStringList statements;
+    int lockMs = m_lockWaitMs;
+    const int answerMs = m_options.answerTimeoutMs;
+    if (answerMs > 0) {
+        // The server ends a slow statement itself, and a lock wait before that, each with its
+        // own clear error, well before the connection would be cut.
+        lockMs = qMin(lockMs, answerMs / 2);
+        statements << QStringLiteral("SET statement_timeout = %1").arg(answerMs * 3 / 4);
+    }
+    statements.prepend(QStringLiteral("SET lock_timeout = %1").arg(lockMs));
+    if (m_options.readOnly)
+        statements << QStringLiteral("SET default_transaction_read_only = on");
+    QSqlError error;
+    for (const QString& sql : statements) {
+        const bool ok = guardedExchange(
+            [&] {
+                const bool done = q.exec(sql);
+                error = q.lastError();
+                return done;
+            },
+            &error);
+        if (!ok) {
+            setLastError(error, false);
+            return false;
+        }
+    }
+    return true;
+}
+
+QString Database::connectionLostText()
+{
+    return QStringLiteral("Lost the connection to the database server, or it did not answer in "
+                          "time.");
+}
+
+namespace {
+// Codes of a connection the server ended or refused: connection exceptions, and shut-downs.
+bool isLostConnectionCode(const QString& code)
+{
+    return code.startsWith(QLatin1String("08")) || code == QLatin1String("57P01") ||
+           code == QLatin1String("57P02") || code == QLatin1String("57P03");
+}
+} // namespace
+
+template <typename F> bool Database::guardedExchange(F&& exchange, QSqlError* error)
+{
+    const bool server = m_engine == Engine::PostgreSQL;
+    const bool watched = server && m_watchdog;
+    if (watched)
+        m_watchdog->arm(serverSocket(m_db), m_options.answerTimeoutMs);
+    const bool ok = exchange();
+    const bool cut = watched && m_watchdog->disarm();
+    if (!ok)
+        ++m_failures;
+    if (server && !m_lost &&
+        (cut || (!ok && (serverConnectionBroken(m_db) ||
+                         isLostConnectionCode(error->nativeErrorCode()))))) {
+        m_lost = true;
+        ++m_losses;
+    }
+    return ok;
+}
+
+bool Database::ensureConnected()
+{
+    if (!m_lost)
+        return true;
+    if (m_depth > 0 || (m_inAttempt && m_reconnectAllowance <= 0)) {
+        // The transaction died with the connection; only its end may run now. Within one
+        // attempt the server had its one chance.
+        ++m_failures;
+        ++m_losses;
+        m_lastError = QSqlError(connectionLostText(), QString(), QSqlError::ConnectionError);
+        m_lastConflict = Conflict::ConnectionLost;
+        return false;
+    }
+    --m_reconnectAllowance;
+    return reconnect();
+}
+
+bool Database::reconnect()
+{
+    if (m_engine != Engine::PostgreSQL)
+        return true;
+    m_failedInTransaction.clear();
+    m_db.close();
+    m_depth = 0;
+    m_lost = false;
+    if (!m_db.open()) {
+        m_lost = true;
+        ++m_failures;
+        ++m_losses;
+        m_lastError = m_db.lastError();
+        m_lastConflict = Conflict::ConnectionLost;
+        return false;
+    }
+    if (!applySessionSettings()) {
+        if (!m_lost)
+            ++m_losses;
+        m_lost = true;
+        m_lastConflict = Conflict::ConnectionLost;
+        return false;
+    }
+    return true;
 }
 
 QString Database::nullSafeEquals() const
@@ -296,6 +408,8 @@ Conflict Database::classify(const QSqlError& e, bool adding) const
     if (e.type() == QSqlError::NoError)
         return Conflict::None;
     const QString code = e.nativeErrorCode();
+    if (m_engine == Engine::PostgreSQL && m_lost)
+        return Conflict::ConnectionLost;
     if (m_engine == Engine::SQLite) {
         bool ok = false;
         const int n = code.toInt(&ok);
@@ -321,8 +435,14 @@ void Database::setLastError(const QSqlError& e, bool adding)
 
 bool Database::query(QSqlQuery& q, const QString& sql, const QVariantList& binds)
 {
+    if (!ensureConnected()) {
+        q = QSqlQuery();
+        return false;
+    }
     q = QSqlQuery(m_db);
-    q.setForwardOnly(true);
+    // Forward-only rows are streamed from the server as they are read, outside the answer
+    // time-out; a connection that must answer in time takes each result whole.
+    q.setForwardOnly(m_engine == Engine::SQLite || m_options.answerTimeoutMs <= 0);
     auto failed = [&] {
         setLastError(q.lastError(), false);
         if (m_depth > 0) {
@@ -334,17 +454,23 @@ bool Database::query(QSqlQuery& q, const QString& sql, const QVariantList& binds
         return false;
     };
     // Statements without values run as they are: some (LOCK, SET) cannot be prepared.
-    if (binds.isEmpty()) {
-        if (!q.exec(sql))
-            return failed();
-    } else {
-        if (!q.prepare(sql))
-            return failed();
-        for (const QVariant& b : binds)
-            q.addBindValue(bindable(b));
-        if (!q.exec())
-            return failed();
-    }
+    QSqlError error;
+    const bool ok = guardedExchange(
+        [&] {
+            bool done = false;
+            if (binds.isEmpty()) {
+                done = q.exec(sql);
+            } else if (q.prepare(sql)) {
+                for (const QVariant& b : binds)
+                    q.addBindValue(bindable(b));
+                done = q.exec();
+            }
+            error = q.lastError();
+            return done;
+        },
+        &error);
+    if (!ok)
+        return failed();
     m_lastError = QSqlError();
     m_lastConflict = Conflict::None;
     return true;
@@ -377,11 +503,20 @@ bool Database::beginWrite()
         ++m_depth;
         return true;
     }
+    if (!ensureConnected())
+        return false;
     QSqlQuery q(m_db);
     const QString begin =
         m_engine == Engine::SQLite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN");
-    if (!q.exec(begin)) {
-        setLastError(q.lastError(), false);
+    QSqlError error;
+    if (!guardedExchange(
+            [&] {
+                const bool done = q.exec(begin);
+                error = q.lastError();
+                return done;
+            },
+            &error)) {
+        setLastError(error, false);
         return false;
     }
     m_depth = 1;
@@ -395,9 +530,23 @@ bool Database::commit()
     if (--m_depth > 0)
         return true;
     QSqlQuery q(m_db);
-    if (!q.exec(QStringLiteral("COMMIT"))) {
-        setLastError(q.lastError(), false);
-        QSqlQuery(m_db).exec(QStringLiteral("ROLLBACK"));
+    QSqlError error;
+    // Without a connection the transaction is already gone; a COMMIT sent now could not tell.
+    if (m_lost || !guardedExchange(
+                      [&] {
+                          const bool done = q.exec(QStringLiteral("COMMIT"));
+                          error = q.lastError();
+                          return done;
+                      },
+                      &error)) {
+        if (m_lost && error.type() == QSqlError::NoError)
+            error = QSqlError(connectionLostText(), QString(), QSqlError::ConnectionError);
+        setLastError(error, false);
+        if (!m_lost) {
+            QSqlError ignored;
+            guardedExchange([&] { return QSqlQuery(m_db).exec(QStringLiteral("ROLLBACK")); },
+                            &ignored);
+        }
         releaseFailedStatements();
         return false;
     }
@@ -411,7 +560,10 @@ void Database::rollback()
         return;
     // An inner failure abandons the whole outer transaction.
     m_depth = 0;
-    QSqlQuery(m_db).exec(QStringLiteral("ROLLBACK"));
+    if (!m_lost) {
+        QSqlError ignored;
+        guardedExchange([&] { return QSqlQuery(m_db).exec(QStringLiteral("ROLLBACK")); }, &ignored);
+    }
     releaseFailedStatements();
 }
 
@@ -426,9 +578,19 @@ QStringList Database::fieldNames(const QString& table)
     auto it = m_fieldCache.constFind(key);
     if (it != m_fieldCache.constEnd())
         return *it;
-    QSqlQuery q(m_db);
     QStringList names;
-    if (q.exec(QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(tableRef(table)))) {
+    if (!ensureConnected())
+        return names;
+    QSqlQuery q(m_db);
+    QSqlError error;
+    if (guardedExchange(
+            [&] {
+                const bool done =
+                    q.exec(QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(tableRef(table)));
+                error = q.lastError();
+                return done;
+            },
+            &error)) {
         const QSqlRecord r = q.record();
         for (int i = 0; i < r.count(); ++i)
             names << canonicalName(r.fieldName(i));

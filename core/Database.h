@@ -23,6 +23,7 @@ enum class Conflict
     ChangedByOther,   // the row changed or vanished since it was read (3197)
     LockedOnUpdate,   // an existing row could not be written: another user holds a lock (3260)
     SecondOpenRecord, // the employee already has an open work record
+    ConnectionLost,   // the server went away or did not answer in time; reconnected on next use
     Other,
 };
 
@@ -48,6 +49,10 @@ struct OpenOptions
     // Server connections: TLS mode (empty: by host, see ServerConnection.h) and root certificate.
     QString sslMode;
     QString sslRootCert;
+    // Server connections: the longest wait for an answer, in milliseconds (0: no limit). The
+    // server ends a longer statement itself; when the server or the path to it stops answering,
+    // the connection is cut at this time, reported as lost, and made again on the next use.
+    int answerTimeoutMs = 0;
 };
 
 // One open connection, named by its location: a file path (SQLite) or a
@@ -104,6 +109,36 @@ public:
 
     void setLockWait(int ms);
 
+    // Server connections: true once the connection was lost, until it is made again. The next
+    // statement outside a transaction tries that by itself; reconnect() does it at once.
+    bool connectionLost() const { return m_lost; }
+    bool reconnect();
+    // Counts failed statements, so a caller can tell whether a run of reads all succeeded.
+    quint64 failureCount() const { return m_failures; }
+    // Counts the times the connection was lost.
+    quint64 connectionLosses() const { return m_losses; }
+    // The text shown for a lost connection.
+    static QString connectionLostText();
+
+    // One attempt of the user's (a punch, a Retry): a connection lost before it began is made
+    // again once, a connection lost during it is not, so the attempt never waits longer than
+    // one time-out for a server that does not answer.
+    class Attempt
+    {
+    public:
+        explicit Attempt(Database& db) : m_db(db)
+        {
+            m_db.m_inAttempt = true;
+            m_db.m_reconnectAllowance = m_db.m_lost ? 1 : 0;
+        }
+        ~Attempt() { m_db.m_inAttempt = false; }
+        Attempt(const Attempt&) = delete;
+        Attempt& operator=(const Attempt&) = delete;
+
+    private:
+        Database& m_db;
+    };
+
     // Identifier quoting for table names that are reserved words ("Default", "Order").
     static QString quoted(const QString& ident)
     {
@@ -129,6 +164,18 @@ private:
     // transaction has ended.
     QList<QSqlQuery> m_failedInTransaction;
     void releaseFailedStatements();
+
+    OpenOptions m_options;
+    bool m_lost = false;
+    quint64 m_failures = 0;
+    quint64 m_losses = 0;
+    bool m_inAttempt = false;
+    int m_reconnectAllowance = 0;
+    std::unique_ptr<class AnswerWatchdog> m_watchdog;
+    bool applySessionSettings();
+    bool ensureConnected();
+    // Runs one exchange with the server under the answer time-out; notes a lost connection.
+    template <typename F> bool guardedExchange(F&& exchange, QSqlError* error);
 };
 
 // The rows of a table or query, kept as a snapshot; an updatable set also writes its table.

@@ -21,6 +21,12 @@ bool guarded(RecordSet& rs, QObject* owner, Step step, Message message)
 
 } // namespace
 
+QString lostConnectionAdvice()
+{
+    return QStringLiteral("Lost the connection to the database server. Choose Retry when it is "
+                          "back: nothing saved is saved twice.");
+}
+
 QString guardedMessage(Conflict c, bool deleting)
 {
     switch (c) {
@@ -33,6 +39,10 @@ QString guardedMessage(Conflict c, bool deleting)
     case Conflict::SecondOpenRecord:
         return QStringLiteral("Error updating record.") + QLatin1Char('\r') +
                QStringLiteral("The employee is already clocked in.");
+    case Conflict::ConnectionLost:
+        return (deleting ? QStringLiteral("Error deleting record.")
+                         : QStringLiteral("Error updating record.")) +
+               QLatin1Char('\r') + lostConnectionAdvice();
     default:
         return deleting ? QStringLiteral("Error deleting record.")
                         : QStringLiteral("Error updating record.");

@@ -11,5 +11,7 @@ bool bGuardedAddNew(RecordSet& rs, QObject* owner);
 bool bGuardedUpdate(RecordSet& rs, QObject* owner);
 bool bGuardedDelete(RecordSet& rs, QObject* owner);
 
+// The line that follows the general text when the server connection was lost.
+QString lostConnectionAdvice();
 // The message shown for a refused save or delete.
 QString guardedMessage(Conflict c, bool deleting);

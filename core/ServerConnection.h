@@ -1,6 +1,11 @@
 #pragma once
 
+#include <QSqlDatabase>
 #include <QString>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 // How a server connection protects its login. On the local machine (127.0.0.1, localhost, a
 // socket folder) TLS is used when the server offers it ("prefer"); towards another host the
@@ -8,6 +13,41 @@
 // the path cannot ask for the password in clear. Channel binding is required wherever TLS is
 // certain, which ties the SCRAM login to that TLS session.
 QString defaultSslMode(const QString& host);
-// The driver's connect options: time-out, TLS mode, root certificate, channel binding.
+// The driver's connect options: time-out, TLS mode, root certificate, channel binding, and TCP
+// keepalives so that a connection whose server vanished is noticed. With an answer time-out
+// (milliseconds, 0: none) the connect time-out follows it (the client library's least is 2 s).
 QString serverConnectOptions(const QString& host, const QString& sslMode,
-                             const QString& sslRootCert);
+                             const QString& sslRootCert, int answerTimeoutMs = 0);
+
+// What the client library knows of an open server connection. The library is the one the
+// driver loaded; when it cannot be reached, the socket is -1 and the state is taken as good.
+int serverSocket(const QSqlDatabase& db);
+bool serverConnectionBroken(const QSqlDatabase& db);
+
+// Cuts a server connection whose statement has not been answered by its deadline, so that the
+// waiting caller gets a lost connection instead of hanging: a paused server or a held network
+// path answers neither the statement nor the server-side time-out, and TCP keepalives are
+// acknowledged by the kernel all the same.
+class AnswerWatchdog
+{
+public:
+    AnswerWatchdog();
+    ~AnswerWatchdog();
+    AnswerWatchdog(const AnswerWatchdog&) = delete;
+    AnswerWatchdog& operator=(const AnswerWatchdog&) = delete;
+
+    void arm(int socket, int timeoutMs);
+    // True when the connection was cut since arming.
+    bool disarm();
+
+private:
+    void run();
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_stop = false;
+    bool m_armed = false;
+    bool m_fired = false;
+    int m_socket = -1;
+    std::chrono::steady_clock::time_point m_deadline;
+    std::thread m_thread;
+};

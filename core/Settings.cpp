@@ -53,6 +53,10 @@ InstallSettings InstallSettings::load(const QString& folder)
     out.databaseSslRootCert = s.value(QStringLiteral("DatabaseSslRootCert")).toString();
     out.fingerprintReader =
         s.value(QStringLiteral("FingerprintReader"), out.fingerprintReader).toString();
+    bool number = false;
+    const int timeout = s.value(QStringLiteral("DatabaseTimeout")).toInt(&number);
+    if (number && timeout > 0)
+        out.databaseTimeoutSecs = qMin(timeout, 600);
     for (int i = 0; i < 4; ++i)
         out.serialPorts[i] =
             s.value(QStringLiteral("SerialPort%1").arg(i + 1), out.serialPorts[i]).toString();
@@ -86,6 +90,7 @@ bool InstallSettings::save(const QString& folder, QString* error) const
         if (!databaseSslRootCert.isEmpty())
             s.setValue(QStringLiteral("DatabaseSslRootCert"), databaseSslRootCert);
         s.setValue(QStringLiteral("FingerprintReader"), fingerprintReader);
+        s.setValue(QStringLiteral("DatabaseTimeout"), databaseTimeoutSecs);
         for (int i = 0; i < 4; ++i)
             s.setValue(QStringLiteral("SerialPort%1").arg(i + 1), serialPorts[i]);
         s.sync();

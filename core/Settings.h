@@ -19,6 +19,8 @@ struct InstallSettings
     QString databaseSslMode;     // empty: "prefer" on this machine, "verify-full" elsewhere
     QString databaseSslRootCert; // the certificate that signs the server's, for verify-full
     QString fingerprintReader;   // empty: no reader
+    // The station's longest wait for the database server, in seconds ("DatabaseTimeout").
+    int databaseTimeoutSecs = 5;
     QString serialPorts[4] = {QStringLiteral("/dev/ttyS0"), QStringLiteral("/dev/ttyS1"),
                               QStringLiteral("/dev/ttyS2"), QStringLiteral("/dev/ttyS3")};
     bool loaded = false;

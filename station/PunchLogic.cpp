@@ -184,25 +184,45 @@ PunchLogic::Outcome PunchLogic::failed(bool adding)
 {
     m_conflict = m_db.classify(m_db.lastError(), adding);
     m_errorText = m_db.lastErrorText();
+    if (m_conflict == Conflict::ConnectionLost)
+        return Outcome::Lost;
     return m_conflict == Conflict::LockedOnSave || m_conflict == Conflict::LockedOnUpdate
                ? Outcome::Locked
                : Outcome::Failed;
+}
+
+bool PunchLogic::isUnanswered(bool clockIn, const QString& userId, const DateTime& t) const
+{
+    return m_unanswered && m_unanswered->clockIn == clockIn && m_unanswered->userId == userId &&
+           m_unanswered->t == t;
 }
 
 PunchLogic::Outcome PunchLogic::clockIn(const QString& userId, const DateTime& t, bool tardy)
 {
     m_conflict = Conflict::None;
     m_errorText.clear();
+    bool committing = false;
     {
         WriteTransaction tx(m_db);
         if (!tx.ok())
             return failed(true);
+        if (isUnanswered(true, userId, t)) {
+            QSqlQuery q;
+            if (!m_db.query(q, StationSql::clockInAt(), {userId, t.toDbValue()}))
+                return failed(true);
+            const bool landed = q.next();
+            q.finish();
+            m_unanswered.reset();
+            if (landed)
+                return Outcome::Written;
+        }
         std::optional<OpenRecord> open;
         if (!readOpenRecord(userId, open))
             return failed(true);
         if (open)
             return Outcome::AlreadyIn;
         if (m_db.execute(StationSql::insertClockIn(), {userId, t.toDbValue(), tardy})) {
+            committing = true;
             if (tx.commit())
                 return Outcome::Written;
         } else if (isUniqueViolation(m_db.lastError())) {
@@ -211,6 +231,11 @@ PunchLogic::Outcome PunchLogic::clockIn(const QString& userId, const DateTime& t
         }
     }
     const Outcome o = failed(true);
+    if (o == Outcome::Lost) {
+        if (committing)
+            m_unanswered = Unanswered{true, userId, t, 0, {}};
+        return o; // whether it landed is asked on the retry, over a new connection
+    }
     // Whatever the engine said, an open record that exists now means another station won.
     if (openRecord(userId)) {
         m_conflict = Conflict::SecondOpenRecord;
@@ -228,6 +253,20 @@ PunchLogic::Outcome PunchLogic::clockOut(const PunchEmployee& e, const DateTime&
     WriteTransaction tx(m_db);
     if (!tx.ok())
         return failed(false);
+    if (isUnanswered(false, e.userId, t)) {
+        QSqlQuery q;
+        if (!m_db.query(q, StationSql::recordCompletion(), {m_unanswered->recordId}))
+            return failed(false);
+        const bool landed = q.next() && q.value(0).toBool() &&
+                            DateTime::fromVariant(q.value(1)).value_or(DateTime::noTime()) == t;
+        q.finish();
+        const ClockOutResult earlier = m_unanswered->result;
+        m_unanswered.reset();
+        if (landed) {
+            result = earlier;
+            return Outcome::Written;
+        }
+    }
     std::optional<OpenRecord> open;
     if (!readOpenRecord(e.userId, open))
         return failed(false);
@@ -270,8 +309,12 @@ PunchLogic::Outcome PunchLogic::clockOut(const PunchEmployee& e, const DateTime&
         return failed(false);
     if (rows == 0)
         return Outcome::AlreadyOut; // completed by another station between our read and write
-    if (!tx.commit())
-        return failed(false);
+    if (!tx.commit()) {
+        const Outcome o = failed(false);
+        if (o == Outcome::Lost)
+            m_unanswered = Unanswered{false, e.userId, t, open->id, result};
+        return o;
+    }
     return Outcome::Written;
 }
 

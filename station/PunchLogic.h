@@ -66,6 +66,8 @@ public:
         PunchAgain, // the open record is not the one decided on, or the punch is before its
                     // clock-in; nothing written
         Locked,     // the engine kept a lock past its wait; the user may retry
+        Lost,       // the connection to the server was lost: the write may or may not have
+                    // landed; a retry with the same punch finds out before writing again
         Failed,     // anything else; nothing written
     };
 
@@ -98,6 +100,18 @@ public:
 
 private:
     Outcome failed(bool adding);
+    // A punch whose commit went unanswered. A retry of the same punch looks for it first, so it
+    // is never written twice.
+    struct Unanswered
+    {
+        bool clockIn = true;
+        QString userId;
+        DateTime t;
+        qint64 recordId = 0;
+        ClockOutResult result;
+    };
+    std::optional<Unanswered> m_unanswered;
+    bool isUnanswered(bool clockIn, const QString& userId, const DateTime& t) const;
     Database& m_db;
     Conflict m_conflict = Conflict::None;
     QString m_errorText;

@@ -21,6 +21,16 @@ inline QString insertClockIn()
     return QStringLiteral("INSERT INTO HoursWorked (UserId, Type, TimeIn, Completed, Tardy, Paid) "
                           "VALUES (?, 0, ?, FALSE, ?, TRUE)");
 }
+// After a write whose commit went unanswered: did it land?
+inline QString clockInAt()
+{
+    return QStringLiteral("SELECT HoursWorkedId FROM HoursWorked "
+                          "WHERE UserId = ? AND Type = 0 AND TimeIn = ?");
+}
+inline QString recordCompletion()
+{
+    return QStringLiteral("SELECT Completed, TimeOut FROM HoursWorked WHERE HoursWorkedId = ?");
+}
 inline QString completeRecord()
 {
     return QStringLiteral("UPDATE HoursWorked SET TimeOut = ?, Completed = TRUE, TotalTime = ?, "

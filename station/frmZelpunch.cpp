@@ -723,6 +723,21 @@ void frmZelpunch::beepThree()
     }
 }
 
+namespace {
+// One attempt at the database, with the wait cursor while the station waits for it; the
+// cursor is gone before any message shows.
+template <typename F> auto whileBusy(Database& db, F&& work)
+{
+    const Database::Attempt attempt(db);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    struct Restore
+    {
+        ~Restore() { QApplication::restoreOverrideCursor(); }
+    } restore;
+    return work();
+}
+} // namespace
+
 bool frmZelpunch::askRetry(const QString& message)
 {
     return nShowMessage(message, QStringLiteral("Error!"), kRetryCancel, this) == kAnswerFirst;
@@ -732,17 +747,33 @@ bool frmZelpunch::decideNextPunch(const QString& userId)
 {
     PunchLogic logic(*db);
     std::optional<OpenRecord> open;
-    while (!logic.readOpenRecord(userId, open)) {
+    while (!whileBusy(*db, [&] { return logic.readOpenRecord(userId, open); })) {
         // A lock held by maintenance or a lost connection says nothing about the employee:
         // guessing "Clock In" here would open a second record.
+        const QString why = db->lastConflict() == Conflict::ConnectionLost ? lostConnectionAdvice()
+                                                                           : db->lastErrorText();
         if (!askRetry(QStringLiteral("Couldn't read your clock records.") + QLatin1Char('\r') +
-                      db->lastErrorText()))
+                      why))
             return false;
     }
     bNextIsClockIn = !open.has_value();
     m_decidedRecordId = open ? open->id : 0;
     return true;
 }
+
+namespace {
+Conflict punchConflict(PunchLogic::Outcome o, bool adding)
+{
+    switch (o) {
+    case PunchLogic::Outcome::Locked:
+        return adding ? Conflict::LockedOnSave : Conflict::LockedOnUpdate;
+    case PunchLogic::Outcome::Lost:
+        return Conflict::ConnectionLost;
+    default:
+        return Conflict::Other;
+    }
+}
+} // namespace
 
 void frmZelpunch::ClockInOut()
 {
@@ -792,19 +823,37 @@ void frmZelpunch::ClockInOut()
         const DateTime punch = currentTime();
         if (bNextIsClockIn) {
             int minutesOver = 0;
-            if (!logic.bAllowClockIn(employee, punch, minutesOver)) {
+            bool allowed = false;
+            bool tardy = false;
+            // The schedule and earlier records decide the punch: a read that failed would decide
+            // it wrongly, so it is asked again or the punch is given up.
+            for (;;) {
+                const quint64 failures = db->failureCount();
+                const quint64 losses = db->connectionLosses();
+                whileBusy(*db, [&] {
+                    allowed = logic.bAllowClockIn(employee, punch, minutesOver);
+                    tardy = allowed && logic.bUserTardy(employee, minutesOver, punch);
+                });
+                if (db->failureCount() == failures)
+                    break;
+                const Conflict c =
+                    db->connectionLosses() != losses ? Conflict::ConnectionLost : Conflict::Other;
+                if (!askRetry(guardedMessage(c, false))) {
+                    bActivateEnabled = true;
+                    return;
+                }
+            }
+            if (!allowed) {
                 beepThree();
                 nShowMessage(QStringLiteral("You Are Not Allowed To Clock In At This Time!"),
                              QString(), kInform, this, 3000);
             } else {
-                const bool tardy = logic.bUserTardy(employee, minutesOver, punch);
                 PunchLogic::Outcome o;
-                while ((o = logic.clockIn(employee.userId, punch, tardy)) ==
+                while ((o = whileBusy(
+                            *db, [&] { return logic.clockIn(employee.userId, punch, tardy); })) ==
                            PunchLogic::Outcome::Locked ||
-                       o == PunchLogic::Outcome::Failed) {
-                    const Conflict c =
-                        o == PunchLogic::Outcome::Locked ? Conflict::LockedOnSave : Conflict::Other;
-                    if (!askRetry(guardedMessage(c, false))) {
+                       o == PunchLogic::Outcome::Lost || o == PunchLogic::Outcome::Failed) {
+                    if (!askRetry(guardedMessage(punchConflict(o, true), false))) {
                         bActivateEnabled = true;
                         return; // cancelled: nothing written, the employee stays selected
                     }
@@ -825,12 +874,13 @@ void frmZelpunch::ClockInOut()
             PunchLogic::ClockOutResult result;
             PunchLogic::Outcome o;
             // Each try reads the employee's state again and writes only to the record decided on.
-            while ((o = logic.clockOut(employee, punch, result, m_decidedRecordId)) ==
-                       PunchLogic::Outcome::Locked ||
-                   o == PunchLogic::Outcome::Failed) {
-                const Conflict c =
-                    o == PunchLogic::Outcome::Locked ? Conflict::LockedOnUpdate : Conflict::Other;
-                if (!askRetry(guardedMessage(c, false))) {
+            while ((o = whileBusy(*db,
+                                  [&] {
+                                      return logic.clockOut(employee, punch, result,
+                                                            m_decidedRecordId);
+                                  })) == PunchLogic::Outcome::Locked ||
+                   o == PunchLogic::Outcome::Lost || o == PunchLogic::Outcome::Failed) {
+                if (!askRetry(guardedMessage(punchConflict(o, false), false))) {
                     bActivateEnabled = true;
                     return;
                 }

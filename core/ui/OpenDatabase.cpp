@@ -138,6 +138,10 @@ std::unique_ptr<Database> OpenDatabaseFile(const DatabaseProfile& profile,
     account.password = install.databasePassword;
     account.sslMode = install.databaseSslMode;
     account.sslRootCert = install.databaseSslRootCert;
+    // A station must answer its employees: it never waits longer than this for the server.
+    // The administration program's reports may run long and keep the server's defaults.
+    if (profile.stationStyle)
+        account.answerTimeoutMs = install.databaseTimeoutSecs * 1000;
     // A server checks its own logins; a database file is guarded by the account file.
     const bool serverOnly = Database::isServerAddress(name) && !install.databaseUser.isEmpty();
     if (!install.loaded || install.databaseUser.isEmpty() ||
