@@ -23,6 +23,7 @@ enum class Conflict
     ChangedByOther,   // the row changed or vanished since it was read (3197)
     LockedOnUpdate,   // an existing row could not be written: another user holds a lock (3260)
     SecondOpenRecord, // the employee already has an open work record
+    ClosedPeriod,     // the clock record lies in a closed pay period
     Other,
 };
 
@@ -189,6 +190,9 @@ private:
     void refreshCurrentFromTable();
     QString unchangedCondition(QVariantList& binds) const;
     QVariantList& currentRow() { return m_rows[m_pos]; }
+    // Audit and closed pay periods, checked and written inside the write's transaction.
+    bool refusedAsClosed(bool adding, bool deleting);
+    QVariantMap pendingValues() const;
 
     Database& m_db;
     QString m_sql;
