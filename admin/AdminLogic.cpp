@@ -168,7 +168,7 @@ WriteResult deleteEmployee(Database& db, RecordSet& users)
             const QSqlRecord rec = q.record();
             QVariantMap before;
             for (int i = 0; i < rec.count(); ++i)
-                before.insert(rec.fieldName(i), q.value(i));
+                before.insert(canonicalName(rec.fieldName(i)), q.value(i));
             gone.append({QStringLiteral("HoursWorked"),
                          q.value(rec.indexOf(QStringLiteral("HoursWorkedId"))).toString(),
                          QStringLiteral("delete"),

@@ -186,12 +186,17 @@ bool writeSingleRow(Database& db, const QString& table, const QString& sql,
 {
     auto readRow = [&](QVariantMap& out) {
         QSqlQuery q;
-        if (!db.query(q, QStringLiteral("SELECT * FROM %1").arg(Database::quoted(table))))
+        // "Default" is a reserved word; quoting the others would make the server look for
+        // them in their letter case.
+        const QString ref = table.compare(QLatin1String("Default"), Qt::CaseInsensitive) == 0
+                                ? Database::quoted(QStringLiteral("Default"))
+                                : table;
+        if (!db.query(q, QStringLiteral("SELECT * FROM %1").arg(ref)))
             return false;
         if (q.next()) {
             const QSqlRecord rec = q.record();
             for (int i = 0; i < rec.count(); ++i)
-                out.insert(rec.fieldName(i), q.value(i));
+                out.insert(canonicalName(rec.fieldName(i)), q.value(i));
         }
         q.finish();
         return true;
