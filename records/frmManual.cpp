@@ -81,10 +81,10 @@ frmManual::frmManual(Database& db, QWidget* parent) : QDialog(parent), m_db(db)
     lstHoursWorked->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     lstHoursWorked->header()->setSectionsMovable(false);
     lstHoursWorked->header()->setStretchLastSection(true);
-    const int widths[] = {1500, 900, 2300, 2300, 800, 500};
+    const int widths[] = {1500, 900, 2300, 2300, 800, 500, 500};
     // No narrower than its heading, which would otherwise be cut off.
     const QFontMetrics headFont(lstHoursWorked->header()->font());
-    for (int c = 0; c < 6; ++c)
+    for (int c = 0; c < 7; ++c)
         lstHoursWorked->setColumnWidth(
             c, std::max(widths[c] / 15,
                         headFont.horizontalAdvance(lstHoursWorked->headerItem()->text(c)) + 24));
@@ -95,7 +95,11 @@ frmManual::frmManual(Database& db, QWidget* parent) : QDialog(parent), m_db(db)
         delete probe;
         lstHoursWorked->setFixedHeight(lstHoursWorked->header()->sizeHint().height() +
                                        kVisibleRows * rowH + 2 * lstHoursWorked->frameWidth());
-        lstHoursWorked->setMinimumWidth(8400 / 15);
+        // Every column in sight, the corrected mark included.
+        int wide = 2 * lstHoursWorked->frameWidth();
+        for (int c = 0; c < 7; ++c)
+            wide += lstHoursWorked->columnWidth(c);
+        lstHoursWorked->setMinimumWidth(std::max(8400 / 15, wide));
     }
     lstHoursWorked->viewport()->installEventFilter(this);
     listRow->addWidget(lstHoursWorked, 1);
