@@ -1,5 +1,6 @@
 #include "AdminLogic.h"
 
+#include "Audit.h"
 #include "DateTime.h"
 #include "TimeCalc.h"
 
@@ -39,7 +40,8 @@ bool bEnsureConfigRow(Database& db, QString* error)
     bool ok = true;
     if (rows.toInt() == 0) {
         const ConfigValues v = ConfigValues::firstRun();
-        ok = db.execute(
+        ok = audit::writeSingleRow(
+            db, QStringLiteral("Config"),
             QStringLiteral("INSERT INTO Config (DisplayBitmap, UserDigits, "
                            "VerificationThreshold, FalseFingerThreshold, "
                            "HighSecurityThreshold, TimeoutInterval, ValidationAttempts, "
@@ -50,7 +52,9 @@ bool bEnsureConfigRow(Database& db, QString* error)
              v.highSecurityThreshold, v.timeoutInterval, v.validationAttempts, v.roundTimesTo,
              v.hoursForLunch, v.useAdminPassword, v.enrollmentScans, v.tardyMinutes});
     } else {
-        ok = db.execute(QStringLiteral("UPDATE Config SET UserDigits = 1 WHERE UserDigits = 0"));
+        ok = audit::writeSingleRow(
+            db, QStringLiteral("Config"),
+            QStringLiteral("UPDATE Config SET UserDigits = 1 WHERE UserDigits = 0"));
     }
     if (!ok && error)
         *error = db.lastErrorText();
@@ -95,6 +99,9 @@ QString sWriteRefusedMessage(const QString& what, const WriteResult& r)
         text = what + QStringLiteral(" could not be saved because another user or a punch station "
                                      "is using it.  Nothing was changed.  Please try again.");
         break;
+    case Conflict::ClosedPeriod:
+        text = r.detail;
+        break;
     case Conflict::ChangedByOther:
         text = what + QStringLiteral(" was changed or deleted by another user.  Nothing was "
                                      "changed.  Please check it and try again.");
@@ -114,7 +121,9 @@ WriteResult changeUserIds(Database& db, int oldDigits, int newDigits, bool left)
     WriteTransaction tx(db);
     if (!tx.ok())
         return refused(db);
-    if (!db.execute(QStringLiteral("UPDATE Config SET UserDigits = ?"), {newDigits}))
+    // The IDs change with the digits; the audit log keeps the change of the digits.
+    if (!audit::writeSingleRow(db, QStringLiteral("Config"),
+                               QStringLiteral("UPDATE Config SET UserDigits = ?"), {newDigits}))
         return refused(db);
     // Only the fill is a value here; the IDs themselves never leave the database.
     const QString expr = left ? QStringLiteral("CAST(? AS TEXT) || UserId")
@@ -137,6 +146,40 @@ WriteResult deleteEmployee(Database& db, RecordSet& users)
     WriteTransaction tx(db);
     if (!tx.ok())
         return refused(db);
+    // An employee's clock records go with the employee: not those of a closed pay period.
+    if (const std::optional<QDate> through = periods::closedThrough(db)) {
+        if (periods::isClosed(through,
+                              db.scalar(QStringLiteral("SELECT MIN(TimeIn) FROM HoursWorked "
+                                                       "WHERE UserId = ?"),
+                                        {id}))) {
+            WriteResult r;
+            r.ok = false;
+            r.conflict = Conflict::ClosedPeriod;
+            r.detail = periods::refusalText(*through);
+            return r;
+        }
+    }
+    {
+        QSqlQuery q;
+        if (!db.query(q, QStringLiteral("SELECT * FROM HoursWorked WHERE UserId = ?"), {id}))
+            return refused(db);
+        QVector<audit::Change> gone;
+        while (q.next()) {
+            const QSqlRecord rec = q.record();
+            QVariantMap before;
+            for (int i = 0; i < rec.count(); ++i)
+                before.insert(canonicalName(rec.fieldName(i)), q.value(i));
+            gone.append({QStringLiteral("HoursWorked"),
+                         q.value(rec.indexOf(QStringLiteral("HoursWorkedId"))).toString(),
+                         QStringLiteral("delete"),
+                         before,
+                         {}});
+        }
+        q.finish();
+        for (const audit::Change& c : gone)
+            if (!audit::record(db, c))
+                return refused(db);
+    }
     for (const char* table : {"HoursWorked", "CustomPersonalData", "Template"}) {
         if (!db.execute(QStringLiteral("DELETE FROM %1 WHERE UserId = ?").arg(QLatin1String(table)),
                         {id}))

@@ -1,5 +1,6 @@
 #include "ConfigStore.h"
 
+#include "Audit.h"
 #include "Database.h"
 #include "Passwords.h"
 
@@ -36,10 +37,13 @@ WriteResult ConfigStore::saveAdminPassword(bool use, const std::optional<QString
 {
     const bool ok =
         use && newPassword
-            ? m_db.execute(
+            ? audit::writeSingleRow(
+                  m_db, QStringLiteral("Config"),
                   QStringLiteral("UPDATE Config SET UseAdminPassword = ?, AdminPassword = ?"),
                   {true, Passwords::hashAdmin(*newPassword)})
-            : m_db.execute(QStringLiteral("UPDATE Config SET UseAdminPassword = ?"), {use});
+            : audit::writeSingleRow(m_db, QStringLiteral("Config"),
+                                    QStringLiteral("UPDATE Config SET UseAdminPassword = ?"),
+                                    {use});
     return writeOutcome(m_db, ok);
 }
 
@@ -51,20 +55,22 @@ int ConfigStore::employeeCount()
 
 WriteResult ConfigStore::saveUserDigits(int digits)
 {
-    return writeOutcome(m_db,
-                        m_db.execute(QStringLiteral("UPDATE Config SET UserDigits = ?"), {digits}));
+    return writeOutcome(
+        m_db, audit::writeSingleRow(m_db, QStringLiteral("Config"),
+                                    QStringLiteral("UPDATE Config SET UserDigits = ?"), {digits}));
 }
 
 WriteResult ConfigStore::saveSettings(const ConfigValues& v)
 {
     return writeOutcome(
-        m_db,
-        m_db.execute(QStringLiteral("UPDATE Config SET VerificationThreshold = ?, "
-                                    "FalseFingerThreshold = ?, HighSecurityThreshold = ?, "
-                                    "TimeoutInterval = ?, ValidationAttempts = ?, "
-                                    "EnrollmentScans = ?, DisplayBitmap = ?, "
-                                    "RoundTimesTo = ?, HoursForLunch = ?, TardyMinutes = ?"),
-                     {v.verificationThreshold, v.falseFingerThreshold, v.highSecurityThreshold,
-                      v.timeoutInterval, v.validationAttempts, v.enrollmentScans, v.displayBitmap,
-                      v.roundTimesTo, v.hoursForLunch, v.tardyMinutes}));
+        m_db, audit::writeSingleRow(
+                  m_db, QStringLiteral("Config"),
+                  QStringLiteral("UPDATE Config SET VerificationThreshold = ?, "
+                                 "FalseFingerThreshold = ?, HighSecurityThreshold = ?, "
+                                 "TimeoutInterval = ?, ValidationAttempts = ?, "
+                                 "EnrollmentScans = ?, DisplayBitmap = ?, "
+                                 "RoundTimesTo = ?, HoursForLunch = ?, TardyMinutes = ?"),
+                  {v.verificationThreshold, v.falseFingerThreshold, v.highSecurityThreshold,
+                   v.timeoutInterval, v.validationAttempts, v.enrollmentScans, v.displayBitmap,
+                   v.roundTimesTo, v.hoursForLunch, v.tardyMinutes}));
 }

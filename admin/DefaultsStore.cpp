@@ -1,5 +1,6 @@
 #include "DefaultsStore.h"
 
+#include "Audit.h"
 #include "Database.h"
 
 #include <QSqlQuery>
@@ -56,8 +57,9 @@ WriteResult DefaultsStore::clearWeekTemplate(int week)
 {
     const QString column =
         week == 1 ? QStringLiteral("Week1Template") : QStringLiteral("Week2Template");
-    return writeOutcome(m_db,
-                        m_db.execute(QStringLiteral("UPDATE \"Default\" SET %1 = 0").arg(column)));
+    return writeOutcome(
+        m_db, audit::writeSingleRow(m_db, QStringLiteral("Default"),
+                                    QStringLiteral("UPDATE \"Default\" SET %1 = 0").arg(column)));
 }
 
 WriteResult DefaultsStore::save(const DefaultsChoice& c)
@@ -99,10 +101,12 @@ WriteResult DefaultsStore::save(const DefaultsChoice& c)
         QStringList sets;
         for (const QString& col : cols)
             sets << col + QStringLiteral(" = ?");
-        ok = m_db.execute(
+        ok = audit::writeSingleRow(
+            m_db, QStringLiteral("Default"),
             QStringLiteral("UPDATE \"Default\" SET ") + sets.join(QStringLiteral(", ")), binds);
     } else {
-        ok = m_db.execute(
+        ok = audit::writeSingleRow(
+            m_db, QStringLiteral("Default"),
             QStringLiteral("INSERT INTO \"Default\" (%1) VALUES (%2)")
                 .arg(cols.join(QStringLiteral(", ")),
                      QStringList(cols.size(), QStringLiteral("?")).join(QStringLiteral(", "))),

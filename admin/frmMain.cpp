@@ -16,6 +16,7 @@
 #include "VMessage.h"
 #include "frmDeleteRename.h"
 #include "frmPassword.h"
+#include "frmPayPeriod.h"
 #include "frmSchedule.h"
 
 #include "frmMagswipe.h"
@@ -149,6 +150,9 @@ void frmMain::buildMenus()
         named(admin->addAction(QStringLiteral("&Scheduling")), QStringLiteral("mnuScheduling"));
     mnuMagswipe = named(admin->addAction(QStringLiteral("&Download from Magswipe")),
                         QStringLiteral("mnuMagswipe"));
+    admin->addSeparator();
+    mnuPayPeriods = named(admin->addAction(QStringLiteral("Close &Pay Period...")),
+                          QStringLiteral("mnuPayPeriods"));
 
     connect(mnuNew, &QAction::triggered, this, &frmMain::NewDatabase);
     connect(mnuOpen, &QAction::triggered, this, &frmMain::OpenOtherDatabase);
@@ -156,6 +160,7 @@ void frmMain::buildMenus()
     connect(mnuManual, &QAction::triggered, this, &frmMain::OpenManual);
     connect(mnuScheduling, &QAction::triggered, this, &frmMain::OpenScheduling);
     connect(mnuMagswipe, &QAction::triggered, this, &frmMain::OpenMagswipe);
+    connect(mnuPayPeriods, &QAction::triggered, this, &frmMain::OpenPayPeriods);
 }
 
 void frmMain::connectHints()
@@ -427,5 +432,11 @@ void frmMain::OpenScheduling()
 void frmMain::OpenMagswipe()
 {
     frmMagswipe dlg(*m_db, this, nConfigUserDigits(*m_db, 5));
+    dlg.exec();
+}
+
+void frmMain::OpenPayPeriods()
+{
+    frmPayPeriod dlg(*m_db, this);
     dlg.exec();
 }

@@ -67,6 +67,7 @@ private:
     void OpenManual();
     void OpenScheduling();
     void OpenMagswipe();
+    void OpenPayPeriods();
 
     std::unique_ptr<Database> m_db;
     PopUpHelp* m_help;
@@ -82,4 +83,5 @@ private:
     QAction* mnuManual;
     QAction* mnuScheduling;
     QAction* mnuMagswipe;
+    QAction* mnuPayPeriods;
 };

@@ -4,6 +4,8 @@
 // stay together although the file runs past 800 lines.
 #include "Database.h"
 
+#include "Audit.h"
+
 #include "SchemaVersion.h"
 #include "ServerConnection.h"
 
@@ -785,8 +787,37 @@ bool RecordSet::update()
         fail(m_db.classify(m_db.lastError(), adding), m_db.lastErrorText());
         return false;
     }
+    if (refusedAsClosed(adding, false)) {
+        m_db.rollback();
+        return false;
+    }
+    const QVariantList before = adding ? QVariantList() : m_rows[m_pos];
+    const QVariantMap pending = pendingValues();
     QSqlQuery q; // outlives the rollback, so the server frees the statement cleanly
-    const bool ok = adding ? writeInsert(q) : writeUpdate(q);
+    bool ok = adding ? writeInsert(q) : writeUpdate(q);
+    if (ok && audit::isAudited(m_table)) {
+        QVariantMap was;
+        const QString action = adding ? QStringLiteral("insert") : QStringLiteral("update");
+        if (!adding)
+            for (auto it = pending.cbegin(); it != pending.cend(); ++it) {
+                const int c = fieldIndex(it.key());
+                was.insert(it.key(), c >= 0 ? before.value(c) : QVariant());
+            }
+        QVariantMap now = pending;
+        const int k = fieldIndex(m_key);
+        const QString key = k >= 0 ? m_rows[m_pos].value(k).toString() : QString();
+        if (adding && k >= 0 && !now.contains(m_key))
+            now.insert(m_key, m_rows[m_pos].value(k));
+        ok = audit::record(m_db, {m_table, key, action, was, now});
+        if (!ok) {
+            fail(Conflict::Other, m_db.lastErrorText());
+            if (adding)
+                m_rows.removeLast();
+            else
+                m_rows[m_pos] = before;
+            m_pos = qMin(m_pos, count() - 1);
+        }
+    }
     if (!ok) {
         m_db.rollback();
         return false;
@@ -963,6 +994,10 @@ bool RecordSet::remove()
         fail(m_db.classify(m_db.lastError(), false), m_db.lastErrorText());
         return false;
     }
+    if (refusedAsClosed(false, true)) {
+        m_db.rollback();
+        return false;
+    }
     const QString sql = QStringLiteral("DELETE FROM %1 WHERE %2").arg(tableRef(m_table), where);
     QSqlQuery q;
     if (!m_db.query(q, sql, binds)) {
@@ -978,6 +1013,21 @@ bool RecordSet::remove()
         refreshCurrentFromTable();
         return false;
     }
+    if (audit::isAudited(m_table)) {
+        QVariantMap was;
+        for (int c = 0; c < m_fields.size(); ++c)
+            was.insert(m_fields[c], m_rows[m_pos][c]);
+        const int k = fieldIndex(m_key);
+        if (!audit::record(m_db, {m_table,
+                                  k >= 0 ? m_rows[m_pos][k].toString() : QString(),
+                                  QStringLiteral("delete"),
+                                  was,
+                                  {}})) {
+            fail(Conflict::Other, m_db.lastErrorText());
+            m_db.rollback();
+            return false;
+        }
+    }
     if (!m_db.commit()) {
         fail(m_db.classify(m_db.lastError(), false), m_db.lastErrorText());
         return false;
@@ -987,4 +1037,36 @@ bool RecordSet::remove()
         m_pos = count();
     m_mode = EditMode::None;
     return true;
+}
+
+QVariantMap RecordSet::pendingValues() const
+{
+    QVariantMap out;
+    for (auto it = m_pending.cbegin(); it != m_pending.cend(); ++it)
+        out.insert(m_fields.value(it.key()), it.value());
+    for (auto it = m_pendingExtra.cbegin(); it != m_pendingExtra.cend(); ++it)
+        out.insert(it.key(), it.value());
+    return out;
+}
+
+// Clock records in a closed pay period are kept as they are, whatever the program asks: the
+// record as it was read and as it would be written must both lie outside it.
+bool RecordSet::refusedAsClosed(bool adding, bool deleting)
+{
+    if (m_table.compare(QLatin1String("HoursWorked"), Qt::CaseInsensitive) != 0)
+        return false;
+    const std::optional<QDate> through = periods::closedThrough(m_db);
+    if (!through)
+        return false;
+    const int t = fieldIndex(QStringLiteral("TimeIn"));
+    bool closed = !adding && hasRow() && t >= 0 && periods::isClosed(through, m_rows[m_pos][t]);
+    if (!deleting) {
+        const QVariantMap pending = pendingValues();
+        for (auto it = pending.cbegin(); it != pending.cend(); ++it)
+            if (it.key().compare(QLatin1String("TimeIn"), Qt::CaseInsensitive) == 0)
+                closed = closed || periods::isClosed(through, it.value());
+    }
+    if (closed)
+        fail(Conflict::ClosedPeriod, periods::refusalText(*through));
+    return closed;
 }

@@ -24,6 +24,7 @@ enum class Conflict
     LockedOnUpdate,   // an existing row could not be written: another user holds a lock (3260)
     SecondOpenRecord, // the employee already has an open work record
     ConnectionLost,   // the server went away or did not answer in time; reconnected on next use
+    ClosedPeriod,     // the clock record lies in a closed pay period
     Other,
 };
 
@@ -236,6 +237,9 @@ private:
     void refreshCurrentFromTable();
     QString unchangedCondition(QVariantList& binds) const;
     QVariantList& currentRow() { return m_rows[m_pos]; }
+    // Audit and closed pay periods, checked and written inside the write's transaction.
+    bool refusedAsClosed(bool adding, bool deleting);
+    QVariantMap pendingValues() const;
 
     Database& m_db;
     QString m_sql;

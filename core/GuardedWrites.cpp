@@ -12,6 +12,12 @@ bool guarded(RecordSet& rs, QObject* owner, Step step, Message message)
     for (;;) {
         if (step())
             return true;
+        // A closed pay period stays closed however often the user tries again.
+        if (rs.lastConflict() == Conflict::ClosedPeriod) {
+            askUser(rs.lastErrorText(), kTitle, kInform, owner);
+            rs.cancelUpdate();
+            return false;
+        }
         if (askUser(message(), kTitle, kRetryCancel, owner) != kAnswerFirst) {
             rs.cancelUpdate();
             return false;

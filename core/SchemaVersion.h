@@ -10,7 +10,9 @@
 class Database;
 
 // The schema version this program writes. A database records its own in SchemaInfo.Version.
-constexpr int kSchemaVersion = 2;
+constexpr int kSchemaVersion = 3;
+// The step that brought the audit log, closed pay periods and clock-outs to review.
+constexpr int kAuditSchemaVersion = 3;
 
 // One step of the schema's history: the statements that bring a database from the version
 // before to this one, for each engine, and the tables the step creates. The schema files

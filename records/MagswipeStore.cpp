@@ -1,5 +1,7 @@
 #include "MagswipeStore.h"
 
+#include "Audit.h"
+
 #include "Database.h"
 #include "TimeCalc.h"
 
@@ -93,6 +95,18 @@ Result store(Database& db, const QVector<CardRecord>& records, const QSet<int>& 
         q.finish();
     }
     const int grid = roundTo.isNull() ? 0 : roundTo.toInt();
+    if (const std::optional<QDate> through = periods::closedThrough(db)) {
+        for (int i = 0; i < records.size(); ++i) {
+            const CardRecord& r = records.at(i);
+            if (!skip.contains(i) && r.readable() &&
+                periods::isClosed(through, r.timeIn.toDbValue())) {
+                if (error)
+                    *error = periods::refusalText(*through);
+                return Result::ClosedPeriod;
+            }
+        }
+    }
+    const audit::ProgramScope download(audit::Program::CardReader);
 
     // Declared before the transaction so it is freed after the rollback: the server frees no
     // statement inside a failed transaction.
@@ -102,7 +116,7 @@ Result store(Database& db, const QVector<CardRecord>& records, const QSet<int>& 
         return failWith(Result::WriteFailed);
     if (!ins.prepare(QStringLiteral(
             "INSERT INTO HoursWorked (UserId, Type, TimeIn, TimeOut, Completed, TotalTime, Lunch, "
-            "Tardy, Paid) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"))) {
+            "Tardy, Paid) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING HoursWorkedId"))) {
         db.setLastError(ins.lastError(), true);
         return failWith(Result::WriteFailed);
     }
@@ -129,6 +143,23 @@ Result store(Database& db, const QVector<CardRecord>& records, const QSet<int>& 
             db.setLastError(ins.lastError(), true);
             return failWith(Result::WriteFailed); // the transaction rolls back as tx goes
         }
+        const QVariant id = ins.next() ? ins.value(0) : QVariant();
+        ins.finish();
+        if (!audit::record(db, {QStringLiteral("HoursWorked"),
+                                id.toString(),
+                                QStringLiteral("insert"),
+                                {},
+                                {{QStringLiteral("HoursWorkedId"), id},
+                                 {QStringLiteral("UserId"), r.idText},
+                                 {QStringLiteral("Type"), 0},
+                                 {QStringLiteral("TimeIn"), r.timeIn.toDbString()},
+                                 {QStringLiteral("TimeOut"), r.timeOut.toDbString()},
+                                 {QStringLiteral("Completed"), true},
+                                 {QStringLiteral("TotalTime"), storedWorkMinutes(minutes)},
+                                 {QStringLiteral("Lunch"), lunch},
+                                 {QStringLiteral("Tardy"), false},
+                                 {QStringLiteral("Paid"), plausible}}}))
+            return failWith(Result::WriteFailed);
         ++n;
     }
     ins.finish();

@@ -25,12 +25,14 @@ enum class Result
 {
     Stored,
     OpenFailed,
-    WriteFailed
+    WriteFailed,
+    ClosedPeriod // a record's clock-in lies in a closed pay period: nothing stored
 };
 
 // Adds one completed work record per readable downloaded record (except those in skip), all
 // in one transaction: either every row is stored or none is. A record whose hours cannot be
 // right is stored unpaid, for a supervisor to correct; unreadable records are never stored.
+// Every row is audited as written by the card reader download.
 Result store(Database& db, const QVector<CardRecord>& records, const QSet<int>& skip = {},
              int* stored = nullptr, QString* error = nullptr);
 

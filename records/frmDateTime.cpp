@@ -1,4 +1,5 @@
 #include "frmDateTime.h"
+#include "Audit.h"
 
 #include "Clock.h"
 #include "ConfigTime.h"
@@ -194,6 +195,14 @@ frmDateTime::frmDateTime(Database& db, QWidget* parent, Mode mode, bool twentyFo
     daysRow->addWidget(txtTotalEntries);
     daysRow->addStretch();
     outer->addLayout(daysRow);
+
+    auto* reasonRow = new QHBoxLayout;
+    reasonRow->addWidget(new QLabel(QStringLiteral("Reason"), this));
+    txtReason = box(this, QStringLiteral("txtReason"));
+    txtReason->setMaxLength(255);
+    txtReason->setPlaceholderText(QStringLiteral("(optional)"));
+    reasonRow->addWidget(txtReason);
+    outer->addLayout(reasonRow);
 
     auto* okRow = new QHBoxLayout;
     okRow->addStretch();
@@ -440,6 +449,7 @@ int frmDateTime::WriteEntries()
         TimeEntry::rowsFor(entry, ids, nDays(), configRoundTimesTo(m_db));
 
     BusyPointer busy;
+    const audit::ReasonScope why(txtReason->text());
     std::unique_ptr<RecordSet> rs;
     if (m_mode == Mode::Edit)
         rs = m_db.openSet(QStringLiteral("SELECT * FROM HoursWorked WHERE HoursWorkedId = ?"),

@@ -50,6 +50,7 @@ public:
     QScrollBar* vsbNoOfDays;
     QLineEdit* txtDays;
     QLineEdit* txtTotalEntries;
+    QLineEdit* txtReason; // optional: kept with the change in the audit log
     QPushButton* cmdOK;
     QPushButton* cmdCancel;
 

@@ -405,6 +405,9 @@ bool frmMagswipe::bStoreRecords()
     case MagswipeStore::Result::WriteFailed:
         nShowMessage(QStringLiteral("Error writing to database!"), kError, kInform, this);
         return false;
+    case MagswipeStore::Result::ClosedPeriod:
+        nShowMessage(error, kError, kInform, this);
+        return false;
     }
     return false;
 }

@@ -8,6 +8,7 @@
 #include "VMessage.h"
 #include "frmCalendar.h"
 #include "frmDateTime.h"
+#include "frmHistory.h"
 
 #include <QCheckBox>
 #include <QColor>
@@ -22,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTimer>
@@ -35,7 +37,12 @@ QString manualEntriesSql(const ManualFilter& f, QVariantList* binds)
     QString sql = QStringLiteral(
         "SELECT HoursWorked.HoursWorkedId, HoursWorked.UserId, HoursWorked.Type, "
         "HoursWorked.TimeIn, HoursWorked.TimeOut, HoursWorked.TotalTime, HoursWorked.Paid, "
-        "HoursWorked.Completed, UserInfo.Name FROM HoursWorked INNER JOIN UserInfo ON "
+        "HoursWorked.Completed, HoursWorked.NeedsReview, UserInfo.Name, "
+        // Corrected: added or changed by hand in the administration program.
+        "EXISTS (SELECT 1 FROM AuditLog WHERE AuditLog.TableName = 'HoursWorked' AND "
+        "AuditLog.RecordKey = CAST(HoursWorked.HoursWorkedId AS TEXT) AND AuditLog.Program = "
+        "'administration') AS Corrected "
+        "FROM HoursWorked INNER JOIN UserInfo ON "
         "UserInfo.UserId = HoursWorked.UserId WHERE HoursWorked.TimeIn >= ? AND "
         "HoursWorked.TimeIn < ?");
     binds->clear();
@@ -61,10 +68,12 @@ frmManual::frmManual(Database& db, QWidget* parent) : QDialog(parent), m_db(db)
     auto* listRow = new QHBoxLayout;
     lstHoursWorked = new QTreeWidget(this);
     lstHoursWorked->setObjectName(QStringLiteral("lstHoursWorked"));
-    lstHoursWorked->setColumnCount(6);
-    lstHoursWorked->setHeaderLabels(
-        {QStringLiteral("Employee Name"), QStringLiteral("Type"), QStringLiteral("Date / Time In"),
-         QStringLiteral("Date / Time Out"), QStringLiteral("Hours"), QStringLiteral("Paid")});
+    lstHoursWorked->setColumnCount(7);
+    lstHoursWorked->setHeaderLabels({QStringLiteral("Employee Name"), QStringLiteral("Type"),
+                                     QStringLiteral("Date / Time In"),
+                                     QStringLiteral("Date / Time Out"), QStringLiteral("Hours"),
+                                     QStringLiteral("Paid"), QStringLiteral("Corrected")});
+    lstHoursWorked->setContextMenuPolicy(Qt::CustomContextMenu);
     lstHoursWorked->setRootIsDecorated(false);
     lstHoursWorked->setUniformRowHeights(true);
     lstHoursWorked->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -72,10 +81,10 @@ frmManual::frmManual(Database& db, QWidget* parent) : QDialog(parent), m_db(db)
     lstHoursWorked->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     lstHoursWorked->header()->setSectionsMovable(false);
     lstHoursWorked->header()->setStretchLastSection(true);
-    const int widths[] = {1500, 900, 2300, 2300, 800, 500};
+    const int widths[] = {1500, 900, 2300, 2300, 800, 500, 500};
     // No narrower than its heading, which would otherwise be cut off.
     const QFontMetrics headFont(lstHoursWorked->header()->font());
-    for (int c = 0; c < 6; ++c)
+    for (int c = 0; c < 7; ++c)
         lstHoursWorked->setColumnWidth(
             c, std::max(widths[c] / 15,
                         headFont.horizontalAdvance(lstHoursWorked->headerItem()->text(c)) + 24));
@@ -86,7 +95,11 @@ frmManual::frmManual(Database& db, QWidget* parent) : QDialog(parent), m_db(db)
         delete probe;
         lstHoursWorked->setFixedHeight(lstHoursWorked->header()->sizeHint().height() +
                                        kVisibleRows * rowH + 2 * lstHoursWorked->frameWidth());
-        lstHoursWorked->setMinimumWidth(8400 / 15);
+        // Every column in sight, the corrected mark included.
+        int wide = 2 * lstHoursWorked->frameWidth();
+        for (int c = 0; c < 7; ++c)
+            wide += lstHoursWorked->columnWidth(c);
+        lstHoursWorked->setMinimumWidth(std::max(8400 / 15, wide));
     }
     lstHoursWorked->viewport()->installEventFilter(this);
     listRow->addWidget(lstHoursWorked, 1);
@@ -151,9 +164,11 @@ frmManual::frmManual(Database& db, QWidget* parent) : QDialog(parent), m_db(db)
     cmdEditEntry->setObjectName(QStringLiteral("cmdEditEntry"));
     cmdDeleteEntry = new QPushButton(QStringLiteral("&Delete Entry"), this);
     cmdDeleteEntry->setObjectName(QStringLiteral("cmdDeleteEntry"));
+    cmdHistory = new QPushButton(QStringLiteral("&History"), this);
+    cmdHistory->setObjectName(QStringLiteral("cmdHistory"));
     cmdExit = new QPushButton(QStringLiteral("&Close"), this);
     cmdExit->setObjectName(QStringLiteral("cmdExit"));
-    for (QPushButton* b : {cmdAddEntry, cmdEditEntry, cmdDeleteEntry, cmdExit}) {
+    for (QPushButton* b : {cmdAddEntry, cmdEditEntry, cmdDeleteEntry, cmdHistory, cmdExit}) {
         b->setAutoDefault(false);
         buttons->addWidget(b);
     }
@@ -196,6 +211,14 @@ frmManual::frmManual(Database& db, QWidget* parent) : QDialog(parent), m_db(db)
     connect(cmdAddEntry, &QPushButton::clicked, this, [this] { AddEntry(); });
     connect(cmdEditEntry, &QPushButton::clicked, this, [this] { EditEntry(); });
     connect(cmdDeleteEntry, &QPushButton::clicked, this, [this] { DeleteEntry(); });
+    connect(cmdHistory, &QPushButton::clicked, this, [this] { ShowHistory(); });
+    connect(lstHoursWorked, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        if (lstHoursWorked->selectedItems().isEmpty())
+            return;
+        QMenu menu(this);
+        menu.addAction(QStringLiteral("History..."), this, [this] { ShowHistory(); });
+        menu.exec(lstHoursWorked->viewport()->mapToGlobal(at));
+    });
     connect(cmdExit, &QPushButton::clicked, this, &QDialog::accept);
 
     LoadEntries();
@@ -302,7 +325,7 @@ void frmManual::ShowEntries()
     const int first = vsbHoursWorked->value();
     for (int r = first; r < n && r < first + kVisibleRows; ++r) {
         auto v = [&](const char* name) { return m_result->value(r, QLatin1String(name)); };
-        QStringList cols(6);
+        QStringList cols(7);
         cols[0] = v("Name").toString();
         const int type = v("Type").toInt();
         cols[1] = RecordsText::entryType(type);
@@ -327,8 +350,14 @@ void frmManual::ShowEntries()
             cols[4] = total.isNull() ? QString() : sFormatHours(total.toDouble());
             cols[5] = paidText;
         }
+        const bool corrected = v("Corrected").toBool();
+        if (corrected)
+            cols[6] = QStringLiteral("*");
         auto* item = new QTreeWidgetItem(cols);
         item->setTextAlignment(4, Qt::AlignRight | Qt::AlignVCenter);
+        item->setTextAlignment(6, Qt::AlignCenter);
+        if (corrected)
+            item->setToolTip(6, QStringLiteral("Corrected: see its history"));
         // Only a clock-out whose hours cannot be right leaves a work record unpaid; it stands
         // out until an administrator edits it (the time entry dialog saves work as paid).
         if (type == 0 && v("Completed").toBool() && !paid.isNull() && !paid.toBool()) {
@@ -336,6 +365,13 @@ void frmManual::ShowEntries()
                 item->setBackground(c, kReviewColour);
                 item->setToolTip(c, QStringLiteral("Unpaid: the hours cannot be right. Edit the "
                                                    "entry to correct them."));
+            }
+        }
+        if (v("NeedsReview").toBool()) {
+            for (int c = 0; c < cols.size(); ++c) {
+                item->setBackground(c, kReviewColour);
+                item->setToolTip(c, QStringLiteral("Clocked out after its pay period was closed: "
+                                                   "review it."));
             }
         }
         lstHoursWorked->addTopLevelItem(item);
@@ -356,6 +392,19 @@ void frmManual::updateButtons()
     const bool selected = !lstHoursWorked->selectedItems().isEmpty();
     cmdEditEntry->setEnabled(selected);
     cmdDeleteEntry->setEnabled(selected);
+    cmdHistory->setEnabled(selected);
+}
+
+void frmManual::ShowHistory()
+{
+    if (!m_result || m_currentRow < 0 || m_currentRow >= m_result->count())
+        return;
+    const QString id = m_result->value(m_currentRow, QStringLiteral("HoursWorkedId")).toString();
+    frmHistory dlg(m_db, QStringLiteral("HoursWorked"), id,
+                   QStringLiteral("History of the entry of %1")
+                       .arg(m_result->value(m_currentRow, QStringLiteral("Name")).toString()),
+                   this);
+    dlg.exec();
 }
 
 void frmManual::rowSelected()

@@ -55,6 +55,7 @@ public:
     QPushButton* cmdAddEntry;
     QPushButton* cmdEditEntry;
     QPushButton* cmdDeleteEntry;
+    QPushButton* cmdHistory;
     QPushButton* cmdExit;
 
     // Runs the filtered query, the paid total and the scroll range.
@@ -73,6 +74,8 @@ public:
     void AddEntry();
     void EditEntry();
     void DeleteEntry();
+    // The audit history of the selected entry.
+    void ShowHistory();
     // A time entry dialog opened from here, with the list's time format, whose written entries
     // widen the dates shown and refresh the list.
     void follow(frmDateTime& dlg);

@@ -1,5 +1,6 @@
 #include "SchedulePersistence.h"
 
+#include "Audit.h"
 #include "GuardedWrites.h"
 #include "MessagePrompter.h"
 #include "Schedule.h"
@@ -82,6 +83,18 @@ const ShiftRecord* templateOf(const SchedEmployee& e, bool even,
         return nullptr;
     const auto it = templates.constFind(id);
     return it == templates.constEnd() ? nullptr : &*it;
+}
+
+// A week's or a template's shift times by column, as the audit log shows them.
+QVariantMap shiftValues(const ShiftRecord& r)
+{
+    QVariantList values;
+    appendRecord(values, r);
+    const QStringList cols = shiftColumns().split(QStringLiteral(", "));
+    QVariantMap out;
+    for (int i = 0; i < cols.size() && i < values.size(); ++i)
+        out.insert(cols[i], values[i].toString().isEmpty() ? QVariant() : values[i]);
+    return out;
 }
 
 ShiftRecord recordFromMatrix(const QuarterMatrix& m)
@@ -169,6 +182,14 @@ QSqlQuery* SchedulePersistence::prepare(const QString& sql)
     m_db.setLastError(q.lastError(), false);
     fail(m_db.lastConflict(), m_db.lastErrorText());
     return nullptr;
+}
+
+bool SchedulePersistence::audited(const QString& table, const QString& key, const QString& action,
+                                  const QVariantMap& before, const QVariantMap& after)
+{
+    if (audit::record(m_db, {table, key, action, before, after}))
+        return true;
+    return fail(m_db.lastConflict(), m_db.lastErrorText());
 }
 
 bool SchedulePersistence::run(QSqlQuery& q, const QVariantList& binds)
@@ -332,16 +353,23 @@ bool SchedulePersistence::storeWeek(QSqlQuery& del, QSqlQuery& ins, const Loaded
                                     const QHash<int, ShiftRecord>& templates)
 {
     const QString start = sunday.toDbString();
+    const QString key = row.employee.userId + QLatin1Char(' ') + start.left(10);
+    const QVariantMap before = row.overrides > 0 ? shiftValues(row.override) : QVariantMap();
+    const QString table = QStringLiteral("UserSchedule");
     if (bWeekMatchesTemplates(row.employee, parity, templates, result)) {
         // The templates say it all: the week needs no row of its own.
-        return row.overrides == 0 || run(del, {row.employee.userId, start});
+        return row.overrides == 0 || (run(del, {row.employee.userId, start}) &&
+                                      audited(table, key, QStringLiteral("delete"), before, {}));
     }
     if (row.overrides == 1 && row.override == result)
         return true;
     // Delete and insert: a week stored twice for one employee becomes one row.
     QVariantList binds{row.employee.userId, start};
     appendRecord(binds, result);
-    return run(del, {row.employee.userId, start}) && run(ins, binds);
+    return run(del, {row.employee.userId, start}) && run(ins, binds) &&
+           audited(table, key,
+                   row.overrides > 0 ? QStringLiteral("update") : QStringLiteral("insert"), before,
+                   shiftValues(result));
 }
 
 bool SchedulePersistence::refuseExtraShifts(const QVector<int>& counts)
@@ -536,8 +564,14 @@ bool SchedulePersistence::MatrixToTable(TemplateEditor& editor)
                 return false;
             newId = q->value(0).toInt();
             q->finish();
-            return true;
+            QVariantMap after = shiftValues(record);
+            after.insert(QStringLiteral("TempName"), editor.name);
+            return audited(QStringLiteral("ScheduleTemplate"), QString::number(newId),
+                           QStringLiteral("insert"), {}, after);
         }
+        QHash<int, ShiftRecord> stored;
+        if (!readTemplates(stored))
+            return fail(m_db.lastConflict(), m_db.lastErrorText());
         QStringList sets;
         for (const QString& c : shiftColumns().split(QStringLiteral(", ")))
             sets << c + QStringLiteral(" = ?");
@@ -549,7 +583,9 @@ bool SchedulePersistence::MatrixToTable(TemplateEditor& editor)
         if (!q || !run(*q, binds))
             return false;
         gone = q->numRowsAffected() == 0;
-        return true;
+        return gone || audited(QStringLiteral("ScheduleTemplate"), QString::number(editor.id),
+                               QStringLiteral("update"), shiftValues(stored.value(editor.id)),
+                               shiftValues(record));
     });
     if (!ok)
         return false;
@@ -579,7 +615,10 @@ bool SchedulePersistence::renameTemplate(TemplateEditor& editor, const QString& 
         if (!q || !run(*q, {newName, editor.id}))
             return false;
         affected = q->numRowsAffected();
-        return true;
+        return affected == 0 ||
+               audited(QStringLiteral("ScheduleTemplate"), QString::number(editor.id),
+                       QStringLiteral("update"), {{QStringLiteral("TempName"), editor.name}},
+                       {{QStringLiteral("TempName"), newName}});
     });
     if (!ok || affected == 0)
         return false;
@@ -639,12 +678,20 @@ bool SchedulePersistence::deleteTemplate(TemplateEditor& editor)
             QStringLiteral("UPDATE %1 SET Week1Template = 0 WHERE Week1Template = ?").arg(deflt),
             QStringLiteral("UPDATE %1 SET Week2Template = 0 WHERE Week2Template = ?").arg(deflt),
             QStringLiteral("DELETE FROM ScheduleTemplate WHERE SchedTempId = ?")};
+        QHash<int, ShiftRecord> stored;
+        if (!readTemplates(stored))
+            return fail(m_db.lastConflict(), m_db.lastErrorText());
+        int removed = 0;
         for (const QString& sql : statements) {
             QSqlQuery* q = prepare(sql);
             if (!q || !run(*q, {id}))
                 return false;
+            removed = q->numRowsAffected();
         }
-        return true;
+        QVariantMap before = shiftValues(stored.value(id));
+        before.insert(QStringLiteral("TempName"), editor.name);
+        return removed == 0 || audited(QStringLiteral("ScheduleTemplate"), QString::number(id),
+                                       QStringLiteral("delete"), before, {});
     });
     if (!ok)
         return false;
@@ -672,13 +719,24 @@ bool SchedulePersistence::assignTemplate(const QStringList& userIds, int week, i
             id = q->value(0).toInt() > 0 ? templateId : 0;
             q->finish();
         }
+        QSqlQuery* old =
+            prepare(QStringLiteral("SELECT %1 FROM UserInfo WHERE UserId = ?").arg(column));
         QSqlQuery* upd =
             prepare(QStringLiteral("UPDATE UserInfo SET %1 = ? WHERE UserId = ?").arg(column));
-        if (!upd)
+        if (!old || !upd)
             return false;
-        for (const QString& user : userIds)
-            if (!run(*upd, {id, user}))
+        for (const QString& user : userIds) {
+            if (!run(*old, {user}))
                 return false;
+            if (!old->next())
+                continue; // the employee has been deleted meanwhile
+            const QVariant before = old->value(0);
+            old->finish();
+            if (!run(*upd, {id, user}) ||
+                !audited(QStringLiteral("UserInfo"), user, QStringLiteral("update"),
+                         {{column, before}}, {{column, id}}))
+                return false;
+        }
         return true;
     });
 }

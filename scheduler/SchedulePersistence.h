@@ -88,6 +88,9 @@ private:
     bool fail(Conflict c, const QString& text);
     bool run(QSqlQuery& q, const QVariantList& binds);
     QSqlQuery* prepare(const QString& sql);
+    // The audit row of a change made inside guardedWrite; a failure fails the write.
+    bool audited(const QString& table, const QString& key, const QString& action,
+                 const QVariantMap& before, const QVariantMap& after);
     // Stores the weeks of the employees: apply(i, week) turns employee i's week as stored into
     // the week to store.
     bool storeRows(const DateTime& sunday, const QStringList& userIds,

@@ -1,5 +1,6 @@
 #include "PunchLogic.h"
 
+#include "Audit.h"
 #include "Clock.h"
 #include "ConfigTime.h"
 #include "Schedule.h"
@@ -221,10 +222,25 @@ PunchLogic::Outcome PunchLogic::clockIn(const QString& userId, const DateTime& t
             return failed(true);
         if (open)
             return Outcome::AlreadyIn;
-        if (m_db.execute(StationSql::insertClockIn(), {userId, t.toDbValue(), tardy})) {
-            committing = true;
-            if (tx.commit())
-                return Outcome::Written;
+        QSqlQuery q;
+        if (m_db.query(q, StationSql::insertClockIn(), {userId, t.toDbValue(), tardy})) {
+            const QVariant id = q.next() ? q.value(0) : QVariant();
+            q.finish();
+            if (audit::record(m_db, {QStringLiteral("HoursWorked"),
+                                     id.toString(),
+                                     QStringLiteral("insert"),
+                                     {},
+                                     {{QStringLiteral("HoursWorkedId"), id},
+                                      {QStringLiteral("UserId"), userId},
+                                      {QStringLiteral("Type"), 0},
+                                      {QStringLiteral("TimeIn"), t.toDbValue()},
+                                      {QStringLiteral("Completed"), false},
+                                      {QStringLiteral("Tardy"), tardy},
+                                      {QStringLiteral("Paid"), true}}})) {
+                committing = true;
+                if (tx.commit())
+                    return Outcome::Written;
+            }
         } else if (isUniqueViolation(m_db.lastError())) {
             m_conflict = Conflict::SecondOpenRecord;
             return Outcome::AlreadyIn;
@@ -309,6 +325,30 @@ PunchLogic::Outcome PunchLogic::clockOut(const PunchEmployee& e, const DateTime&
         return failed(false);
     if (rows == 0)
         return Outcome::AlreadyOut; // completed by another station between our read and write
+    // Nobody is kept from clocking out: a record opened in a pay period closed since is
+    // completed all the same and marked for the administrator.
+    result.closedPeriod = periods::isClosed(periods::closedThrough(m_db), open->timeIn.toDbValue());
+    if (result.closedPeriod && !m_db.execute(StationSql::flagForReview(), {open->id}))
+        return failed(false);
+    QVariantMap was{{QStringLiteral("TimeOut"), QVariant()},
+                    {QStringLiteral("Completed"), false},
+                    {QStringLiteral("Paid"), true}};
+    QVariantMap now{{QStringLiteral("TimeOut"), t.toDbValue()},
+                    {QStringLiteral("Completed"), true},
+                    {QStringLiteral("Paid"), paid}};
+    if (result.totalWritten) {
+        was.insert(QStringLiteral("TotalTime"), QVariant());
+        was.insert(QStringLiteral("Lunch"), QVariant());
+        now.insert(QStringLiteral("TotalTime"), storedWorkMinutes(result.minutes));
+        now.insert(QStringLiteral("Lunch"), result.lunch);
+    }
+    if (result.closedPeriod) {
+        was.insert(QStringLiteral("NeedsReview"), QVariant());
+        now.insert(QStringLiteral("NeedsReview"), true);
+    }
+    if (!audit::record(m_db, {QStringLiteral("HoursWorked"), QString::number(open->id),
+                              QStringLiteral("update"), was, now}))
+        return failed(false);
     if (!tx.commit()) {
         const Outcome o = failed(false);
         if (o == Outcome::Lost)

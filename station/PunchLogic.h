@@ -78,6 +78,8 @@ public:
         bool totalWritten = false;
         // The hours cannot be right (open longer than 24 hours): stored unpaid for a supervisor.
         bool review = false;
+        // The record was opened in a pay period closed since: stored all the same, flagged.
+        bool closedPeriod = false;
         DateTime timeIn;
     };
 

@@ -19,7 +19,7 @@ inline QString openRecord()
 inline QString insertClockIn()
 {
     return QStringLiteral("INSERT INTO HoursWorked (UserId, Type, TimeIn, Completed, Tardy, Paid) "
-                          "VALUES (?, 0, ?, FALSE, ?, TRUE)");
+                          "VALUES (?, 0, ?, FALSE, ?, TRUE) RETURNING HoursWorkedId");
 }
 // After a write whose commit went unanswered: did it land?
 inline QString clockInAt()
@@ -40,6 +40,10 @@ inline QString completeRecordWithoutTotal()
 {
     return QStringLiteral("UPDATE HoursWorked SET TimeOut = ?, Completed = TRUE, Paid = ? "
                           "WHERE HoursWorkedId = ? AND Completed = FALSE");
+}
+inline QString flagForReview()
+{
+    return QStringLiteral("UPDATE HoursWorked SET NeedsReview = TRUE WHERE HoursWorkedId = ?");
 }
 inline QString recordsInWindow()
 {

@@ -1,4 +1,5 @@
 // Zelpunch: the punch station.
+#include "Audit.h"
 #include "FileModes.h"
 #include "OpenDatabase.h"
 #include "ReaderPanel.h"
@@ -10,6 +11,7 @@
 int main(int argc, char** argv)
 {
     restrictNewFileModes();
+    audit::setProgram(audit::Program::Station);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zelpunch"));
     installUiPrompter();

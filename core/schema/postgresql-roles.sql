@@ -12,10 +12,14 @@ GRANT USAGE ON SCHEMA public TO zelmora_station, zelmora_admin;
 GRANT SELECT ON ALL TABLES IN SCHEMA public TO zelmora_station;
 GRANT INSERT, UPDATE ON HoursWorked TO zelmora_station;
 GRANT INSERT, UPDATE ON PasswordFailures TO zelmora_station;
+-- Audit rows are only ever added: no program may change or remove one.
+GRANT INSERT ON AuditLog TO zelmora_station;
 GRANT INSERT, UPDATE, DELETE ON Template TO zelmora_station;
 GRANT UPDATE (UseFingerprint, TemplateId) ON UserInfo TO zelmora_station;
-GRANT USAGE ON SEQUENCE hoursworked_hoursworkedid_seq, template_templateid_seq TO zelmora_station;
+GRANT USAGE ON SEQUENCE hoursworked_hoursworkedid_seq, template_templateid_seq,
+    auditlog_auditid_seq TO zelmora_station;
 
 -- The administration program reads and writes the application tables.
 GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO zelmora_admin;
 GRANT USAGE, SELECT ON ALL SEQUENCES IN SCHEMA public TO zelmora_admin;
+REVOKE UPDATE, DELETE, TRUNCATE ON AuditLog FROM zelmora_admin;

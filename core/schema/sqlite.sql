@@ -31,7 +31,8 @@ CREATE TABLE HoursWorked (
     Tardy INTEGER,
     Paid INTEGER,
     TotalTime REAL,
-    Lunch INTEGER
+    Lunch INTEGER,
+    NeedsReview INTEGER
 );
 CREATE TABLE Config (
     UserDigits INTEGER,
@@ -191,6 +192,24 @@ CREATE TABLE PasswordFailures (
     Failures INTEGER NOT NULL DEFAULT 0,
     LastFailure TEXT
 );
+-- Every insert, update and delete of clock records, employees, schedules and the configuration,
+-- written in the transaction of the change. The programs only ever add rows.
+CREATE TABLE AuditLog (
+    AuditId INTEGER PRIMARY KEY AUTOINCREMENT,
+    Moment TEXT,
+    Program TEXT,
+    Machine TEXT,
+    OsUser TEXT,
+    TableName TEXT,
+    RecordKey TEXT,
+    Action TEXT,
+    Changes TEXT,
+    Reason TEXT
+);
+-- The last day of the closed pay periods: clock records with TimeIn up to it stay as they are.
+CREATE TABLE ClosedPeriod (
+    ClosedThrough TEXT
+);
 CREATE INDEX ix_hoursworked_timein ON HoursWorked (TimeIn);
 CREATE INDEX ix_hoursworked_user_timein ON HoursWorked (UserId, TimeIn);
 CREATE INDEX ix_userschedule_user_week ON UserSchedule (UserId, StartDate);
@@ -207,6 +226,8 @@ CREATE INDEX ix_variables_report ON Variables (ReportId);
 CREATE INDEX ix_hoursworked_open ON HoursWorked (UserId) WHERE Completed = FALSE;
 CREATE UNIQUE INDEX ux_hoursworked_one_open ON HoursWorked (UserId) WHERE Type = 0 AND Completed = FALSE;
 CREATE UNIQUE INDEX ux_scheduletemplate_name ON ScheduleTemplate (TempName);
+CREATE INDEX ix_auditlog_record ON AuditLog (TableName, RecordKey);
+CREATE INDEX ix_auditlog_moment ON AuditLog (Moment);
 
 INSERT INTO FingerType (FingerId, Description) VALUES (1, 'Right Thumb');
 INSERT INTO FingerType (FingerId, Description) VALUES (2, 'Right Index');
@@ -218,4 +239,4 @@ INSERT INTO FingerType (FingerId, Description) VALUES (7, 'Left Index');
 INSERT INTO FingerType (FingerId, Description) VALUES (8, 'Left Middle');
 INSERT INTO FingerType (FingerId, Description) VALUES (9, 'Left Ring');
 INSERT INTO FingerType (FingerId, Description) VALUES (10, 'Left Little');
-INSERT INTO SchemaInfo (Version) VALUES (2);
+INSERT INTO SchemaInfo (Version) VALUES (3);

@@ -432,6 +432,7 @@ private slots:
         ZEL_SCRATCH(scratch);
         {
             auto db = scratch.open();
+            QVERIFY(undoAuditStep(*db));
             QVERIFY(db->execute(QStringLiteral("DROP TABLE PasswordFailures")));
             QVERIFY(db->execute(QStringLiteral("UPDATE SchemaInfo SET Version = 1")));
         }

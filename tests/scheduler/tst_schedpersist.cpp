@@ -7,6 +7,7 @@
 #include "TestSupport.h"
 #include "TimeCalc.h"
 
+#include <QSqlQuery>
 #include <QTest>
 #include <functional>
 
@@ -656,6 +657,64 @@ private slots:
         QVERIFY(!store.MatrixToTable(stale));
         QCOMPARE(prompter.texts.size(), 1);
         QCOMPARE(count(*db, "SELECT COUNT(*) FROM ScheduleTemplate"), 1);
+    }
+
+    // Every schedule save leaves its audit rows in its own transaction: a template made,
+    // renamed and deleted, an assignment, and a week's override stored and dropped.
+    void savesAudited_data() { addEngineRows(); }
+    void savesAudited()
+    {
+        ZEL_SCRATCH(scratch);
+        auto db = scratch.open();
+        SchedulePersistence store(*db);
+        auto log = [&] {
+            QStringList out;
+            QSqlQuery q;
+            if (db->query(q, QStringLiteral("SELECT TableName, RecordKey, Action, Changes FROM "
+                                            "AuditLog ORDER BY AuditId")))
+                while (q.next())
+                    out << q.value(0).toString() + QLatin1Char('|') + q.value(1).toString() +
+                               QLatin1Char('|') + q.value(2).toString() + QLatin1Char('|') +
+                               q.value(3).toString();
+            return out;
+        };
+        const int id = makeTemplate(store, QStringLiteral("Day"), {"1 08:00-16:00"});
+        QVERIFY(id > 0);
+        const QString key = QString::number(id);
+        addEmployee(*db, "001", "Alice", QVariant(), QVariant());
+        QVERIFY(store.assignTemplate({QStringLiteral("001")}, 1, id));
+        TemplateEditor editor;
+        QVERIFY(store.loadTemplate(editor, id));
+        QVERIFY(store.renameTemplate(editor, QStringLiteral("Days")));
+
+        const DateTime mon = DateTime::fromDate(2026, 5, 4);
+        DayView dv;
+        dv.date = mon;
+        QVERIFY(store.ScheduleToMatrix(dv));
+        setDayRow(dv, "001", fields(9, 0, 12, 0));
+        QVERIFY(store.MatrixToSchedule(dv));
+        QVERIFY(store.ScheduleToMatrix(dv));
+        setDayRow(dv, "001", fields(8, 0, 16, 0)); // the template's again: the row goes
+        QVERIFY(store.MatrixToSchedule(dv));
+        QVERIFY(store.deleteTemplate(editor));
+
+        const QStringList lines = log();
+        const QString week = QStringLiteral("UserSchedule|001 ") +
+                             dSundayOfWeek(mon).toDbString().left(10) + QLatin1Char('|');
+        const QStringList expected{
+            QStringLiteral("ScheduleTemplate|%1|insert|").arg(key),
+            QStringLiteral("UserInfo|001|update|{\"SchTempIdWeek1\":[null,%1]}").arg(key),
+            QStringLiteral("ScheduleTemplate|%1|update|{\"TempName\":[\"Day\",\"Days\"]}").arg(key),
+            week + QStringLiteral("insert|"),
+            week + QStringLiteral("delete|"),
+            QStringLiteral("ScheduleTemplate|%1|delete|").arg(key)};
+        QCOMPARE(lines.size(), expected.size());
+        for (int i = 0; i < lines.size(); ++i)
+            QVERIFY2(lines[i].startsWith(expected[i]), qPrintable(lines[i]));
+        QVERIFY2(lines[0].contains(QStringLiteral("\"MonIn1\":[null,\"1899-12-30 08:00:00\"]")),
+                 qPrintable(lines[0]));
+        QVERIFY2(lines[3].contains(QStringLiteral("\"MonIn1\":[null,\"1899-12-30 09:00:00\"]")),
+                 qPrintable(lines[3]));
     }
 };
 

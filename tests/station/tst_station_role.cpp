@@ -63,6 +63,56 @@ private slots:
         QVERIFY2(scratch.runAsServerAdmin(QStringLiteral("DROP ROLE %1;").arg(login), &error),
                  qPrintable(error));
     }
+
+    // Both programs' logins add audit rows and read them, and can neither change nor remove one.
+    void programLoginsCannotChangeAuditRows_data()
+    {
+        QTest::addColumn<QString>("role");
+        QTest::newRow("station") << "zelmora_station";
+        QTest::newRow("administration") << "zelmora_admin";
+    }
+    void programLoginsCannotChangeAuditRows()
+    {
+        QFETCH(QString, role);
+        if (!ScratchDatabase::postgresConfigured())
+            QSKIP("no PostgreSQL server configured");
+        ScratchDatabase scratch(QStringLiteral("postgresql"));
+        QVERIFY2(scratch.ok(), qPrintable(scratch.error()));
+        {
+            auto owner = scratch.open();
+            fillStation(*owner);
+        }
+        QString error;
+        QVERIFY2(scratch.runAsServerAdmin(serverRolesScript(), &error), qPrintable(error));
+        const QString login = QStringLiteral("zt_audit_%1").arg(QCoreApplication::applicationPid());
+        QString password = ScratchDatabase::serverPassword();
+        password.replace(QLatin1Char('\''), QStringLiteral("''"));
+        QVERIFY2(scratch.runAsServerAdmin(
+                     QStringLiteral("DROP ROLE IF EXISTS %1;\nCREATE ROLE %1 LOGIN PASSWORD '%2' "
+                                    "IN ROLE %3;")
+                         .arg(login, password, role),
+                     &error),
+                 qPrintable(error));
+        {
+            QUrl url(scratch.location());
+            url.setUserName(login);
+            auto db = Database::open(url.toString(), scratch.options(), &error);
+            QVERIFY2(db, qPrintable(error));
+            PunchLogic logic(*db);
+            QCOMPARE(logic.clockIn(QStringLiteral("105"), monday(9, 0), false),
+                     PunchLogic::Outcome::Written);
+            QCOMPARE(db->scalar(QStringLiteral("SELECT COUNT(*) FROM AuditLog")).toInt(), 1);
+            QVERIFY(!db->execute(QStringLiteral("UPDATE AuditLog SET Reason = 'nothing'")));
+            QVERIFY(!db->execute(QStringLiteral("DELETE FROM AuditLog")));
+            QVERIFY(!db->execute(QStringLiteral("TRUNCATE AuditLog")));
+            QCOMPARE(db->scalar(QStringLiteral("SELECT COUNT(*) FROM AuditLog WHERE Reason IS "
+                                               "NULL"))
+                         .toInt(),
+                     1);
+        }
+        QVERIFY2(scratch.runAsServerAdmin(QStringLiteral("DROP ROLE %1;").arg(login), &error),
+                 qPrintable(error));
+    }
 };
 
 ZEL_TEST_MAIN(TestStationRole)

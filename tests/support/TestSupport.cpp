@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include "Schema.h"
+#include "SchemaVersion.h"
 
 #include <QAtomicInt>
 #include <QCoreApplication>
@@ -239,4 +240,13 @@ bool ScratchDatabase::runAsServerAdmin(const QString& script, QString* error) co
     if (!ok && error)
         *error = why;
     return ok;
+}
+
+bool undoAuditStep(Database& db)
+{
+    return db.execute(QStringLiteral("DROP TABLE AuditLog")) &&
+           db.execute(QStringLiteral("DROP TABLE ClosedPeriod")) &&
+           db.execute(QStringLiteral("ALTER TABLE HoursWorked DROP COLUMN NeedsReview")) &&
+           db.execute(QStringLiteral("UPDATE SchemaInfo SET Version = ?"),
+                      {kAuditSchemaVersion - 1});
 }

@@ -51,3 +51,7 @@ void addEngineRows();
     QFETCH(QString, engine);                                                                       \
     ScratchDatabase var(engine);                                                                   \
     QVERIFY2(var.ok(), qPrintable(var.error()))
+
+// Takes a database of the current schema back to the version before the audit log: its tables
+// and the review flag go, the recorded version steps back.
+bool undoAuditStep(Database& db);

@@ -1,8 +1,10 @@
 // The station's database work with 1,000 employees, once over 1,000 and once over 1,000,000 clock
 // records: one punch (ID complete -> open record found -> schedule checks -> record written, then
 // the clock-out) and one station refresh (the employee list). Prints both figures and their
-// ratio; neither may grow with the history. SQLite only: the server engine uses the same
-// statements and indexes.
+// ratio; neither may grow with the history. The punch over 1,000,000 records is also measured
+// with the audit log off, for the log's cost (at most 1.3 times). SQLite only: the server engine
+// uses the same statements and indexes.
+#include "Audit.h"
 #include "Clock.h"
 #include "Database.h"
 #include "DateTime.h"
@@ -93,6 +95,7 @@ bool fill(Database& db, int records, QString& error)
 struct Figures
 {
     double punchMs = 0;
+    double unauditedPunchMs = 0; // the same punches with the audit log off
     double refreshMs = 0;
     bool ok = false;
 };
@@ -125,33 +128,47 @@ Figures measure(int records, QTextStream& out)
     Clock::setInstance(&clock);
     PunchLogic logic(*db);
     QElapsedTimer t;
-    t.start();
-    for (int p = 0; p < kPunches; ++p) {
-        const QString id = employeeId(((p / 2) * 7) % kEmployees); // in, then out
-        PunchEmployee e;
-        e.userId = id;
-        e.restrictToSchedule = true;
-        e.lunchPunchOut = false;
-        const DateTime now = clock.now();
-        if (logic.openRecord(id)) {
-            PunchLogic::ClockOutResult r;
-            if (logic.clockOut(e, now, r) != PunchLogic::Outcome::Written) {
-                out << "clock-out failed: " << logic.lastErrorText() << Qt::endl;
-                return f;
+    // The same punches without the audit log first, then with it: its cost at this size.
+    auto punches = [&](bool audited) {
+        audit::setEnabled(audited);
+        t.start();
+        for (int p = 0; p < kPunches; ++p) {
+            const QString id = employeeId(((p / 2) * 7) % kEmployees); // in, then out
+            PunchEmployee e;
+            e.userId = id;
+            e.restrictToSchedule = true;
+            e.lunchPunchOut = false;
+            const DateTime now = clock.now();
+            if (logic.openRecord(id)) {
+                PunchLogic::ClockOutResult r;
+                if (logic.clockOut(e, now, r) != PunchLogic::Outcome::Written) {
+                    out << "clock-out failed: " << logic.lastErrorText() << Qt::endl;
+                    return false;
+                }
+            } else {
+                int over = 0;
+                if (!logic.bAllowClockIn(e, now, over)) {
+                    out << "clock-in refused at " << now.toDbString() << Qt::endl;
+                    return false;
+                }
+                const bool tardy = logic.bUserTardy(e, over, now);
+                if (logic.clockIn(id, now, tardy) != PunchLogic::Outcome::Written) {
+                    out << "clock-in failed: " << logic.lastErrorText() << Qt::endl;
+                    return false;
+                }
             }
-        } else {
-            int over = 0;
-            if (!logic.bAllowClockIn(e, now, over)) {
-                out << "clock-in refused at " << now.toDbString() << Qt::endl;
-                return f;
-            }
-            const bool tardy = logic.bUserTardy(e, over, now);
-            if (logic.clockIn(id, now, tardy) != PunchLogic::Outcome::Written) {
-                out << "clock-in failed: " << logic.lastErrorText() << Qt::endl;
-                return f;
-            }
+            clock.advanceSecs(37);
         }
-        clock.advanceSecs(37);
+        return true;
+    };
+    const bool unaudited = punches(false);
+    f.unauditedPunchMs = double(t.nsecsElapsed()) / 1e6 / kPunches;
+    // Back to the same moment, the next day: the same decisions on the same schedule.
+    clock.set(DateTime::fromDate(2026, 1, 13, 8, 3));
+    if (!unaudited || !punches(true)) {
+        audit::setEnabled(true);
+        Clock::setInstance(nullptr);
+        return f;
     }
     f.punchMs = double(t.nsecsElapsed()) / 1e6 / kPunches;
 
@@ -192,6 +209,9 @@ int main(int argc, char** argv)
     out << "one punch     with 1,000 records: " << small.punchMs
         << " ms, with 1,000,000: " << large.punchMs << " ms, ratio "
         << large.punchMs / small.punchMs << Qt::endl;
+    out << "one punch     with 1,000,000 records, audit log off: " << large.unauditedPunchMs
+        << " ms, on: " << large.punchMs << " ms, ratio " << large.punchMs / large.unauditedPunchMs
+        << Qt::endl;
     out << "one refresh   with 1,000 records: " << small.refreshMs
         << " ms, with 1,000,000: " << large.refreshMs << " ms, ratio "
         << large.refreshMs / small.refreshMs << Qt::endl;

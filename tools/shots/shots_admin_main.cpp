@@ -1,5 +1,7 @@
 // Renders the administration program's tabs and dialogs over the demo database into the folder
 // given as argument.
+#include "Audit.h"
+#include "Clock.h"
 #include "DemoData.h"
 #include "EmployeesTab.h"
 #include "ShotSupport.h"
@@ -10,6 +12,7 @@
 #include "frmEmployeeDigits.h"
 #include "frmMain.h"
 #include "frmPassword.h"
+#include "frmPayPeriod.h"
 
 #include <QApplication>
 #include <QDir>
@@ -104,6 +107,13 @@ int main(int argc, char** argv)
         frmPassword dlg(main.database());
         dlg.txtPassword->setText(QStringLiteral("secret"));
         save(&dlg, dir, QStringLiteral("frmPassword"));
+        dlg.hide();
+    }
+    {
+        QString error;
+        periods::close(main.database(), currentTime().date().addDays(-30), &error);
+        frmPayPeriod dlg(main.database(), &main);
+        save(&dlg, dir, QStringLiteral("frmPayPeriod"));
         dlg.hide();
     }
     main.hide();

@@ -1,6 +1,7 @@
 // Renders the time records windows over a demo database into the folder given as argument:
 // the manual editor, the time entry dialog for work and for an absence, the calendar and the
 // card reader download (fed by a pseudo-terminal, as the reader would).
+#include "Audit.h"
 #include "Clock.h"
 #include "Database.h"
 #include "DemoData.h"
@@ -11,6 +12,7 @@
 #include "VMessage.h"
 #include "frmCalendar.h"
 #include "frmDateTime.h"
+#include "frmHistory.h"
 #include "frmMagswipe.h"
 #include "frmManual.h"
 
@@ -66,6 +68,7 @@ int main(int argc, char** argv)
         work.mskTimeIn->setText(QStringLiteral("08:00 AM"));
         work.mskTimeOut->setText(QStringLiteral("04:30 PM"));
         work.vsbNoOfDays->setValue(4);
+        work.txtReason->setText(QStringLiteral("Forgot to clock in"));
         save(work, dir, QStringLiteral("frmDateTime_Work"));
     }
     {
@@ -77,6 +80,36 @@ int main(int argc, char** argv)
         absence.txtHoursMissed->setText(QStringLiteral("7.5"));
         absence.chkPaid->setChecked(true);
         save(absence, dir, QStringLiteral("frmDateTime_Vacation"));
+    }
+    {
+        // A correction with its reason: the list marks it, its history shows it.
+        manual.txtFromDate->setText(RecordsText::shortDate(currentTime().addDays(-7)));
+        manual.LoadEntries();
+        int pick = 0;
+        while (pick + 1 < manual.resultCount() &&
+               manual.result()->value(pick, QStringLiteral("TimeOut")).isNull())
+            ++pick;
+        const qint64 id =
+            manual.result()->value(pick, QStringLiteral("HoursWorkedId")).toLongLong();
+        auto row =
+            db->openSet(QStringLiteral("SELECT * FROM HoursWorked WHERE HoursWorkedId = ?"), {id},
+                        QStringLiteral("HoursWorked"), QStringLiteral("HoursWorkedId"));
+        const audit::ReasonScope why(QStringLiteral("Left at 5, badge reader was down"));
+        row->moveFirst();
+        const auto out = DateTime::fromVariant(row->field(QStringLiteral("TimeOut")));
+        if (out && row->edit()) {
+            row->setField(QStringLiteral("TimeOut"), out->addSecs(1800).toDbValue());
+            row->update();
+        }
+        manual.LoadEntries();
+        manual.vsbHoursWorked->setValue(qMax(0, pick - 2));
+        manual.ShowEntries();
+        manual.lstHoursWorked->setCurrentItem(
+            manual.lstHoursWorked->topLevelItem(pick - manual.vsbHoursWorked->value()));
+        save(manual, dir, QStringLiteral("frmManual_corrected"));
+        frmHistory history(*db, QStringLiteral("HoursWorked"), QString::number(id),
+                           QStringLiteral("History"), &manual);
+        save(history, dir, QStringLiteral("frmHistory"));
     }
     {
         frmCalendar cal;

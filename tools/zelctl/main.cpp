@@ -1,5 +1,6 @@
 // zelctl: the operators' tool for Zelmora databases. `zelctl --help` lists the commands;
 // `zelctl --man` prints the same text as a manual page.
+#include "Audit.h"
 #include "Commands.h"
 
 #include "Database.h"
@@ -231,6 +232,7 @@ int run(const CommandHelp& c, const Parsed& p)
 int main(int argc, char** argv)
 {
     restrictNewFileModes();
+    audit::setProgram(audit::Program::Zelctl);
     // Only the export draws (its PDF pages); it needs fonts but never a screen.
     const bool drawing = argc > 1 && qstrcmp(argv[1], "export") == 0;
     if (drawing && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

@@ -1,0 +1,332 @@
+#include "Audit.h"
+
+#include "Clock.h"
+#include "Database.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
+#include <QSysInfo>
+
+namespace audit {
+
+namespace {
+
+Program g_program = Program::Administration;
+bool g_enabled = true;
+QString g_reason;
+
+QString osUser()
+{
+    static const QString user = [] {
+        QString u = qEnvironmentVariable("USER");
+        if (u.isEmpty())
+            u = qEnvironmentVariable("USERNAME");
+        return u;
+    }();
+    return user;
+}
+
+bool isPasswordColumn(const QString& column)
+{
+    return column.compare(QLatin1String("Password"), Qt::CaseInsensitive) == 0 ||
+           column.compare(QLatin1String("AdminPassword"), Qt::CaseInsensitive) == 0;
+}
+
+// Both engines' forms of a value as one JSON value: PostgreSQL's true is SQLite's 1.
+QJsonValue jsonOf(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull())
+        return QJsonValue::Null;
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        return v.toBool() ? 1 : 0;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return v.toLongLong();
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return v.toDouble();
+    case QMetaType::QDateTime:
+        return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    case QMetaType::QDate:
+        return v.toDate().toString(Qt::ISODate);
+    case QMetaType::QByteArray:
+        return QStringLiteral("(%1 bytes)").arg(v.toByteArray().size());
+    default:
+        return v.toString();
+    }
+}
+
+} // namespace
+
+QString programName(Program p)
+{
+    switch (p) {
+    case Program::Station:
+        return QStringLiteral("station");
+    case Program::Administration:
+        return QStringLiteral("administration");
+    case Program::CardReader:
+        return QStringLiteral("card reader download");
+    case Program::Zelctl:
+        return QStringLiteral("zelctl");
+    }
+    return {};
+}
+
+void setProgram(Program p)
+{
+    g_program = p;
+}
+
+Program program()
+{
+    return g_program;
+}
+
+void setEnabled(bool on)
+{
+    g_enabled = on;
+}
+
+bool enabled()
+{
+    return g_enabled;
+}
+
+ProgramScope::ProgramScope(Program p) : m_before(g_program)
+{
+    g_program = p;
+}
+
+ProgramScope::~ProgramScope()
+{
+    g_program = m_before;
+}
+
+ReasonScope::ReasonScope(const QString& reason) : m_before(g_reason)
+{
+    g_reason = reason.trimmed();
+}
+
+ReasonScope::~ReasonScope()
+{
+    g_reason = m_before;
+}
+
+QString currentReason()
+{
+    return g_reason;
+}
+
+bool isAudited(const QString& table)
+{
+    static const QSet<QString> tables{
+        QStringLiteral("hoursworked"),      QStringLiteral("userinfo"),
+        QStringLiteral("scheduletemplate"), QStringLiteral("userschedule"),
+        QStringLiteral("config"),           QStringLiteral("default"),
+        QStringLiteral("closedperiod")};
+    return tables.contains(table.toLower());
+}
+
+QString changesText(const QVariantMap& before, const QVariantMap& after)
+{
+    // Column names compared without letter case: the engines spell them differently.
+    QMap<QString, QString> names;
+    for (auto it = before.cbegin(); it != before.cend(); ++it)
+        names.insert(it.key().toLower(), it.key());
+    for (auto it = after.cbegin(); it != after.cend(); ++it)
+        names.insert(it.key().toLower(), it.key());
+    auto find = [](const QVariantMap& m, const QString& lower) {
+        for (auto it = m.cbegin(); it != m.cend(); ++it)
+            if (it.key().toLower() == lower)
+                return it.value();
+        return QVariant();
+    };
+    QJsonObject out;
+    for (auto it = names.cbegin(); it != names.cend(); ++it) {
+        const QJsonValue was = jsonOf(find(before, it.key()));
+        const QJsonValue now = jsonOf(find(after, it.key()));
+        if (was == now)
+            continue;
+        if (isPasswordColumn(it.value()))
+            out.insert(it.value(), QStringLiteral("changed"));
+        else
+            out.insert(it.value(), QJsonArray{was, now});
+    }
+    if (out.isEmpty())
+        return {};
+    return QString::fromUtf8(QJsonDocument(out).toJson(QJsonDocument::Compact));
+}
+
+bool record(Database& db, const Change& c)
+{
+    if (!g_enabled)
+        return true;
+    const QString changes = changesText(c.before, c.after);
+    if (changes.isEmpty() && c.action == QLatin1String("update"))
+        return true;
+    static const QString machine = QSysInfo::machineHostName();
+    return db.execute(QStringLiteral("INSERT INTO AuditLog (Moment, Program, Machine, OsUser, "
+                                     "TableName, RecordKey, Action, Changes, Reason) VALUES "
+                                     "(?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                      {currentTime().toDbValue(), programName(g_program), machine, osUser(),
+                       c.table, c.key, c.action, changes,
+                       g_reason.isEmpty() ? QVariant() : QVariant(g_reason)});
+}
+
+bool writeSingleRow(Database& db, const QString& table, const QString& sql,
+                    const QVariantList& binds)
+{
+    auto readRow = [&](QVariantMap& out) {
+        QSqlQuery q;
+        // "Default" is a reserved word; quoting the others would make the server look for
+        // them in their letter case.
+        const QString ref = table.compare(QLatin1String("Default"), Qt::CaseInsensitive) == 0
+                                ? Database::quoted(QStringLiteral("Default"))
+                                : table;
+        if (!db.query(q, QStringLiteral("SELECT * FROM %1").arg(ref)))
+            return false;
+        if (q.next()) {
+            const QSqlRecord rec = q.record();
+            for (int i = 0; i < rec.count(); ++i)
+                out.insert(canonicalName(rec.fieldName(i)), q.value(i));
+        }
+        q.finish();
+        return true;
+    };
+    WriteTransaction tx(db);
+    QVariantMap before;
+    QVariantMap after;
+    if (!tx.ok() || !readRow(before) || !db.execute(sql, binds) || !readRow(after))
+        return false;
+    const QString action = before.isEmpty() ? QStringLiteral("insert") : QStringLiteral("update");
+    return record(db, {table, QString(), action, before, after}) && tx.commit();
+}
+
+QVector<Entry> history(Database& db, const QString& table, const QString& key)
+{
+    QVector<Entry> out;
+    QSqlQuery q;
+    if (!db.query(q,
+                  QStringLiteral("SELECT Moment, Program, Machine, OsUser, Action, Changes, "
+                                 "Reason FROM AuditLog WHERE TableName = ? AND RecordKey = ? "
+                                 "ORDER BY AuditId"),
+                  {table, key}))
+        return out;
+    while (q.next()) {
+        const QVariant moment = q.value(0);
+        out << Entry{moment.typeId() == QMetaType::QDateTime
+                         ? moment.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+                         : moment.toString(),
+                     q.value(1).toString(),
+                     q.value(2).toString(),
+                     q.value(3).toString(),
+                     q.value(4).toString(),
+                     q.value(5).toString(),
+                     q.value(6).toString()};
+    }
+    return out;
+}
+
+} // namespace audit
+
+namespace periods {
+
+std::optional<QDate> closedThrough(Database& db)
+{
+    const QVariant v = db.scalar(QStringLiteral("SELECT MAX(ClosedThrough) FROM ClosedPeriod"));
+    if (!v.isValid() || v.isNull())
+        return std::nullopt;
+    const QDate d = v.typeId() == QMetaType::QDate
+                        ? v.toDate()
+                        : QDate::fromString(v.toString().left(10), Qt::ISODate);
+    if (!d.isValid())
+        return std::nullopt;
+    return d;
+}
+
+bool isClosed(const std::optional<QDate>& through, const QVariant& timeIn)
+{
+    if (!through || !timeIn.isValid() || timeIn.isNull())
+        return false;
+    const std::optional<DateTime> t = DateTime::fromVariant(timeIn);
+    if (!t)
+        return false;
+    return t->toDbString().left(10) <= through->toString(Qt::ISODate);
+}
+
+QString refusalText(const QDate& through)
+{
+    return QStringLiteral("The pay period up to %1 is closed: its clock records cannot be "
+                          "added, changed or deleted.")
+        .arg(DateFormat::shortDate(DateTime::fromQDate(through)));
+}
+
+namespace {
+
+bool setClosed(Database& db, const std::optional<QDate>& before, const QDate& through,
+               const QString& reason, QString* error)
+{
+    const audit::ReasonScope why(reason);
+    WriteTransaction tx(db);
+    const QVariant value = through.isValid() ? QVariant(through.toString(Qt::ISODate)) : QVariant();
+    bool ok = tx.ok() && db.execute(QStringLiteral("DELETE FROM ClosedPeriod"));
+    if (ok && through.isValid())
+        ok = db.execute(QStringLiteral("INSERT INTO ClosedPeriod (ClosedThrough) VALUES (?)"),
+                        {value});
+    const QVariant was = before ? QVariant(before->toString(Qt::ISODate)) : QVariant();
+    ok = ok && audit::record(db, {QStringLiteral("ClosedPeriod"),
+                                  QString(),
+                                  QStringLiteral("update"),
+                                  {{QStringLiteral("ClosedThrough"), was}},
+                                  {{QStringLiteral("ClosedThrough"), value}}});
+    if (ok && tx.commit())
+        return true;
+    if (error)
+        *error = db.lastErrorText();
+    return false;
+}
+
+} // namespace
+
+bool close(Database& db, const QDate& through, QString* error)
+{
+    if (!through.isValid() || through >= currentTime().date()) {
+        if (error)
+            *error = QStringLiteral("Only days before today can be closed.");
+        return false;
+    }
+    const std::optional<QDate> before = closedThrough(db);
+    if (before && through <= *before) {
+        if (error)
+            *error = QStringLiteral("The pay periods up to %1 are already closed.")
+                         .arg(DateFormat::shortDate(DateTime::fromQDate(*before)));
+        return false;
+    }
+    return setClosed(db, before, through, {}, error);
+}
+
+bool reopen(Database& db, const QDate& through, const QString& reason, QString* error)
+{
+    const std::optional<QDate> before = closedThrough(db);
+    if (!before || (through.isValid() && through >= *before)) {
+        if (error)
+            *error = QStringLiteral("No closed pay period lies after that day.");
+        return false;
+    }
+    if (reason.trimmed().isEmpty()) {
+        if (error)
+            *error = QStringLiteral("Please give the reason for reopening the pay period.");
+        return false;
+    }
+    return setClosed(db, before, through, reason, error);
+}
+
+} // namespace periods

@@ -1,0 +1,151 @@
+// What the administration's saves of the configuration, the defaults and an employee's removal
+// leave in the audit log, and the removal an employee's closed clock records refuse.
+#include "TestMain.h"
+
+#include "AdminLogic.h"
+#include "Audit.h"
+#include "ConfigStore.h"
+#include "DefaultsStore.h"
+#include "EmployeeStore.h"
+#include "TestSupport.h"
+#include "Workplace.h"
+
+#include <QSqlQuery>
+#include <QTest>
+
+using namespace workplace;
+
+namespace {
+QStringList auditLines(Database& db)
+{
+    QStringList out;
+    QSqlQuery q;
+    if (db.query(q, QStringLiteral("SELECT TableName, RecordKey, Action, Changes FROM AuditLog "
+                                   "ORDER BY AuditId")))
+        while (q.next())
+            out << QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                               q.value(3).toString()}
+                       .join(QLatin1Char('|'));
+    return out;
+}
+} // namespace
+
+class TestAuditAdmin : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // Each save leaves one row naming its table and what changed; a refused save none.
+    void savesAudited_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("save");
+        QTest::addColumn<QString>("expected");
+        for (const QString& e : ScratchDatabase::engines()) {
+            const char* n = qPrintable(e);
+            QTest::addRow("%s settings", n) << e << "settings"
+                                            << "Config||update|{\"TimeoutInterval\":[";
+            QTest::addRow("%s digits", n) << e << "digits"
+                                          << "Config||update|{\"UserDigits\":[";
+            QTest::addRow("%s password", n)
+                << e << "password"
+                << "Config||update|{\"AdminPassword\":\"changed\",\"UseAdminPassword\":[0,1]}";
+            QTest::addRow("%s defaults", n) << e << "defaults"
+                                            << "Default||insert|{\"LunchClockOut\":[null,1],";
+        }
+    }
+    void savesAudited()
+    {
+        ZEL_SCRATCH(scratch);
+        QFETCH(QString, save);
+        QFETCH(QString, expected);
+        auto db = scratch.open(300);
+        QVERIFY(bEnsureConfigRow(*db));
+        const int before = auditLines(*db).size(); // the first run's row
+        QCOMPARE(before, 1);
+        ConfigStore config(*db);
+        DefaultsStore defaults(*db);
+        auto run = [&] {
+            ConfigValues v = ConfigValues::firstRun();
+            v.timeoutInterval = 29;
+            if (save == QLatin1String("settings"))
+                return config.saveSettings(v);
+            if (save == QLatin1String("digits"))
+                return config.saveUserDigits(9);
+            if (save == QLatin1String("password"))
+                return config.saveAdminPassword(true, QStringLiteral("Secret"));
+            return defaults.save(DefaultsChoice{});
+        };
+        {
+            // Another user holds the row: the save is refused and leaves no row.
+            auto other = scratch.open();
+            QVERIFY(other->beginWrite());
+            QVERIFY(
+                other->execute(QStringLiteral("UPDATE Config SET RoundTimesTo = RoundTimesTo")));
+            if (!scratch.isPostgres() || save != QLatin1String("defaults"))
+                QVERIFY(!run().ok);
+            other->rollback();
+        }
+        const int afterRefusal = auditLines(*db).size();
+        QVERIFY(run().ok);
+        const QStringList lines = auditLines(*db);
+        QCOMPARE(lines.size(), afterRefusal + 1);
+        QVERIFY2(lines.last().startsWith(expected), qPrintable(lines.last()));
+        QVERIFY(!lines.last().contains(QStringLiteral("Secret")));
+    }
+
+    // Removing an employee removes the clock records with a row each; not when one of them lies
+    // in a closed pay period.
+    void employeeRemoval_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<bool>("closed");
+        for (const QString& e : ScratchDatabase::engines()) {
+            QTest::addRow("%s open", qPrintable(e)) << e << false;
+            QTest::addRow("%s closed", qPrintable(e)) << e << true;
+        }
+    }
+    void employeeRemoval()
+    {
+        ZEL_SCRATCH(scratch);
+        QFETCH(bool, closed);
+        const ClockScope clock(today());
+        auto db = scratch.open();
+        addEmployee(*db, QStringLiteral("101"), QStringLiteral("Ann"));
+        const DateTime early = today().addDays(-10).datePart().addSecs(9 * 3600);
+        QVERIFY(addRecord(*db, QStringLiteral("101"), 0, early, early.addSecs(3600), 60, true));
+        QVERIFY(
+            addRecord(*db, QStringLiteral("101"), 1, today().addDays(-1), std::nullopt, 480, true));
+        const QDate through = today().addDays(-5).date();
+        QString error;
+        if (closed)
+            QVERIFY2(periods::close(*db, through, &error), qPrintable(error));
+        EmployeeStore store(*db);
+        auto users = store.openEmployees();
+        QVERIFY(users->findFirst(QStringLiteral("UserId"), QStringLiteral("101")));
+        const WriteResult r = deleteEmployee(*db, *users);
+        if (closed) {
+            QVERIFY(!r.ok);
+            QCOMPARE(int(r.conflict), int(Conflict::ClosedPeriod));
+            QCOMPARE(r.detail, periods::refusalText(through));
+            QCOMPARE(sWriteRefusedMessage(QStringLiteral("The employee"), r),
+                     periods::refusalText(through));
+            QCOMPARE(count(*db), 2);
+            QCOMPARE(auditLines(*db).size(), 1);
+            return;
+        }
+        QVERIFY(r.ok);
+        QCOMPARE(count(*db), 0);
+        const QStringList lines = auditLines(*db);
+        QCOMPARE(lines.size(), 3);
+        QVERIFY(lines[0].startsWith(QStringLiteral("HoursWorked|")) &&
+                lines[0].contains(QStringLiteral("|delete|")));
+        QVERIFY(lines[1].startsWith(QStringLiteral("HoursWorked|")));
+        QVERIFY2(lines[2].startsWith(QStringLiteral("UserInfo|101|delete|")) &&
+                     lines[2].contains(QStringLiteral("\"Password\":\"changed\"")),
+                 qPrintable(lines[2]));
+    }
+};
+
+ZEL_TEST_MAIN(TestAuditAdmin)
+#include "tst_audit_admin.moc"
