@@ -30,6 +30,14 @@ const QVector<SchemaStep>& schemaSteps()
              "SELECT, INSERT, UPDATE, DELETE ON PasswordFailures TO zelmora_admin; END IF; END "
              "$$;\n"),
          {QStringLiteral("PasswordFailures")}},
+        // 3: whole prints of readers whose prints do not fit the 600-value template, with the
+        // kind of reader that made them; older rows keep their template and have neither.
+        {3,
+         QStringLiteral("ALTER TABLE Template ADD COLUMN ReaderType TEXT;\n"
+                        "ALTER TABLE Template ADD COLUMN ReaderPrint BLOB;\n"),
+         QStringLiteral("ALTER TABLE Template ADD COLUMN ReaderType varchar(255);\n"
+                        "ALTER TABLE Template ADD COLUMN ReaderPrint bytea;\n"),
+         {}},
     };
     return steps;
 }

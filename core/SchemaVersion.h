@@ -10,7 +10,7 @@
 class Database;
 
 // The schema version this program writes. A database records its own in SchemaInfo.Version.
-constexpr int kSchemaVersion = 2;
+constexpr int kSchemaVersion = 3;
 
 // One step of the schema's history: the statements that bring a database from the version
 // before to this one, for each engine, and the tables the step creates. The schema files

@@ -63,7 +63,9 @@ CREATE TABLE Template (
     UserId varchar(255),
     FingerId smallint,
     Template text,
-    BitmapPicture bytea
+    BitmapPicture bytea,
+    ReaderType varchar(255),
+    ReaderPrint bytea
 );
 CREATE TABLE FingerType (
     FingerId smallint NOT NULL PRIMARY KEY,

@@ -63,7 +63,9 @@ CREATE TABLE Template (
     UserId TEXT,
     FingerId INTEGER,
     Template TEXT,
-    BitmapPicture BLOB
+    BitmapPicture BLOB,
+    ReaderType TEXT,
+    ReaderPrint BLOB
 );
 CREATE TABLE FingerType (
     FingerId INTEGER NOT NULL PRIMARY KEY,
