@@ -62,6 +62,7 @@ struct LibfprintReader::State
     FpContext* ctx = nullptr;
     FpDevice* dev = nullptr;
     gulong fingerHandler = 0;
+    bool fingerNeeded = false;
     QString kind;
     QString problem;
     ReaderParams params{kDefaultTimeoutSeconds, 0, 0, 0, 0, 3, 0};
@@ -192,9 +193,14 @@ struct LibfprintReader::State
         kind.clear();
     }
 
-    static void onFingerStatus(GObject* obj, GParamSpec*, gpointer)
+    static void onFingerStatus(GObject* obj, GParamSpec*, gpointer data)
     {
-        if (!(fp_device_get_finger_status(FP_DEVICE(obj)) & FP_FINGER_STATUS_NEEDED))
+        auto* s = static_cast<State*>(data);
+        const bool needed = fp_device_get_finger_status(FP_DEVICE(obj)) & FP_FINGER_STATUS_NEEDED;
+        // Only when the device starts to ask: the flag stays while the finger lies on it.
+        const bool starts = needed && !s->fingerNeeded;
+        s->fingerNeeded = needed;
+        if (!starts)
             return;
         // Queued: the hook must not run inside libfprint's own signal emission.
         if (QCoreApplication* app = QCoreApplication::instance())

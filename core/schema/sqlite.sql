@@ -220,4 +220,4 @@ INSERT INTO FingerType (FingerId, Description) VALUES (7, 'Left Index');
 INSERT INTO FingerType (FingerId, Description) VALUES (8, 'Left Middle');
 INSERT INTO FingerType (FingerId, Description) VALUES (9, 'Left Ring');
 INSERT INTO FingerType (FingerId, Description) VALUES (10, 'Left Little');
-INSERT INTO SchemaInfo (Version) VALUES (2);
+INSERT INTO SchemaInfo (Version) VALUES (3);

@@ -471,8 +471,10 @@ void frmEnrollUser::EnrollUser()
     // the kind of reader that made it; a template-only reader clears both.
     const QString kind = reader.printKind();
     const QByteArray print = reader.enrolledPrint();
-    row->setField(QStringLiteral("ReaderType"), kind.isEmpty() ? QVariant() : QVariant(kind));
-    row->setField(QStringLiteral("ReaderPrint"), print.isEmpty() ? QVariant() : QVariant(print));
+    row->setField(QStringLiteral("ReaderType"),
+                  kind.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(kind));
+    row->setField(QStringLiteral("ReaderPrint"),
+                  print.isEmpty() ? QVariant(QMetaType(QMetaType::QByteArray)) : QVariant(print));
     if (!bGuardedUpdate(*row, this))
         return;
     const QVariant templateId = row->field(QStringLiteral("TemplateId"));
