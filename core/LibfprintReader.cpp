@@ -175,6 +175,7 @@ struct LibfprintReader::State
         if (fingerHandler)
             g_signal_handler_disconnect(dev, fingerHandler);
         fingerHandler = 0;
+        fingerNeeded = false;
         if (fp_device_is_open(dev) && !running) {
             // Shared with the callback, which may come after we stop waiting for it.
             auto closed = std::make_shared<bool>(false);
