@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <array>
+#include <functional>
 #include <memory>
 
 // The fingerprint reader, call for call as the enrollment and verification windows drive it.
@@ -72,6 +73,18 @@ public:
     // Fills the zeroed buffer of kFingerImageBytes with the image of the last capture.
     virtual void IBE_WIN_GetBinaryImage(QByteArray& buffer) = 0;
 
+    // Readers whose prints do not fit the 600-value template keep them whole beside it.
+    // printKind() names the kind of print this reader makes and reads (empty: the 600-value
+    // template itself); a print of another kind cannot be verified here.
+    virtual QString printKind() const { return {}; }
+    // The whole print of the last successful EnrollComplete; empty for 600-value readers.
+    virtual QByteArray enrolledPrint() const { return {}; }
+    // The whole print the next VerifyStart compares with, as enrolledPrint() gave it.
+    virtual void setStoredPrint(const QByteArray& print) { Q_UNUSED(print); }
+    // Why the last call failed, in a sentence for the user (no reader attached, reader
+    // unplugged...); empty when the call's own result says enough. Reading it clears it.
+    virtual QString takeProblem() { return {}; }
+
     // The reader in use: the installed one, else the one the installation settings name.
     static FingerprintReader& instance();
     static void setInstance(FingerprintReader* reader); // not owned; nullptr: back to the setting
@@ -83,9 +96,17 @@ public:
     static bool isSimulated();
 };
 
-// Creates the reader an installation setting names: "simulated", or a reader this machine
-// lacks, whose calls fail like a disconnected one.
+// Creates the reader an installation setting names: "simulated", "libfprint" or
+// "libfprint:<device>" (a device by name, driver or id when several are attached), or a reader
+// this machine lacks, whose calls fail like a disconnected one.
 std::unique_ptr<FingerprintReader> createFingerprintReader(const QString& name);
+// This program can drive the reader a setting names (libfprint only when built with it).
+bool fingerprintReaderBuiltIn(const QString& name);
+
+// Called whenever a hardware reader starts waiting for a finger to be placed (tests feed a
+// virtual device from here). Empty: nothing is called.
+void setFingerWaitHook(std::function<void()> hook);
+void notifyFingerWait();
 
 // Writes a reader image as an 8-bit greyscale BMP file; 0 when written.
 qint32 BinToBitmap(const QByteArray& image, const QString& path);

@@ -51,6 +51,25 @@ void FingerprintReader::setInstance(FingerprintReader* reader)
     g_installed = reader;
 }
 
+namespace {
+std::function<void()>& fingerWaitHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+} // namespace
+
+void setFingerWaitHook(std::function<void()> hook)
+{
+    fingerWaitHook() = std::move(hook);
+}
+
+void notifyFingerWait()
+{
+    if (fingerWaitHook())
+        fingerWaitHook()();
+}
+
 QString fingerBitmapPath()
 {
     // The per-user runtime folder (private to the user, emptied at logout); the dialogs remove

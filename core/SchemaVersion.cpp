@@ -79,6 +79,14 @@ const QVector<SchemaStep>& schemaSteps()
              "auditlog_auditid_seq TO zelmora_admin; GRANT SELECT, INSERT, UPDATE, DELETE ON "
              "ClosedPeriod TO zelmora_admin; END IF; END $$;\n"),
          {QStringLiteral("AuditLog"), QStringLiteral("ClosedPeriod")}},
+        // 3: whole prints of readers whose prints do not fit the 600-value template, with the
+        // kind of reader that made them; older rows keep their template and have neither.
+        {4,
+         QStringLiteral("ALTER TABLE Template ADD COLUMN ReaderType TEXT;\n"
+                        "ALTER TABLE Template ADD COLUMN ReaderPrint BLOB;\n"),
+         QStringLiteral("ALTER TABLE Template ADD COLUMN ReaderType varchar(255);\n"
+                        "ALTER TABLE Template ADD COLUMN ReaderPrint bytea;\n"),
+         {}},
     };
     return steps;
 }

@@ -111,8 +111,8 @@ inline QString enrolledFingers()
 }
 inline QString verifyTemplate()
 {
-    return QStringLiteral("SELECT FingerId, Template, BitmapPicture FROM Template "
-                          "WHERE UserId = ? AND TemplateId = ?");
+    return QStringLiteral("SELECT FingerId, Template, BitmapPicture, ReaderType, ReaderPrint "
+                          "FROM Template WHERE UserId = ? AND TemplateId = ?");
 }
 inline QString fingerName()
 {

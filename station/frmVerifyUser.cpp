@@ -23,6 +23,18 @@
 
 namespace {
 const QString kVerifyError = QStringLiteral("Verify Error");
+const QString kOtherReaderPrint =
+    QStringLiteral("This finger was enrolled with another kind of fingerprint reader.  Please "
+                   "enroll it again.");
+
+// What the reader knows about its last failure (unplugged, not found), after the message of
+// the failure itself.
+void showReaderProblem(FingerprintReader& reader, QWidget* parent)
+{
+    const QString problem = reader.takeProblem();
+    if (!problem.isEmpty())
+        nShowMessage(problem, kVerifyError, kInform, parent, 5000);
+}
 
 QLabel* makePicture(QGroupBox* frame, const QString& name)
 {
@@ -156,6 +168,8 @@ void frmVerifyUser::runVerification()
     QByteArray bitmap;
     QString templateText;
     QString finger;
+    QString readerType;
+    QByteArray print;
     bool found = false;
     if (MainDatabase) {
         QSqlQuery q;
@@ -165,6 +179,8 @@ void frmVerifyUser::runVerification()
             const QVariant fingerId = q.value(0);
             templateText = q.value(1).toString();
             bitmap = q.value(2).toByteArray();
+            readerType = q.value(3).toString();
+            print = q.value(4).toByteArray();
             finger = MainDatabase->scalar(StationSql::fingerName(), {fingerId}).toString();
         }
     }
@@ -181,6 +197,10 @@ void frmVerifyUser::runVerification()
         if (reader.IBE_WIN_Initialization() != kReaderReady) {
             nShowMessage(QStringLiteral("Initialization Failed!"), kVerifyError, kInform, this,
                          5000);
+            showReaderProblem(reader, this);
+        } else if (readerType != reader.printKind()) {
+            // Another kind of reader made this print; this one cannot compare with it.
+            nShowMessage(kOtherReaderPrint, kVerifyError, kInform, this, 5000);
         } else {
             ReaderParams p{};
             p[0] = timeout;
@@ -196,11 +216,14 @@ void frmVerifyUser::runVerification()
             for (int i = 0; i < kTemplateValues && i < values.size(); ++i)
                 data[size_t(i)] = values[i];
 
+            reader.setStoredPrint(print);
             if (bDoVerify(data, finger))
                 SUCCESS = true;
-            else
+            else {
+                showReaderProblem(reader, this);
                 nShowMessage(QStringLiteral("Verification Unsuccessful!"), QString(), kInform, this,
                              3000);
+            }
             lblMessage->hide();
         }
     }

@@ -64,7 +64,9 @@ CREATE TABLE Template (
     UserId varchar(255),
     FingerId smallint,
     Template text,
-    BitmapPicture bytea
+    BitmapPicture bytea,
+    ReaderType varchar(255),
+    ReaderPrint bytea
 );
 CREATE TABLE FingerType (
     FingerId smallint NOT NULL PRIMARY KEY,
@@ -239,4 +241,4 @@ INSERT INTO FingerType (FingerId, Description) VALUES (7, 'Left Index');
 INSERT INTO FingerType (FingerId, Description) VALUES (8, 'Left Middle');
 INSERT INTO FingerType (FingerId, Description) VALUES (9, 'Left Ring');
 INSERT INTO FingerType (FingerId, Description) VALUES (10, 'Left Little');
-INSERT INTO SchemaInfo (Version) VALUES (3);
+INSERT INTO SchemaInfo (Version) VALUES (4);

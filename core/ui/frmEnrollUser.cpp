@@ -45,6 +45,15 @@ QLineEdit* lockedBox(QWidget* parent, const QString& name)
     return box;
 }
 
+// What the reader knows about its last failure (unplugged, not found), after the message of
+// the failure itself.
+void showReaderProblem(FingerprintReader& reader, QWidget* parent)
+{
+    const QString problem = reader.takeProblem();
+    if (!problem.isEmpty())
+        nShowMessage(problem, kEnrollError, kInform, parent);
+}
+
 bool isZeroOrEmpty(const QVariant& v)
 {
     return v.isNull() || v.toString().trimmed().isEmpty() || v.toLongLong() == 0;
@@ -406,6 +415,7 @@ void frmEnrollUser::EnrollUser()
     FingerprintReader& reader = FingerprintReader::instance();
     if (reader.IBE_WIN_Initialization() != kReaderReady) {
         nShowMessage(kInitFailed, kEnrollError, kInform, this);
+        showReaderProblem(reader, this);
         return;
     }
     setParams(reader);
@@ -429,9 +439,11 @@ void frmEnrollUser::EnrollUser()
                      : status == kEnrollTimeout ? QStringLiteral("Timeout failure!")
                                                 : QStringLiteral("Hardware failure!"),
                      QString(), kInform, this);
+        showReaderProblem(reader, this);
         clearPrompt();
         return;
     default:
+        showReaderProblem(reader, this);
         return;
     }
 
@@ -455,6 +467,14 @@ void frmEnrollUser::EnrollUser()
     }
     row->setField(QStringLiteral("BitmapPicture"), image);
     row->setField(QStringLiteral("Template"), TemplateToText(values));
+    // Readers whose prints do not fit the template keep the whole print beside it, marked with
+    // the kind of reader that made it; a template-only reader clears both.
+    const QString kind = reader.printKind();
+    const QByteArray print = reader.enrolledPrint();
+    row->setField(QStringLiteral("ReaderType"),
+                  kind.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(kind));
+    row->setField(QStringLiteral("ReaderPrint"),
+                  print.isEmpty() ? QVariant(QMetaType(QMetaType::QByteArray)) : QVariant(print));
     if (!bGuardedUpdate(*row, this))
         return;
     const QVariant templateId = row->field(QStringLiteral("TemplateId"));
@@ -482,6 +502,7 @@ void frmEnrollUser::PracticeScan()
     FingerprintReader& reader = FingerprintReader::instance();
     if (reader.IBE_WIN_Initialization() != kReaderReady) {
         nShowMessage(kInitFailed, kEnrollError, kInform, this);
+        showReaderProblem(reader, this);
         return;
     }
     setParams(reader);
@@ -505,6 +526,7 @@ void frmEnrollUser::PracticeScan()
     } else if (placed == kPlaceVideoError) {
         clearPrompt();
         nShowMessage(QStringLiteral("Video Error!"), kEnrollError, kInform, this);
+        showReaderProblem(reader, this);
     } else {
         clearPrompt();
     }

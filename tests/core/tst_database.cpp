@@ -443,6 +443,38 @@ private slots:
             QStringLiteral("INSERT INTO PasswordFailures (UserId, Failures) VALUES ('101', 1)")));
     }
 
+    // A database from before whole prints were kept: every enrolled finger keeps its row, its
+    // template and picture, and reads as made by the template reader.
+    void templatesSurvivePrintColumns_data() { addEngineRows(); }
+    void templatesSurvivePrintColumns()
+    {
+        ZEL_SCRATCH(scratch);
+        {
+            auto db = scratch.open();
+            QVERIFY(undoReaderPrintStep(*db));
+            QVERIFY(db->execute(QStringLiteral("INSERT INTO Template (UserId, FingerId, Template, "
+                                               "BitmapPicture) VALUES ('101', 2, 'a', ?), "
+                                               "('101', 7, 'b', ?), ('102', 2, 'c', NULL)"),
+                                {QByteArray("\x01\x02"), QByteArray(3, '\0')}));
+        }
+        auto db = scratch.open();
+        QVERIFY(db);
+        QCOMPARE(count(*db, QStringLiteral("SELECT Version FROM SchemaInfo")), kSchemaVersion);
+        QSqlQuery q(db->sql());
+        QVERIFY(db->query(q, QStringLiteral("SELECT UserId, FingerId, Template, BitmapPicture, "
+                                            "ReaderType, ReaderPrint FROM Template ORDER BY "
+                                            "UserId, FingerId")));
+        QStringList rows;
+        while (q.next())
+            rows << QStringLiteral("%1/%2/%3/%4/%5/%6")
+                        .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                             QString::fromLatin1(q.value(3).toByteArray().toHex()),
+                             q.value(4).isNull() ? QStringLiteral("null") : QStringLiteral("set"),
+                             q.value(5).isNull() ? QStringLiteral("null") : QStringLiteral("set"));
+        QCOMPARE(rows, (QStringList{"101/2/a/0102/null/null", "101/7/b/000000/null/null",
+                                    "102/2/c//null/null"}));
+    }
+
     // An older database is brought up step by step in one transaction: a step that fails leaves
     // it as it was.
     void olderSchemaMigratesInOneTransaction_data() { addEngineRows(); }

@@ -73,6 +73,8 @@ private slots:
         QTest::newRow("no setting") << QString() << false << false;
         QTest::newRow("simulated named") << QStringLiteral("simulated") << true << true;
         QTest::newRow("hardware reader named") << QStringLiteral("ibe") << true << false;
+        QTest::newRow("libfprint reader named")
+            << QStringLiteral("libfprint:virtual_image") << true << false;
     }
     void simulatedReaderCarriesMark()
     {

@@ -242,9 +242,17 @@ bool ScratchDatabase::runAsServerAdmin(const QString& script, QString* error) co
     return ok;
 }
 
+bool undoReaderPrintStep(Database& db)
+{
+    return db.execute(QStringLiteral("ALTER TABLE Template DROP COLUMN ReaderType")) &&
+           db.execute(QStringLiteral("ALTER TABLE Template DROP COLUMN ReaderPrint")) &&
+           db.execute(QStringLiteral("UPDATE SchemaInfo SET Version = ?"),
+                      {kReaderPrintSchemaVersion - 1});
+}
+
 bool undoAuditStep(Database& db)
 {
-    return db.execute(QStringLiteral("DROP TABLE AuditLog")) &&
+    return undoReaderPrintStep(db) && db.execute(QStringLiteral("DROP TABLE AuditLog")) &&
            db.execute(QStringLiteral("DROP TABLE ClosedPeriod")) &&
            db.execute(QStringLiteral("ALTER TABLE HoursWorked DROP COLUMN NeedsReview")) &&
            db.execute(QStringLiteral("UPDATE SchemaInfo SET Version = ?"),

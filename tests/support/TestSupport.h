@@ -52,6 +52,7 @@ void addEngineRows();
     ScratchDatabase var(engine);                                                                   \
     QVERIFY2(var.ok(), qPrintable(var.error()))
 
-// Takes a database of the current schema back to the version before the audit log: its tables
-// and the review flag go, the recorded version steps back.
-bool undoAuditStep(Database& db);
+// Take a database of the current schema back to the version before a step: what the step and
+// every later one added goes, and the recorded version steps back.
+bool undoReaderPrintStep(Database& db); // whole reader prints
+bool undoAuditStep(Database& db);       // the audit log, closed periods and the review flag
