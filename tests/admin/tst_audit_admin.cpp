@@ -42,7 +42,8 @@ private slots:
         QTest::addColumn<QString>("save");
         QTest::addColumn<QString>("expected");
         for (const QString& e : ScratchDatabase::engines()) {
-            const char* n = qPrintable(e);
+            const QByteArray name = e.toUtf8(); // outlives the rows that print it
+            const char* n = name.constData();
             QTest::addRow("%s settings", n) << e << "settings"
                                             << "Config||update|{\"TimeoutInterval\":[";
             QTest::addRow("%s digits", n) << e << "digits"

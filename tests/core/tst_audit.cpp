@@ -207,7 +207,8 @@ private slots:
         QTest::addColumn<DateTime>("to");
         QTest::addColumn<bool>("allowed");
         for (const QString& e : ScratchDatabase::engines()) {
-            const char* n = qPrintable(e);
+            const QByteArray name = e.toUtf8(); // outlives the rows that print it
+            const char* n = name.constData();
             QTest::addRow("%s add in the closed period", n)
                 << e << "add" << closedIn().addDays(1) << DateTime() << false;
             QTest::addRow("%s add on the closing day", n)
