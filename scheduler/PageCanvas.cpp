@@ -79,46 +79,40 @@ void RecordingCanvas::setFont(const QString& family, double points, bool bold)
     m_bold = bold;
 }
 
-void RecordingCanvas::text(double x, double y, const QString& s)
+RecordingCanvas::Call& RecordingCanvas::record(Kind kind, double x1, double y1, double x2,
+                                               double y2)
 {
     Call c;
-    c.kind = Text;
+    c.kind = kind;
     c.page = pages - 1;
-    c.x1 = x;
-    c.y1 = y;
+    c.x1 = x1;
+    c.y1 = y1;
+    c.x2 = x2;
+    c.y2 = y2;
+    calls << c;
+    return calls.last();
+}
+
+void RecordingCanvas::text(double x, double y, const QString& s)
+{
+    Call& c = record(Text, x, y, 0, 0);
     c.text = s;
     c.family = m_family;
     c.points = m_points;
     c.bold = m_bold;
-    calls << c;
 }
 
 void RecordingCanvas::line(double x1, double y1, double x2, double y2, int width,
                            const QColor& colour)
 {
-    Call c;
-    c.kind = Line;
-    c.page = pages - 1;
-    c.x1 = x1;
-    c.y1 = y1;
-    c.x2 = x2;
-    c.y2 = y2;
+    Call& c = record(Line, x1, y1, x2, y2);
     c.width = width;
     c.colour = colour;
-    calls << c;
 }
 
 void RecordingCanvas::box(double x1, double y1, double x2, double y2, const QColor& colour)
 {
-    Call c;
-    c.kind = Box;
-    c.page = pages - 1;
-    c.x1 = x1;
-    c.y1 = y1;
-    c.x2 = x2;
-    c.y2 = y2;
-    c.colour = colour;
-    calls << c;
+    record(Box, x1, y1, x2, y2).colour = colour;
 }
 
 double RecordingCanvas::textWidth(const QString& s) const

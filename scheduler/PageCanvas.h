@@ -102,6 +102,8 @@ public:
     int pages = 1;
 
 private:
+    // Appends a call of this kind on the current page and hands it back for the rest.
+    Call& record(Kind kind, double x1, double y1, double x2, double y2);
     QString m_family;
     double m_points = 12;
     bool m_bold = false;
