@@ -376,5 +376,23 @@ QString PunchLogic::reviewText(const DateTime& timeIn)
 
 bool PunchLogic::countWrongPassword(const QString& userId, const DateTime& when)
 {
-    return m_db.execute(StationSql::countWrongPassword(), {userId, when.toDbValue()});
+    // The count and its audit row go in together: a guess that is counted is also on record.
+    WriteTransaction t(m_db);
+    if (!t.ok())
+        return false;
+    QSqlQuery q;
+    if (!m_db.query(q, StationSql::countWrongPassword(), {userId, when.toDbValue()}) || !q.next())
+        return false;
+    const int failures = q.value(0).toInt();
+    q.finish();
+    const QString failuresColumn = QStringLiteral("Failures");
+    const bool first = failures == 1;
+    if (!audit::record(m_db, {QStringLiteral("PasswordFailures"),
+                              userId,
+                              first ? QStringLiteral("insert") : QStringLiteral("update"),
+                              first ? QVariantMap{} : QVariantMap{{failuresColumn, failures - 1}},
+                              {{failuresColumn, failures},
+                               {QStringLiteral("LastFailure"), when.toDbValue()}}}))
+        return false;
+    return t.commit();
 }

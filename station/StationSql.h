@@ -56,7 +56,7 @@ inline QString countWrongPassword()
     return QStringLiteral("INSERT INTO PasswordFailures (UserId, Failures, LastFailure) "
                           "VALUES (?, 1, ?) ON CONFLICT (UserId) DO UPDATE SET "
                           "Failures = PasswordFailures.Failures + 1, "
-                          "LastFailure = excluded.LastFailure");
+                          "LastFailure = excluded.LastFailure RETURNING Failures");
 }
 inline QString restrictMinutes()
 {

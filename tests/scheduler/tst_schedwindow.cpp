@@ -2,14 +2,9 @@
 // employees, the template editor's error lock, the save prompts, the template assignment and
 // the window settings.
 #include "Dialogs.h"
-#include "Doubles.h"
-#include "Schedule.h"
-#include "Settings.h"
+#include "SchedulerFixture.h"
 #include "TestMain.h"
-#include "TestSupport.h"
-#include "Workplace.h"
 #include "frmSchedName.h"
-#include "frmSchedule.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -22,32 +17,10 @@
 
 namespace {
 
-const QString kApp = QStringLiteral("Zelmadm");
-
-void resetWindowSettings()
-{
-    for (const char* key :
-         {"Scheduler_Height", "Scheduler_Width", "Scheduler_Top", "Scheduler_Left"})
-        Settings::write(kApp, QStringLiteral("Window Position"), QString::fromLatin1(key), {});
-    Settings::write(kApp, QStringLiteral("TAB SELECTED"), QStringLiteral("Scheduler_Tab"), {});
-}
-
-int addTemplate(Database& db, const QString& name, const QVariant& monIn, const QVariant& monOut)
-{
-    if (!db.execute(QStringLiteral("INSERT INTO ScheduleTemplate (TempName, MonIn1, MonOut1) "
-                                   "VALUES (?, ?, ?)"),
-                    {name, monIn, monOut}))
-        return -1;
-    return db
-        .scalar(QStringLiteral("SELECT SchedTempId FROM ScheduleTemplate WHERE TempName = ?"),
-                {name})
-        .toInt();
-}
-
-QString t(int h, int m)
-{
-    return DateTime::fromTime(h, m).toDbString();
-}
+using schedfix::addTemplate;
+using schedfix::kApp;
+using schedfix::resetWindowSettings;
+using schedfix::t;
 
 // Presses at fromSlot of the row, moves to toSlot and lets go, as the user's mouse does.
 void drag(ScheduleGrid* grid, int row, int fromSlot, int toSlot)
@@ -69,41 +42,22 @@ void type(QLineEdit* field, const QString& digits)
 
 QString dayText(Database& db, const QString& id)
 {
-    DaySchedule ds;
-    if (!bGetDaySchedule(db, id, workplace::monday(0, 0), ds))
-        return QStringLiteral("none");
-    auto hm = [](const DateTime& d) {
-        return d.isNoTime() ? QStringLiteral("-") : DateFormat::hhmm24(d);
-    };
-    return hm(ds.in1) + QLatin1Char(' ') + hm(ds.out1) + QLatin1Char(' ') + hm(ds.in2) +
-           QLatin1Char(' ') + hm(ds.out2);
+    return schedfix::dayText(db, id, workplace::monday(0, 0));
 }
 
 // Twenty employees on "Day" (08:00-16:00 on Mondays), five on no template; "Day Shift" unused.
-struct Scene
+struct Scene : schedfix::SceneBase
 {
-    explicit Scene(const ScratchDatabase& scratch) : clock(workplace::monday(9, 0))
+    explicit Scene(const ScratchDatabase& scratch) : SceneBase(scratch)
     {
-        resetWindowSettings();
-        db = scratch.open();
         day = addTemplate(*db, QStringLiteral("Day"), t(8, 0), t(16, 0));
         dayShift = addTemplate(*db, QStringLiteral("Day Shift"), t(6, 0), t(14, 0));
-        for (int i = 0; i < 25; ++i) {
-            const QVariant tmpl = i < 20 ? QVariant(day) : QVariant(QMetaType(QMetaType::Int));
-            db->execute(QStringLiteral("INSERT INTO UserInfo (UserId, Name, SchTempIdWeek1, "
-                                       "SchTempIdWeek2) VALUES (?, ?, ?, ?)"),
-                        {QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0')),
-                         QStringLiteral("Emp %1").arg(i, 2, 10, QLatin1Char('0')), tmpl, tmpl});
-        }
+        for (int i = 0; i < 25; ++i)
+            schedfix::addEmployee(*db, QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0')),
+                                  QStringLiteral("Emp %1").arg(i, 2, 10, QLatin1Char('0')),
+                                  i < 20 ? QVariant(day) : QVariant(QMetaType(QMetaType::Int)));
     }
-    frmSchedule* open()
-    {
-        w = std::make_unique<frmSchedule>(*db);
-        w->show();
-        if (!QTest::qWaitForWindowExposed(w.get()))
-            return nullptr;
-        return w.get();
-    }
+    frmSchedule* open() { return show(false); }
     frmSchedule* openOnDay()
     {
         frmSchedule* f = open();
@@ -116,10 +70,6 @@ struct Scene
         return db->scalar(QStringLiteral("SELECT COUNT(*) FROM UserSchedule")).toInt();
     }
 
-    workplace::ClockScope clock;
-    MessageScript script;
-    std::unique_ptr<Database> db;
-    std::unique_ptr<frmSchedule> w;
     int day = 0;
     int dayShift = 0;
 };

@@ -1,14 +1,9 @@
 // The scheduler's week tab over a scratch database: typed cells checked, rounded and merged,
 // every kind of edit stored, the editor walking the table, and the week stored by the
 // override rules where the station reads it.
-#include "Doubles.h"
-#include "Schedule.h"
-#include "Settings.h"
+#include "SchedulerFixture.h"
 #include "TestMain.h"
-#include "TestSupport.h"
 #include "WeekTab.h"
-#include "Workplace.h"
-#include "frmSchedule.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -21,57 +16,24 @@
 
 namespace {
 
-const QString kApp = QStringLiteral("Zelmadm");
-
-void resetWindowSettings()
-{
-    for (const char* key :
-         {"Scheduler_Height", "Scheduler_Width", "Scheduler_Top", "Scheduler_Left"})
-        Settings::write(kApp, QStringLiteral("Window Position"), QString::fromLatin1(key), {});
-    Settings::write(kApp, QStringLiteral("TAB SELECTED"), QStringLiteral("Scheduler_Tab"), {});
-}
-
-QString t(int h, int m)
-{
-    return DateTime::fromTime(h, m).toDbString();
-}
-
-// The station's view of one employee's day: "in1 out1 in2 out2", "-" for none.
-QString dayText(Database& db, const QString& id, const DateTime& date)
-{
-    DaySchedule ds;
-    if (!bGetDaySchedule(db, id, date, ds))
-        return QStringLiteral("none");
-    auto hm = [](const DateTime& d) {
-        return d.isNoTime() ? QStringLiteral("-") : DateFormat::hhmm24(d);
-    };
-    return hm(ds.in1) + QLatin1Char(' ') + hm(ds.out1) + QLatin1Char(' ') + hm(ds.in2) +
-           QLatin1Char(' ') + hm(ds.out2);
-}
+using schedfix::dayText;
+using schedfix::resetWindowSettings;
+using schedfix::t;
 
 // Ten employees "000".."009" on "Day" (Monday 08:00-16:00 in both weeks); the clock stands on
 // Monday 12 January 2026, so the week tab opens on Sunday 11 January.
-struct Scene
+struct Scene : schedfix::SceneBase
 {
-    explicit Scene(const ScratchDatabase& scratch) : clock(workplace::monday(9, 0))
+    explicit Scene(const ScratchDatabase& scratch) : SceneBase(scratch)
     {
-        resetWindowSettings();
-        db = scratch.open();
-        db->execute(QStringLiteral("INSERT INTO ScheduleTemplate (TempName, MonIn1, MonOut1) "
-                                   "VALUES ('Day', ?, ?)"),
-                    {t(8, 0), t(16, 0)});
-        const int day =
-            db->scalar(QStringLiteral("SELECT SchedTempId FROM ScheduleTemplate")).toInt();
+        const int day = schedfix::addTemplate(*db, QStringLiteral("Day"), t(8, 0), t(16, 0));
         for (int i = 0; i < 10; ++i)
-            db->execute(QStringLiteral("INSERT INTO UserInfo (UserId, Name, SchTempIdWeek1, "
-                                       "SchTempIdWeek2) VALUES (?, ?, ?, ?)"),
-                        {QStringLiteral("00%1").arg(i), QStringLiteral("Emp %1").arg(i), day, day});
+            schedfix::addEmployee(*db, QStringLiteral("00%1").arg(i),
+                                  QStringLiteral("Emp %1").arg(i), day);
     }
     WeekTab* open()
     {
-        w = std::make_unique<frmSchedule>(*db);
-        w->show();
-        if (!QTest::qWaitForWindowActive(w.get()))
+        if (!show(true))
             return nullptr;
         w->tabSchedule->setCurrentIndex(frmSchedule::TabWeek);
         return w->tabWeek;
@@ -82,11 +44,6 @@ struct Scene
             ->scalar(QStringLiteral("SELECT COUNT(*) FROM UserSchedule WHERE UserId = ?"), {id})
             .toInt();
     }
-
-    workplace::ClockScope clock;
-    MessageScript script;
-    std::unique_ptr<Database> db;
-    std::unique_ptr<frmSchedule> w;
 };
 
 // Types into the cell editor from its first position, as a user does after a click.

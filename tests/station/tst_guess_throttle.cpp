@@ -1,4 +1,5 @@
 // Password guessing at the station is slowed after a few wrong tries.
+#include "Audit.h"
 #include "Devices.h"
 #include "Doubles.h"
 #include "GuessThrottle.h"
@@ -108,6 +109,14 @@ private slots:
         QCOMPARE(q.value(0).toInt(), 6);
         QCOMPARE(DateTime::fromVariant(q.value(1)).value_or(DateTime()), monday(9, 0).addSecs(1));
         QCOMPARE(db->scalar(QStringLiteral("SELECT COUNT(*) FROM PasswordFailures")).toInt(), 1);
+        // Each counted guess is also on record in the audit log, with the count before and after.
+        const auto history =
+            audit::history(*db, QStringLiteral("PasswordFailures"), QStringLiteral("105"));
+        QCOMPARE(history.size(), 6);
+        QCOMPARE(history.first().action, QStringLiteral("insert"));
+        QCOMPARE(history.last().action, QStringLiteral("update"));
+        QVERIFY2(history.last().changes.contains(QLatin1String("\"Failures\":[5,6]")),
+                 qPrintable(history.last().changes));
         Beeper::setInstance(nullptr);
     }
 
