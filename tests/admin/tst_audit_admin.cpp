@@ -207,16 +207,15 @@ private slots:
         QVERIFY2(lines[0].startsWith(QStringLiteral("Config||update|{\"UserDigits\":[2,4]")),
                  qPrintable(lines[0]));
         // Rows of one table come in no set order.
-        QCOMPARE(
-            QSet<QString>(lines.begin() + 1, lines.end()),
-            (QSet<QString>{
-                R"(UserInfo|0012|renumber|{"UserId":["12","0012"]})",
-                R"(UserInfo|004"5|renumber|{"UserId":["4\"5","004\"5"]})",
-                QStringLiteral(R"(HoursWorked|%1|renumber|{"UserId":["12","0012"]})").arg(first),
-                QStringLiteral(R"(HoursWorked|%1|renumber|{"UserId":["4\"5","004\"5"]})")
-                    .arg(second),
-                R"(UserSchedule|0012 2026-03-01|renumber|{"UserId":["12","0012"]})",
-                R"(UserSchedule|004"5 2026-03-01|renumber|{"UserId":["4\"5","004\"5"]})"}));
+        const QString plain = QStringLiteral("|renumber|{\"UserId\":[\"12\",\"0012\"]}");
+        const QString quoted = QStringLiteral("|renumber|{\"UserId\":[\"4\\\"5\",\"004\\\"5\"]}");
+        QCOMPARE(QSet<QString>(lines.begin() + 1, lines.end()),
+                 (QSet<QString>{QStringLiteral("UserInfo|0012") + plain,
+                                QStringLiteral("UserInfo|004\"5") + quoted,
+                                QStringLiteral("HoursWorked|") + first + plain,
+                                QStringLiteral("HoursWorked|") + second + quoted,
+                                QStringLiteral("UserSchedule|0012 2026-03-01") + plain,
+                                QStringLiteral("UserSchedule|004\"5 2026-03-01") + quoted}));
         // The log's JSON reads as any other row's.
         for (const QString& l : lines) {
             QJsonParseError e;

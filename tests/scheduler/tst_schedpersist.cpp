@@ -588,18 +588,19 @@ private slots:
         // One row for each employee and for the defaults that lose the template, with the
         // weeks cleared, then the template's own.
         const QString g = QString::number(gone);
-        QStringList rows = auditLog(*db).mid(logged);
-        QCOMPARE(rows.size(), 5);
-        const QString last = rows.takeLast();
+        QStringList audited = auditLog(*db).mid(logged);
+        QCOMPARE(audited.size(), 5);
+        const QString last = audited.takeLast();
         QVERIFY2(last.startsWith(QStringLiteral("ScheduleTemplate|%1|delete|").arg(g)),
                  qPrintable(last));
-        QCOMPARE(rows, (QStringList{
-                           QStringLiteral("UserInfo|001|update|{\"SchTempIdWeek1\":[%1,0]}").arg(g),
-                           QStringLiteral("UserInfo|002|update|{\"SchTempIdWeek2\":[%1,0]}").arg(g),
-                           QStringLiteral("UserInfo|003|update|{\"SchTempIdWeek1\":[%1,0],"
-                                          "\"SchTempIdWeek2\":[%1,0]}")
-                               .arg(g),
-                           QStringLiteral("Default||update|{\"Week1Template\":[%1,0]}").arg(g)}));
+        QCOMPARE(
+            audited,
+            (QStringList{QStringLiteral("UserInfo|001|update|{\"SchTempIdWeek1\":[%1,0]}").arg(g),
+                         QStringLiteral("UserInfo|002|update|{\"SchTempIdWeek2\":[%1,0]}").arg(g),
+                         QStringLiteral("UserInfo|003|update|{\"SchTempIdWeek1\":[%1,0],"
+                                        "\"SchTempIdWeek2\":[%1,0]}")
+                             .arg(g),
+                         QStringLiteral("Default||update|{\"Week1Template\":[%1,0]}").arg(g)}));
         QCOMPARE(editor.mode, TemplateMode::None);
         QCOMPARE(editor.state, Unchanged);
 
