@@ -682,7 +682,8 @@ bool SchedulePersistence::deleteTemplate(TemplateEditor& editor)
         if (!readTemplates(stored))
             return fail(m_db.lastConflict(), m_db.lastErrorText());
         // The assignments that are cleared, read in the transaction that clears them: one
-        // audit row for each employee and for the defaults, with the weeks that change.
+        // audit row for each employee and for the defaults, with the weeks that change. The
+        // week 1 column is at `first`; a row with a key has it in column 0.
         QVector<audit::Change> cleared;
         const auto readCleared = [&](QSqlQuery* q, const QString& table, int first,
                                      const QString& columnFormat) {
