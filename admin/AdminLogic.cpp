@@ -4,6 +4,8 @@
 #include "DateTime.h"
 #include "TimeCalc.h"
 
+#include <QHash>
+
 namespace {
 WriteResult refused(Database& db)
 {
@@ -128,10 +130,24 @@ WriteResult changeUserIds(Database& db, int oldDigits, int newDigits, bool left)
     // Only the fill is a value here; the IDs themselves never leave the database.
     const QString expr = left ? QStringLiteral("CAST(? AS TEXT) || UserId")
                               : QStringLiteral("UserId || CAST(? AS TEXT)");
+    // Each audited row gets its own row in the log, under its key as it will be.
+    const QString week = db.engine() == Engine::SQLite
+                             ? QStringLiteral("substr(StartDate, 1, 10)")
+                             : QStringLiteral("to_char(StartDate, 'YYYY-MM-DD')");
+    const QHash<QString, QPair<QString, QVariantList>> auditKeys{
+        {QStringLiteral("UserInfo"), {expr, {fill}}},
+        {QStringLiteral("HoursWorked"), {QStringLiteral("CAST(HoursWorkedId AS TEXT)"), {}}},
+        {QStringLiteral("UserSchedule"), {expr + QStringLiteral(" || ' ' || ") + week, {fill}}}};
     for (const char* table :
          {"UserInfo", "Template", "HoursWorked", "CustomPersonalData", "UserSchedule"}) {
-        const QString sql = QStringLiteral("UPDATE %1 SET UserId = %2 WHERE UserId IS NOT NULL")
-                                .arg(QLatin1String(table), expr);
+        const QString name = QLatin1String(table);
+        const auto key = auditKeys.constFind(name);
+        if (!fill.isEmpty() && key != auditKeys.constEnd() &&
+            !audit::recordRenumbering(db, name, QStringLiteral("UserId"), key->first, key->second,
+                                      expr, {fill}))
+            return refused(db);
+        const QString sql =
+            QStringLiteral("UPDATE %1 SET UserId = %2 WHERE UserId IS NOT NULL").arg(name, expr);
         if (!db.execute(sql, {fill}))
             return refused(db);
     }

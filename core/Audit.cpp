@@ -28,6 +28,12 @@ QString osUser()
     return user;
 }
 
+QString machineName()
+{
+    static const QString machine = QSysInfo::machineHostName();
+    return machine;
+}
+
 bool isPasswordColumn(const QString& column)
 {
     return column.compare(QLatin1String("Password"), Qt::CaseInsensitive) == 0 ||
@@ -172,13 +178,45 @@ bool record(Database& db, const Change& c)
     const QString changes = changesText(c.before, c.after);
     if (changes.isEmpty() && c.action == QLatin1String("update"))
         return true;
-    static const QString machine = QSysInfo::machineHostName();
     return db.execute(QStringLiteral("INSERT INTO AuditLog (Moment, Program, Machine, OsUser, "
                                      "TableName, RecordKey, Action, Changes, Reason) VALUES "
                                      "(?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                      {currentTime().toDbValue(), programName(g_program), machine, osUser(),
+                      {currentTime().toDbValue(), programName(g_program), machineName(), osUser(),
                        c.table, c.key, c.action, changes,
                        g_reason.isEmpty() ? QVariant() : QVariant(g_reason)});
+}
+
+namespace {
+// A text value as a JSON string, in SQL: the same text changesText would write for it.
+QString jsonStringSql(const QString& expr)
+{
+    return QStringLiteral("'\"' || REPLACE(REPLACE(%1, '\\', '\\\\'), '\"', '\\\"') || '\"'")
+        .arg(expr);
+}
+} // namespace
+
+bool recordRenumbering(Database& db, const QString& table, const QString& column,
+                       const QString& keyExpr, const QVariantList& keyBinds, const QString& newExpr,
+                       const QVariantList& newBinds)
+{
+    if (!g_enabled)
+        return true;
+    // One statement for all rows: a renumbering may touch every clock record there is. The
+    // server types a bare parameter of a select list as text, which a timestamp column refuses.
+    const bool pg = db.engine() == Engine::PostgreSQL;
+    const QString moment = pg ? QStringLiteral("CAST(? AS timestamp(0))") : QStringLiteral("?");
+    const QString text = pg ? QStringLiteral("CAST(? AS TEXT)") : QStringLiteral("?");
+    const QString sql =
+        QStringLiteral("INSERT INTO AuditLog (Moment, Program, Machine, OsUser, TableName, "
+                       "RecordKey, Action, Changes, Reason) SELECT %1, %2, %2, %2, %2, %3, "
+                       "'renumber', '{\"%4\":[' || %5 || ',' || %6 || ']}', %2 FROM %7 WHERE %4 "
+                       "IS NOT NULL")
+            .arg(moment, text, keyExpr, column, jsonStringSql(column), jsonStringSql(newExpr),
+                 table);
+    QVariantList binds{currentTime().toDbValue(), programName(g_program), machineName(), osUser(),
+                       table};
+    binds << keyBinds << newBinds << (g_reason.isEmpty() ? QVariant() : QVariant(g_reason));
+    return db.execute(sql, binds);
 }
 
 bool writeSingleRow(Database& db, const QString& table, const QString& sql,

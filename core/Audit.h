@@ -66,7 +66,7 @@ struct Change
 {
     QString table;
     QString key;
-    QString action; // "insert", "update" or "delete"
+    QString action; // "insert", "update", "delete" or "renumber" (a new key, nothing else)
     QVariantMap before;
     QVariantMap after;
 };
@@ -78,6 +78,15 @@ QString changesText(const QVariantMap& before, const QVariantMap& after);
 // Writes the audit row of a change; an update that changes nothing writes none. False with the
 // database's error when the row could not be written: the caller then rolls its change back.
 bool record(Database& db, const Change& c);
+
+// Writes one "renumber" row for every row of the table whose column is about to be rewritten,
+// before the rewrite runs, in the caller's transaction. keyExpr gives each row's key as it will
+// be and newExpr the column's new value, both SQL over the row's present columns; their `?` are
+// filled from keyBinds and newBinds. The changes show the column's old and new value. Rows whose
+// column is empty are not rewritten and get none.
+bool recordRenumbering(Database& db, const QString& table, const QString& column,
+                       const QString& keyExpr, const QVariantList& keyBinds, const QString& newExpr,
+                       const QVariantList& newBinds);
 
 // Runs a write of a table of one row (Config, "Default") and audits what it changed, in one
 // transaction. False with the database's error when either fails: nothing is then written.

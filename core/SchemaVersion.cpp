@@ -6,6 +6,73 @@
 #include <QSet>
 #include <QSqlQuery>
 
+namespace {
+
+QString sqlText(const QString& text)
+{
+    return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QStringLiteral("''")) +
+           QLatin1Char('\'');
+}
+
+// The audit step's reports, as a new database has them: the "Corrections" report over the
+// audit log, and the Time Card's mark on corrected records. Nothing is added to a report of
+// that name the administrator has made or changed; the statements each end a line in ';'.
+QString auditReportsSql(Engine engine)
+{
+    const QString markExpression = QStringLiteral(
+        "CASE WHEN EXISTS (SELECT 1 FROM AuditLog WHERE AuditLog.TableName = 'HoursWorked' AND "
+        "AuditLog.RecordKey = CAST(HoursWorked.HoursWorkedId AS TEXT) AND AuditLog.Program = "
+        "'administration' AND AuditLog.Action <> 'renumber') THEN '*' ELSE '' END");
+    QString sql = QStringLiteral("INSERT INTO ExpressionList (ReportId, Expression) SELECT "
+                                 "ReportId, %1 FROM Reports WHERE ReportName = 'Time Card' AND "
+                                 "FileName = 'TimeCard' AND NOT EXISTS (SELECT 1 FROM "
+                                 "ExpressionList e WHERE e.ReportId = Reports.ReportId AND "
+                                 "e.Expression = %1);\n")
+                      .arg(sqlText(markExpression));
+    sql += QStringLiteral("INSERT INTO Reports (ReportName, FileName) SELECT 'Corrections', "
+                          "'Corrections' WHERE NOT EXISTS (SELECT 1 FROM Reports WHERE "
+                          "ReportName = 'Corrections');\n");
+    // Rows of the report just added, which has no tables until the last statement.
+    const auto addRows = [&](const QString& table, const QString& columns, const QString& values) {
+        sql += QStringLiteral("INSERT INTO %1 (ReportId, %2) SELECT ReportId, %3 FROM Reports "
+                              "WHERE ReportName = 'Corrections' AND FileName = 'Corrections' AND "
+                              "NOT EXISTS (SELECT 1 FROM TableList t WHERE t.ReportId = "
+                              "Reports.ReportId);\n")
+                   .arg(table, columns, values);
+    };
+    for (const char* e : {"Moment", "Program", "Machine", "OsUser", "TableName", "RecordKey",
+                          "Action", "Changes", "Reason"})
+        addRows(QStringLiteral("ExpressionList"), QStringLiteral("Expression"),
+                sqlText(QStringLiteral("AuditLog.") + QLatin1String(e)));
+    const QString criterion = QStringLiteral("LeftExpression, Condition, IsVariable, "
+                                             "RightExpression, \"Order\", AndCriteria");
+    addRows(QStringLiteral("Criteria"), criterion,
+            QStringLiteral("'AuditLog.Program', 1, FALSE, '''station''', 1, TRUE"));
+    addRows(QStringLiteral("Criteria"), criterion,
+            QStringLiteral("'AuditLog.Program', 1, FALSE, '''card reader download''', 2, TRUE"));
+    addRows(QStringLiteral("Criteria"), criterion,
+            QStringLiteral("'AuditLog.Moment', 5, TRUE, 'Start Date', 3, TRUE"));
+    addRows(QStringLiteral("Criteria"), criterion,
+            QStringLiteral("'date(AuditLog.Moment)', 3, TRUE, 'End Date', 4, TRUE"));
+    for (const char* e : {"AuditLog.Moment", "AuditLog.AuditId"})
+        addRows(QStringLiteral("OrderBy"), QStringLiteral("Expression"), sqlText(QLatin1String(e)));
+    // The dates first offered: this month so far.
+    const bool lite = engine == Engine::SQLite;
+    addRows(QStringLiteral("Variables"), QStringLiteral("VarName, VarType, DefaultValue"),
+            QStringLiteral("'Start Date', 2, ") +
+                (lite ? QStringLiteral("date('now', 'localtime', 'start of month')")
+                      : QStringLiteral("to_char(date_trunc('month', LOCALTIMESTAMP), "
+                                       "'YYYY-MM-DD')")));
+    addRows(QStringLiteral("Variables"), QStringLiteral("VarName, VarType, DefaultValue"),
+            QStringLiteral("'End Date', 2, ") +
+                (lite ? QStringLiteral("date('now', 'localtime')")
+                      : QStringLiteral("to_char(LOCALTIMESTAMP, 'YYYY-MM-DD')")));
+    addRows(QStringLiteral("TableList"), QStringLiteral("TableName"), QStringLiteral("'AuditLog'"));
+    return sql;
+}
+
+} // namespace
+
 const QVector<SchemaStep>& schemaSteps()
 {
     static const QVector<SchemaStep> steps{
@@ -30,7 +97,8 @@ const QVector<SchemaStep>& schemaSteps()
              "SELECT, INSERT, UPDATE, DELETE ON PasswordFailures TO zelmora_admin; END IF; END "
              "$$;\n"),
          {QStringLiteral("PasswordFailures")}},
-        // 3: the audit log of every change, closed pay periods, and clock-outs to review.
+        // 3: the audit log of every change, closed pay periods, clock-outs to review, and the
+        // reports that show the corrections.
         {3,
          QStringLiteral("CREATE TABLE AuditLog (\n"
                         "    AuditId INTEGER PRIMARY KEY AUTOINCREMENT,\n"
@@ -49,7 +117,8 @@ const QVector<SchemaStep>& schemaSteps()
                         ");\n"
                         "ALTER TABLE HoursWorked ADD COLUMN NeedsReview INTEGER;\n"
                         "CREATE INDEX ix_auditlog_record ON AuditLog (TableName, RecordKey);\n"
-                        "CREATE INDEX ix_auditlog_moment ON AuditLog (Moment);\n"),
+                        "CREATE INDEX ix_auditlog_moment ON AuditLog (Moment);\n") +
+             auditReportsSql(Engine::SQLite),
          QStringLiteral(
              "CREATE TABLE AuditLog (\n"
              "    AuditId integer GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY,\n"
@@ -77,7 +146,8 @@ const QVector<SchemaStep>& schemaSteps()
              "IF EXISTS (SELECT FROM pg_roles WHERE rolname = 'zelmora_admin') THEN GRANT "
              "SELECT, INSERT ON AuditLog TO zelmora_admin; GRANT USAGE, SELECT ON SEQUENCE "
              "auditlog_auditid_seq TO zelmora_admin; GRANT SELECT, INSERT, UPDATE, DELETE ON "
-             "ClosedPeriod TO zelmora_admin; END IF; END $$;\n"),
+             "ClosedPeriod TO zelmora_admin; END IF; END $$;\n") +
+             auditReportsSql(Engine::PostgreSQL),
          {QStringLiteral("AuditLog"), QStringLiteral("ClosedPeriod")}},
         // 3: whole prints of readers whose prints do not fit the 600-value template, with the
         // kind of reader that made them; older rows keep their template and have neither.

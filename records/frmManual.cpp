@@ -38,10 +38,11 @@ QString manualEntriesSql(const ManualFilter& f, QVariantList* binds)
         "SELECT HoursWorked.HoursWorkedId, HoursWorked.UserId, HoursWorked.Type, "
         "HoursWorked.TimeIn, HoursWorked.TimeOut, HoursWorked.TotalTime, HoursWorked.Paid, "
         "HoursWorked.Completed, HoursWorked.NeedsReview, UserInfo.Name, "
-        // Corrected: added or changed by hand in the administration program.
+        // Corrected: added or changed by hand in the administration program; a new employee
+        // ID from a change of the ID digits is no correction.
         "EXISTS (SELECT 1 FROM AuditLog WHERE AuditLog.TableName = 'HoursWorked' AND "
         "AuditLog.RecordKey = CAST(HoursWorked.HoursWorkedId AS TEXT) AND AuditLog.Program = "
-        "'administration') AS Corrected "
+        "'administration' AND AuditLog.Action <> 'renumber') AS Corrected "
         "FROM HoursWorked INNER JOIN UserInfo ON "
         "UserInfo.UserId = HoursWorked.UserId WHERE HoursWorked.TimeIn >= ? AND "
         "HoursWorked.TimeIn < ?");

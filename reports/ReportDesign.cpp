@@ -49,7 +49,7 @@ QStringList reportableTables(Database& db)
     static const char* const offered[] = {
         "UserInfo",   "Template",      "FingerType",      "HoursWorked",    "HoursMissed",
         "MissedType", "SecurityNames", "SecurityFeature", "SecurityReport", "Reports",
-        "Zones",      "Config",        "Default"};
+        "Zones",      "Config",        "Default",         "AuditLog"};
     // PostgreSQL names its unquoted tables in lower case.
     QStringList existing;
     for (const QString& t : db.sql().tables())

@@ -216,6 +216,7 @@ bool ReportLayout::load(const QString& path, ReportLayout* out, QString* error)
         col.width = c.value(QLatin1String("width")).toInt(12);
         col.decimals = c.value(QLatin1String("decimals")).toInt(2);
         col.total = c.value(QLatin1String("total")).toBool(false);
+        col.optional = c.value(QLatin1String("optional")).toBool(false);
         const QString what = QStringLiteral("The layout file %1, column %2: ").arg(path).arg(i + 1);
         if (col.expression.isEmpty())
             return fail(error, what + QStringLiteral("no expression."));
@@ -288,6 +289,8 @@ ReportLayout ReportLayout::fromDefinition(const QString& title, const QStringLis
 
 bool ReportLayout::bind(const QStringList& expressions, QString* error)
 {
+    columns.removeIf(
+        [&](const LayoutColumn& c) { return c.optional && !expressions.contains(c.expression); });
     for (LayoutColumn& c : columns) {
         c.source = int(expressions.indexOf(c.expression));
         if (c.source < 0)

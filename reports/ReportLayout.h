@@ -31,6 +31,9 @@ struct LayoutColumn
     CellFormat format = CellFormat::Text;
     int decimals = 2;
     bool total = false; // summed in subtotals and the grand total
+    // Left out when the definition does not show the expression (a definition stored before
+    // the column was added to the layout); any other column is then an error.
+    bool optional = false;
 };
 
 struct LayoutGroup
@@ -62,7 +65,7 @@ struct ReportLayout
                                        const QStringList& groupBy,
                                        const QVector<QVariantList>& rows);
     // Ties the columns and groups to the query's columns; an expression the report does not
-    // show is an error.
+    // show is an error, except for an optional column, which is left out.
     bool bind(const QStringList& expressions, QString* error);
 };
 

@@ -681,6 +681,41 @@ bool SchedulePersistence::deleteTemplate(TemplateEditor& editor)
         QHash<int, ShiftRecord> stored;
         if (!readTemplates(stored))
             return fail(m_db.lastConflict(), m_db.lastErrorText());
+        // The assignments that are cleared, read in the transaction that clears them: one
+        // audit row for each employee and for the defaults, with the weeks that change. The
+        // week 1 column is at `first`; a row with a key has it in column 0.
+        QVector<audit::Change> cleared;
+        const auto readCleared = [&](QSqlQuery* q, const QString& table, int first,
+                                     const QString& columnFormat) {
+            if (!q || !run(*q, {id, id}))
+                return false;
+            while (q->next()) {
+                audit::Change c{table,
+                                first > 0 ? q->value(0).toString() : QString(),
+                                QStringLiteral("update"),
+                                {},
+                                {}};
+                for (int week = 1; week <= 2; ++week) {
+                    if (q->value(first + week - 1).toInt() != id)
+                        continue;
+                    const QString column = columnFormat.arg(week);
+                    c.before.insert(column, id);
+                    c.after.insert(column, 0);
+                }
+                cleared.append(c);
+            }
+            q->finish();
+            return true;
+        };
+        if (!readCleared(prepare(QStringLiteral("SELECT UserId, SchTempIdWeek1, SchTempIdWeek2 "
+                                                "FROM UserInfo WHERE SchTempIdWeek1 = ? OR "
+                                                "SchTempIdWeek2 = ? ORDER BY UserId")),
+                         QStringLiteral("UserInfo"), 1, QStringLiteral("SchTempIdWeek%1")) ||
+            !readCleared(prepare(QStringLiteral("SELECT Week1Template, Week2Template FROM %1 "
+                                                "WHERE Week1Template = ? OR Week2Template = ?")
+                                     .arg(deflt)),
+                         QStringLiteral("Default"), 0, QStringLiteral("Week%1Template")))
+            return false;
         int removed = 0;
         for (const QString& sql : statements) {
             QSqlQuery* q = prepare(sql);
@@ -688,6 +723,9 @@ bool SchedulePersistence::deleteTemplate(TemplateEditor& editor)
                 return false;
             removed = q->numRowsAffected();
         }
+        for (const audit::Change& c : cleared)
+            if (!audited(c.table, c.key, c.action, c.before, c.after))
+                return false;
         QVariantMap before = shiftValues(stored.value(id));
         before.insert(QStringLiteral("TempName"), editor.name);
         return removed == 0 || audited(QStringLiteral("ScheduleTemplate"), QString::number(id),

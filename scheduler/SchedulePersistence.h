@@ -67,7 +67,8 @@ public:
     QVector<SchedEmployee> employeeList(int filter = 0);
     int nTemplateUsers(int id);
     static QString sDeleteQuestion(const QString& name, int users);
-    // Deletes the template and sets every reference to it (employees, defaults) to 0.
+    // Deletes the template and sets every reference to it (employees, defaults) to 0, with an
+    // audit row for each employee and for the defaults whose reference is cleared.
     bool deleteTemplate(TemplateEditor& editor);
     // Sets the first-week (week 1) or second-week (week 2) template of the employees. An ID
     // that no longer names a template stores 0.

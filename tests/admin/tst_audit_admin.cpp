@@ -1,7 +1,9 @@
-// What the administration's saves of the configuration, the defaults and an employee's removal
-// leave in the audit log, and the removal an employee's closed clock records refuse.
+// What the administration's saves of the configuration, the defaults, an employee's removal and a
+// change of the employee ID length leave in the audit log, and the removal an employee's closed
+// clock records refuse.
 #include "TestMain.h"
 
+#include "AdminFixture.h"
 #include "AdminLogic.h"
 #include "Audit.h"
 #include "ConfigStore.h"
@@ -10,6 +12,8 @@
 #include "TestSupport.h"
 #include "Workplace.h"
 
+#include <QJsonDocument>
+#include <QSet>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -145,6 +149,82 @@ private slots:
         QVERIFY2(lines[2].startsWith(QStringLiteral("UserInfo|101|delete|")) &&
                      lines[2].contains(QStringLiteral("\"Password\":\"changed\"")),
                  qPrintable(lines[2]));
+    }
+    // Lengthening the IDs leaves a row for every rewritten employee, clock record and week
+    // schedule under its new key, besides the digits' own; a rewrite refused at its last table
+    // leaves none and changes nothing.
+    void renumberingAudited_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<bool>("refused");
+        for (const QString& e : ScratchDatabase::engines()) {
+            QTest::addRow("%s written", qPrintable(e)) << e << false;
+            QTest::addRow("%s refused", qPrintable(e)) << e << true;
+        }
+    }
+    void renumberingAudited()
+    {
+        ZEL_SCRATCH(scratch);
+        QFETCH(bool, refused);
+        auto db = scratch.open();
+        setUserDigits(*db, 2);
+        const int field = addPersonalField(*db, QStringLiteral("Badge"));
+        for (const char* id : {"12", "4\"5"}) {
+            addEmployee(*db, QLatin1String(id), QStringLiteral("E") + QLatin1String(id));
+            addEmployeeRows(*db, QLatin1String(id), field);
+        }
+        const QString first = db->scalar(QStringLiteral("SELECT HoursWorkedId FROM HoursWorked "
+                                                        "WHERE UserId = '12'"))
+                                  .toString();
+        const QString second = db->scalar(QStringLiteral("SELECT HoursWorkedId FROM HoursWorked "
+                                                         "WHERE UserId <> '12'"))
+                                   .toString();
+        if (refused) {
+            // The week schedules go last: everything before them must go back.
+            QVERIFY(db->execute(
+                scratch.isPostgres()
+                    ? QStringLiteral("CREATE FUNCTION zel_refuse() RETURNS trigger LANGUAGE "
+                                     "plpgsql AS $$ BEGIN RAISE EXCEPTION 'refused'; END $$")
+                    : QStringLiteral("CREATE TRIGGER zel_refuse BEFORE UPDATE ON UserSchedule "
+                                     "BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+            if (scratch.isPostgres())
+                QVERIFY(db->execute(QStringLiteral("CREATE TRIGGER zel_refuse BEFORE UPDATE ON "
+                                                   "UserSchedule FOR EACH ROW EXECUTE FUNCTION "
+                                                   "zel_refuse()")));
+        }
+        const int before = auditLines(*db).size();
+        const WriteResult r = changeUserIds(*db, 2, 4, true);
+        const QStringList lines = auditLines(*db).mid(before);
+        if (refused) {
+            QVERIFY(!r.ok);
+            QCOMPARE(lines, QStringList());
+            QCOMPARE(countRows(*db, QStringLiteral("UserInfo"), QStringLiteral("12")), 1);
+            QCOMPARE(countRows(*db, QStringLiteral("HoursWorked"), QStringLiteral("12")), 1);
+            return;
+        }
+        QVERIFY2(r.ok, qPrintable(r.detail));
+        QCOMPARE(lines.size(), 7);
+        QVERIFY2(lines[0].startsWith(QStringLiteral("Config||update|{\"UserDigits\":[2,4]")),
+                 qPrintable(lines[0]));
+        // Rows of one table come in no set order.
+        const QString plain = QStringLiteral("|renumber|{\"UserId\":[\"12\",\"0012\"]}");
+        const QString quoted = QStringLiteral("|renumber|{\"UserId\":[\"4\\\"5\",\"004\\\"5\"]}");
+        QCOMPARE(QSet<QString>(lines.begin() + 1, lines.end()),
+                 (QSet<QString>{QStringLiteral("UserInfo|0012") + plain,
+                                QStringLiteral("UserInfo|004\"5") + quoted,
+                                QStringLiteral("HoursWorked|") + first + plain,
+                                QStringLiteral("HoursWorked|") + second + quoted,
+                                QStringLiteral("UserSchedule|0012 2026-03-01") + plain,
+                                QStringLiteral("UserSchedule|004\"5 2026-03-01") + quoted}));
+        // The log's JSON reads as any other row's.
+        for (const QString& l : lines) {
+            QJsonParseError e;
+            QJsonDocument::fromJson(l.section(QLatin1Char('|'), 3).toUtf8(), &e);
+            QCOMPARE(e.error, QJsonParseError::NoError);
+        }
+        // A rewrite that changes no ID leaves only the digits' row.
+        QVERIFY(changeUserIds(*db, 4, 3, true).ok);
+        QCOMPARE(auditLines(*db).size(), before + 8);
     }
 };
 

@@ -6,8 +6,10 @@
 #include "TestSupport.h"
 #include "Workplace.h"
 
+#include <QCoreApplication>
 #include <QSqlQuery>
 #include <QTest>
+#include <QUrl>
 
 using namespace workplace;
 
@@ -317,6 +319,77 @@ private slots:
                      rows[1].changes.contains(QStringLiteral("\"UserDigits\":[null,3]")) &&
                      !rows[1].changes.contains(QStringLiteral("admin-hash")),
                  qPrintable(rows[1].changes));
+    }
+    // On a server, a database migrated to the audit log by opening it gives both programs'
+    // logins the rights the schema script gives: they add audit rows and read them, and can
+    // neither change, remove nor empty them.
+    void migratedServerLogIsAppendOnly_data()
+    {
+        QTest::addColumn<QString>("role");
+        QTest::newRow("station") << "zelmora_station";
+        QTest::newRow("administration") << "zelmora_admin";
+    }
+    void migratedServerLogIsAppendOnly()
+    {
+        QFETCH(QString, role);
+        if (!ScratchDatabase::postgresConfigured())
+            QSKIP("no PostgreSQL server configured");
+        ScratchDatabase scratch(QStringLiteral("postgresql"));
+        QVERIFY2(scratch.ok(), qPrintable(scratch.error()));
+        {
+            auto owner = scratch.open();
+            fillTwoRecords(*owner);
+        }
+        // The roles as a site set them up before the audit log, which then goes with its rights.
+        QString error;
+        QVERIFY2(scratch.runAsServerAdmin(serverRolesScript(), &error), qPrintable(error));
+        {
+            auto owner = scratch.open();
+            QVERIFY(undoAuditStep(*owner));
+        }
+        {
+            auto owner = Database::open(scratch.location(), scratch.options(), &error);
+            QVERIFY2(owner, qPrintable(error));
+            QCOMPARE(owner->scalar(QStringLiteral("SELECT Version FROM SchemaInfo")).toInt(),
+                     kSchemaVersion);
+        }
+        const QString login =
+            QStringLiteral("zt_auditmig_%1").arg(QCoreApplication::applicationPid());
+        QString password = ScratchDatabase::serverPassword();
+        password.replace(QLatin1Char('\''), QStringLiteral("''"));
+        QVERIFY2(scratch.runAsServerAdmin(
+                     QStringLiteral("DROP ROLE IF EXISTS %1;\nCREATE ROLE %1 LOGIN PASSWORD '%2' "
+                                    "IN ROLE %3;")
+                         .arg(login, password, role),
+                     &error),
+                 qPrintable(error));
+        {
+            QUrl url(scratch.location());
+            url.setUserName(login);
+            auto db = Database::open(url.toString(), scratch.options(), &error);
+            QVERIFY2(db, qPrintable(error));
+            WriteTransaction tx(*db);
+            QVERIFY(tx.ok());
+            QVERIFY2(audit::record(*db, {QStringLiteral("HoursWorked"),
+                                         QStringLiteral("1"),
+                                         QStringLiteral("update"),
+                                         {{QStringLiteral("Paid"), true}},
+                                         {{QStringLiteral("Paid"), false}}}),
+                     qPrintable(db->lastErrorText()));
+            QVERIFY(tx.commit());
+            QCOMPARE(auditRows(*db).size(), 1);
+            // The station reads the closing date before every punch.
+            QVERIFY(db->scalar(QStringLiteral("SELECT COUNT(*) FROM ClosedPeriod")).isValid());
+            for (const char* sql : {"UPDATE AuditLog SET Reason = 'nothing'",
+                                    "DELETE FROM AuditLog", "TRUNCATE AuditLog"})
+                QVERIFY2(!db->execute(QLatin1String(sql)), sql);
+            const QVector<AuditRow> rows = auditRows(*db);
+            QCOMPARE(rows.size(), 1);
+            QCOMPARE(rows[0].changes, QStringLiteral("{\"Paid\":[1,0]}"));
+            QCOMPARE(rows[0].reason, QString());
+        }
+        QVERIFY2(scratch.runAsServerAdmin(QStringLiteral("DROP ROLE %1;").arg(login), &error),
+                 qPrintable(error));
     }
 };
 

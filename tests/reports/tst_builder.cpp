@@ -121,7 +121,7 @@ private slots:
         const int id = b.currentReportId();
         QCOMPARE(itemsOf(b.lstAvailableTables),
                  QStringList({"UserInfo", "Template", "FingerType", "HoursWorked", "Reports",
-                              "Config", "Default"}));
+                              "Config", "Default", "AuditLog"}));
 
         bool asked = false;
         QStringList newFields, existingTables;

@@ -33,6 +33,20 @@ public:
     std::function<void()> beforeAnswer;
 };
 
+// The audit log as "table|key|action|changes" lines, oldest first.
+QStringList auditLog(Database& db)
+{
+    QStringList out;
+    QSqlQuery q;
+    if (db.query(q, QStringLiteral("SELECT TableName, RecordKey, Action, Changes FROM AuditLog "
+                                   "ORDER BY AuditId")))
+        while (q.next())
+            out << q.value(0).toString() + QLatin1Char('|') + q.value(1).toString() +
+                       QLatin1Char('|') + q.value(2).toString() + QLatin1Char('|') +
+                       q.value(3).toString();
+    return out;
+}
+
 QString t(int h, int m)
 {
     return DateTime::fromTime(h, m).toDbString();
@@ -555,7 +569,38 @@ private slots:
 
         TemplateEditor editor;
         QVERIFY(store.loadTemplate(editor, gone));
+        const int logged = auditLog(*db).size();
+        {
+            // Another user holds an employee: the deletion is refused and logs nothing.
+            auto other = scratch.open();
+            QVERIFY(other->beginWrite());
+            QVERIFY(other->execute(QStringLiteral("UPDATE UserInfo SET Name = Name WHERE "
+                                                  "UserId = '003'")));
+            ScriptedPrompter prompter; // Cancel
+            auto mine = scratch.open(200);
+            SchedulePersistence blocked(*mine);
+            QVERIFY(!blocked.deleteTemplate(editor));
+            other->rollback();
+            QCOMPARE(auditLog(*db).size(), logged);
+            QCOMPARE(count(*db, "SELECT COUNT(*) FROM ScheduleTemplate"), 2);
+        }
         QVERIFY(store.deleteTemplate(editor));
+        // One row for each employee and for the defaults that lose the template, with the
+        // weeks cleared, then the template's own.
+        const QString g = QString::number(gone);
+        QStringList audited = auditLog(*db).mid(logged);
+        QCOMPARE(audited.size(), 5);
+        const QString last = audited.takeLast();
+        QVERIFY2(last.startsWith(QStringLiteral("ScheduleTemplate|%1|delete|").arg(g)),
+                 qPrintable(last));
+        QCOMPARE(
+            audited,
+            (QStringList{QStringLiteral("UserInfo|001|update|{\"SchTempIdWeek1\":[%1,0]}").arg(g),
+                         QStringLiteral("UserInfo|002|update|{\"SchTempIdWeek2\":[%1,0]}").arg(g),
+                         QStringLiteral("UserInfo|003|update|{\"SchTempIdWeek1\":[%1,0],"
+                                        "\"SchTempIdWeek2\":[%1,0]}")
+                             .arg(g),
+                         QStringLiteral("Default||update|{\"Week1Template\":[%1,0]}").arg(g)}));
         QCOMPARE(editor.mode, TemplateMode::None);
         QCOMPARE(editor.state, Unchanged);
 
@@ -667,17 +712,6 @@ private slots:
         ZEL_SCRATCH(scratch);
         auto db = scratch.open();
         SchedulePersistence store(*db);
-        auto log = [&] {
-            QStringList out;
-            QSqlQuery q;
-            if (db->query(q, QStringLiteral("SELECT TableName, RecordKey, Action, Changes FROM "
-                                            "AuditLog ORDER BY AuditId")))
-                while (q.next())
-                    out << q.value(0).toString() + QLatin1Char('|') + q.value(1).toString() +
-                               QLatin1Char('|') + q.value(2).toString() + QLatin1Char('|') +
-                               q.value(3).toString();
-            return out;
-        };
         const int id = makeTemplate(store, QStringLiteral("Day"), {"1 08:00-16:00"});
         QVERIFY(id > 0);
         const QString key = QString::number(id);
@@ -698,7 +732,7 @@ private slots:
         QVERIFY(store.MatrixToSchedule(dv));
         QVERIFY(store.deleteTemplate(editor));
 
-        const QStringList lines = log();
+        const QStringList lines = auditLog(*db);
         const QString week = QStringLiteral("UserSchedule|001 ") +
                              dSundayOfWeek(mon).toDbString().left(10) + QLatin1Char('|');
         const QStringList expected{
@@ -707,6 +741,7 @@ private slots:
             QStringLiteral("ScheduleTemplate|%1|update|{\"TempName\":[\"Day\",\"Days\"]}").arg(key),
             week + QStringLiteral("insert|"),
             week + QStringLiteral("delete|"),
+            QStringLiteral("UserInfo|001|update|{\"SchTempIdWeek1\":[%1,0]}").arg(key),
             QStringLiteral("ScheduleTemplate|%1|delete|").arg(key)};
         QCOMPARE(lines.size(), expected.size());
         for (int i = 0; i < lines.size(); ++i)

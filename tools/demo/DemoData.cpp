@@ -2,6 +2,7 @@
 #include "DemoAdmin.h"
 #include "DemoFingerprints.h"
 
+#include "Audit.h"
 #include "Clock.h"
 #include "Database.h"
 #include "Passwords.h"
@@ -102,6 +103,48 @@ bool addDemoWeeks(Database& db, const DateTime& sunday)
                         {w.times[0], w.times[1], w.times[2], w.times[3],
                          QString::fromLatin1(w.userId), start}))
             return false;
+    }
+    return true;
+}
+
+// Two clock records corrected by hand, with their reasons, as the manual editor leaves them:
+// the Corrections report and the Time Card's marks have something to show.
+bool addDemoCorrections(Database& db, int roundTo, QString* error)
+{
+    struct Fix
+    {
+        const char* userId;
+        bool moveIn; // else the clock-out moves
+        int minutes;
+        const char* reason;
+    };
+    const Fix fixes[] = {{"101", false, 45, "Stayed for the stock count; the station was locked"},
+                         {"103", true, -30, "Started early for a delivery"}};
+    for (const Fix& f : fixes) {
+        auto rs = db.openSet(QStringLiteral("SELECT * FROM HoursWorked WHERE UserId = ? AND "
+                                            "Type = 0 AND Completed = TRUE ORDER BY TimeIn DESC"),
+                             {QLatin1String(f.userId)}, QStringLiteral("HoursWorked"),
+                             QStringLiteral("HoursWorkedId"));
+        if (!rs || rs->isEmpty())
+            continue;
+        rs->moveFirst();
+        const auto in = DateTime::fromVariant(rs->field(QStringLiteral("TimeIn")));
+        const auto out = DateTime::fromVariant(rs->field(QStringLiteral("TimeOut")));
+        if (!in || !out)
+            continue;
+        const DateTime newIn = f.moveIn ? in->addSecs(f.minutes * 60) : *in;
+        const DateTime newOut = f.moveIn ? *out : out->addSecs(f.minutes * 60);
+        const audit::ReasonScope why(QLatin1String(f.reason));
+        if (!rs->edit())
+            return false;
+        rs->setField(QStringLiteral("TimeIn"), newIn.toDbValue());
+        rs->setField(QStringLiteral("TimeOut"), newOut.toDbValue());
+        rs->setField(QStringLiteral("TotalTime"), nWorkedMinutes(newIn, newOut, roundTo));
+        if (!rs->update()) {
+            if (error)
+                *error = QStringLiteral("correction: ") + rs->lastErrorText();
+            return false;
+        }
     }
     return true;
 }
@@ -250,7 +293,8 @@ bool fillDemoData(Database& db, QString* error)
         return fail(QStringLiteral("commit"));
     // The standard reports, their date range over the demo's three weeks.
     const QDate today = now.toQDateTime().date();
-    if (!installStandardReports(db, today.addDays(-21), today, error))
+    if (!installStandardReports(db, today.addDays(-21), today, error) ||
+        !addDemoCorrections(db, roundTo, error))
         return false;
     return addDemoFingerprints(db, error) && addDemoAdmin(db, error);
 }
