@@ -44,7 +44,7 @@ case "$mode" in
       grep -q "$need" <<<"$depends" || fail "the package does not depend on $need"
     done
     step "lintian"
-    lintian --fail-on error --no-tag-display-limit "$deb" || fail "lintian reports errors"
+    lintian --fail-on error --tag-display-limit 0 "$deb" || fail "lintian reports errors"
     dpkg -x "$deb" "$root"
     ;;
   install)
@@ -108,7 +108,7 @@ step "The station on a new database"
 # File > New's way to a new database: a copy of the installed master database.
 cp "$share/zelmora/Master.zm_" "$scratch/site.zmr"
 mkdir -p "$XDG_CONFIG_HOME/Zelmora"
-printf '[%%General]\nFileName=%s\n' "$scratch/site.zmr" >"$XDG_CONFIG_HOME/Zelmora/Zelpunch.conf"
+printf '[%%General]\nFileName=%s\n' "$scratch/site.zmr" >"$XDG_CONFIG_HOME/Zelmora/Zelpunch.ini"
 QT_QPA_PLATFORM=offscreen "$bin/Zelpunch" >"$scratch/station.log" 2>&1 &
 station=$!
 # The station keeps the database open (its -wal file is there) once it has logged in with the
