@@ -82,7 +82,8 @@ done
 [ "$(ls "$share"/applications/*.desktop | wc -l)" -eq 3 ] || fail "not three menu entries"
 grep -q '^Exec=Zelpunch --full-screen$' "$share/applications/org.zelmora.Zelpunch.Kiosk.desktop" ||
   fail "the kiosk entry does not start the station full screen"
-appstreamcli validate --no-net "$share"/metainfo/*.metainfo.xml || fail "appstreamcli validate"
+# The whole tree: the description, and the menu entries it names as its launchers.
+appstreamcli validate-tree --no-net "$root" || fail "appstreamcli validate-tree"
 
 step "zelctl setup"
 settings=$root/etc/zelmora
