@@ -18,7 +18,7 @@
 frmDeleteRename::frmDeleteRename(const QString& currentPath, QWidget* parent,
                                  const QString& masterFolder)
     : QDialog(parent), m_current(currentPath),
-      m_masterFolder(masterFolder.isEmpty() ? programFolder() : masterFolder)
+      m_masterFolder(masterFolder.isEmpty() ? dataFolder() : masterFolder)
 {
     setObjectName(QStringLiteral("frmDeleteRename"));
     setWindowTitle(QString());

@@ -377,7 +377,7 @@ void frmMain::NewDatabase()
 void frmMain::OpenOtherDatabase()
 {
     const DatabaseProfile profile = DatabaseProfile::admin();
-    const QString chosen = FileDialog::getOpenFileName(this, profile.dialogTitle, programFolder(),
+    const QString chosen = FileDialog::getOpenFileName(this, profile.dialogTitle, startFolder(),
                                                        profile.initialPattern, profile.filter);
     if (chosen.isEmpty())
         return;

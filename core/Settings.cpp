@@ -1,11 +1,14 @@
 #include "Settings.h"
 
 #include "FileModes.h"
+#include "Installation.h"
 #include "Passwords.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -40,10 +43,35 @@ QString programFolder()
     return QCoreApplication::applicationDirPath();
 }
 
+static QString besideProgram(const char* relative)
+{
+    return QDir::cleanPath(QDir(programFolder()).filePath(QString::fromUtf8(relative)));
+}
+
+bool runsInstalled()
+{
+    return QFileInfo(besideProgram(ZELMORA_DATA_FROM_BIN)).isDir();
+}
+
+QString dataFolder()
+{
+    return runsInstalled() ? besideProgram(ZELMORA_DATA_FROM_BIN) : programFolder();
+}
+
+QString settingsFolder()
+{
+    return runsInstalled() ? besideProgram(ZELMORA_SETTINGS_FROM_BIN) : programFolder();
+}
+
+QString startFolder()
+{
+    return runsInstalled() ? QDir::homePath() : programFolder();
+}
+
 InstallSettings InstallSettings::load(const QString& folder)
 {
     InstallSettings out;
-    const QString path = QDir(folder.isEmpty() ? programFolder() : folder).filePath(fileName());
+    const QString path = QDir(folder.isEmpty() ? settingsFolder() : folder).filePath(fileName());
     if (!QFile::exists(path))
         return out;
     QSettings s(path, QSettings::IniFormat);
@@ -164,3 +192,26 @@ bool write(const QString& folder, const QString& user, const QString& password, 
 }
 
 } // namespace AccountFile
+
+bool setUpEngineAccount(const QString& folder, const QString& user, const QString& password,
+                        bool simulatedReader, QString* error)
+{
+    if (!AccountFile::write(folder, user, password, error))
+        return false;
+    InstallSettings s = InstallSettings::load(folder);
+    s.databaseUser = user;
+    s.databasePassword = password;
+    if (simulatedReader)
+        s.fingerprintReader = QStringLiteral("simulated");
+    return s.save(folder, error);
+}
+
+QString generatedPassword()
+{
+    static const char alphabet[] = "abcdefghijkmnpqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789";
+    QString password;
+    for (int i = 0; i < 24; ++i)
+        password +=
+            QLatin1Char(alphabet[QRandomGenerator::system()->bounded(int(sizeof alphabet) - 1)]);
+    return password;
+}

@@ -10,8 +10,8 @@ QString read(const QString& app, const QString& section, const QString& key,
 void write(const QString& app, const QString& section, const QString& key, const QString& value);
 } // namespace Settings
 
-// Installation settings, kept in "zelmora.conf" beside the programs and readable by the installing
-// group only: the engine account and the few machine-wide choices.
+// Installation settings, kept in "zelmora.conf" in the settings folder and readable by the
+// installing group only: the engine account and the few machine-wide choices.
 struct InstallSettings
 {
     QString databaseUser;
@@ -26,14 +26,24 @@ struct InstallSettings
     bool loaded = false;
 
     static QString fileName() { return QStringLiteral("zelmora.conf"); }
-    // Reads the file in the given folder (the program's folder by default).
+    // Reads the file in the given folder (the settings folder by default).
     static InstallSettings load(const QString& folder = {});
     // Writes the file with owner and group read/write only.
     bool save(const QString& folder, QString* error = nullptr) const;
     QString serialPort(int number) const; // 1..4; empty outside that range
 };
 
+// The running program's folder.
 QString programFolder();
+// Where the installation's files lie. In a build folder everything is beside the programs; once
+// installed (a "share/zelmora" folder beside "bin"), the master database, report layouts and
+// schema scripts are in share/zelmora and the settings and account file in /etc/zelmora.
+bool runsInstalled();
+QString dataFolder();     // master database, "reports", "schema"
+QString settingsFolder(); // zelmora.conf and system.mda
+// Where file choosers start: the program's folder in a build folder, the user's home once
+// installed (the program's folder, /usr/bin, holds no databases and cannot be written).
+QString startFolder();
 
 // The engine's account file "system.mda": one line per account, the name, a colon and a salted
 // one-way hash of the password.
@@ -43,3 +53,10 @@ bool check(const QString& folder, const QString& user, const QString& password);
 bool write(const QString& folder, const QString& user, const QString& password,
            QString* error = nullptr);
 } // namespace AccountFile
+
+// Sets up an installation's engine account in `folder`: the account file gets the account with a
+// hash of the password, the installation settings the account itself (other settings are kept).
+bool setUpEngineAccount(const QString& folder, const QString& user, const QString& password,
+                        bool simulatedReader, QString* error = nullptr);
+// A random password of 24 letters and digits, none that are easily mistaken for another.
+QString generatedPassword();

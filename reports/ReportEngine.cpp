@@ -44,7 +44,7 @@ int ReportDocument::detailCount() const
 
 QString ReportEngine::defaultReportFolder()
 {
-    return QDir(programFolder()).filePath(QStringLiteral("reports"));
+    return QDir(dataFolder()).filePath(QStringLiteral("reports"));
 }
 
 bool ReportEngine::fail(const QString& text)

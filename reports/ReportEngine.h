@@ -69,7 +69,7 @@ public:
     void setExportFileName(const QString& path) { m_exportPath = path; }
     void setStatementTimeoutMs(int ms) { m_timeoutMs = ms; }
 
-    // The installation's report folder: "reports" beside the programs.
+    // The installation's report folder: "reports" in its data folder.
     static QString defaultReportFolder();
 
     // Reads the definition and the layout, runs the query and lays the rows out.

@@ -140,7 +140,7 @@ frmExport::frmExport(Database& db, int reportId, const QString& reportName,
     connect(filFiles, &QListView::clicked, this,
             [this](const QModelIndex& idx) { txtFileName->setText(m_files->fileName(idx)); });
 
-    setExportFolder(programFolder());
+    setExportFolder(startFolder());
     if (parent) {
         // Centred as the wide window would be, so browsing does not move it; over the opener's
         // window, whose geometry is on the screen (a tab's is inside its window).

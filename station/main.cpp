@@ -1,6 +1,7 @@
 // Zelpunch: the punch station.
 #include "Audit.h"
 #include "FileModes.h"
+#include "Installation.h"
 #include "OpenDatabase.h"
 #include "ReaderPanel.h"
 #include "VMessage.h"
@@ -10,6 +11,8 @@
 
 int main(int argc, char** argv)
 {
+    if (answerVersionOption(argc, argv, "Zelpunch"))
+        return 0;
     restrictNewFileModes();
     audit::setProgram(audit::Program::Station);
     QApplication app(argc, argv);
@@ -22,6 +25,10 @@ int main(int argc, char** argv)
     frmZelpunch station(*db);
     if (!station.FormLoad())
         return 1;
-    station.ShowStation();
+    // The kiosk entry of the menu starts the station over the whole screen.
+    if (app.arguments().contains(QStringLiteral("--full-screen")))
+        station.showFullScreen();
+    else
+        station.ShowStation();
     return app.exec();
 }

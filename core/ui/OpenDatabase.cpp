@@ -103,7 +103,7 @@ std::unique_ptr<Database> AskDatabaseFile(const DatabaseProfile& profile, QStrin
 {
     cancelled = false;
     if (name.isEmpty()) {
-        const QString folder = programDir.isEmpty() ? programFolder() : programDir;
+        const QString folder = programDir.isEmpty() ? startFolder() : programDir;
         const QString chosen = FileDialog::getOpenFileName(nullptr, profile.dialogTitle, folder,
                                                            profile.initialPattern, profile.filter);
         if (chosen.isEmpty()) {
@@ -129,7 +129,7 @@ std::unique_ptr<Database> AskDatabaseFile(const DatabaseProfile& profile, QStrin
 std::unique_ptr<Database> OpenDatabaseFile(const DatabaseProfile& profile,
                                            const QString& programDir)
 {
-    const QString folder = programDir.isEmpty() ? programFolder() : programDir;
+    const QString folder = programDir.isEmpty() ? settingsFolder() : programDir;
     QString name = Settings::read(profile.app, kGeneral, kFileName, QString());
 
     const InstallSettings install = InstallSettings::load(folder);
@@ -155,7 +155,7 @@ std::unique_ptr<Database> OpenDatabaseFile(const DatabaseProfile& profile,
         bool cancelled = false;
         QString why;
         std::unique_ptr<Database> db =
-            AskDatabaseFile(profile, name, account, cancelled, folder, &why);
+            AskDatabaseFile(profile, name, account, cancelled, programDir, &why);
         if (cancelled)
             return nullptr;
         if (db) {

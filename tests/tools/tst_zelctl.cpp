@@ -1,5 +1,6 @@
 #include "DemoData.h"
 #include "Schema.h"
+#include "Settings.h"
 #include "TestMain.h"
 #include "TestSupport.h"
 #include "Workplace.h"
@@ -7,6 +8,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -23,13 +25,15 @@ struct Run
     QString err;
 };
 
-Run zelctl(const QStringList& args)
+Run zelctl(const QStringList& args, const QByteArray& input = {})
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("PGPASSWORD"), ScratchDatabase::serverPassword());
     p.setProcessEnvironment(env);
     p.start(QStringLiteral(ZELCTL_PATH), args);
+    p.write(input);
+    p.closeWriteChannel();
     Run r;
     if (!p.waitForFinished(180000))
         return r;
@@ -461,6 +465,57 @@ private slots:
                 QDate::fromString(date.match(l).captured(1), QStringLiteral("MM/dd/yyyy"));
             QVERIFY2(d >= from && d <= to, qPrintable(l));
         }
+    }
+
+    // The engine account: a password given on standard input checks against the account file
+    // and stands in the settings, whose other lines stay; an account already set up is
+    // replaced only when asked, and then by a generated password.
+    void setup()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("etc"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString conf = QDir(folder).filePath(InstallSettings::fileName());
+        {
+            QFile f(conf);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("SerialPort2=/dev/ttyUSB7\n");
+        }
+        Run r = zelctl({QStringLiteral("setup"), QStringLiteral("clerk"),
+                        QStringLiteral("--folder"), folder, QStringLiteral("--password-stdin")},
+                       "pa:ss word\n");
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QVERIFY(AccountFile::check(folder, QStringLiteral("clerk"), QStringLiteral("pa:ss word")));
+        QVERIFY(!AccountFile::check(folder, QStringLiteral("clerk"), QStringLiteral("pa:ss")));
+        InstallSettings s = InstallSettings::load(folder);
+        QCOMPARE(s.databaseUser, QStringLiteral("clerk"));
+        QCOMPARE(s.databasePassword, QStringLiteral("pa:ss word"));
+        QCOMPARE(s.serialPort(2), QStringLiteral("/dev/ttyUSB7"));
+        for (const QString& name : {InstallSettings::fileName(), AccountFile::fileName()})
+            QCOMPARE(QFileInfo(QDir(folder).filePath(name)).permissions() &
+                         (QFile::ReadOther | QFile::WriteOther | QFile::WriteGroup),
+                     QFile::Permissions());
+
+        const QByteArray before = fileHash(conf);
+        r = zelctl(
+            {QStringLiteral("setup"), QStringLiteral("boss"), QStringLiteral("--folder"), folder});
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("--replace")), qPrintable(r.err));
+        QCOMPARE(fileHash(conf), before);
+        r = zelctl({QStringLiteral("setup"), QStringLiteral("boss"), QStringLiteral("--folder"),
+                    folder, QStringLiteral("--replace"), QStringLiteral("--password-stdin")});
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("No password")), qPrintable(r.err));
+        QCOMPARE(fileHash(conf), before);
+
+        r = zelctl({QStringLiteral("setup"), QStringLiteral("boss"), QStringLiteral("--folder"),
+                    folder, QStringLiteral("--replace")});
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        s = InstallSettings::load(folder);
+        QCOMPARE(s.databaseUser, QStringLiteral("boss"));
+        QCOMPARE(s.databasePassword.size(), 24);
+        QVERIFY(AccountFile::check(folder, QStringLiteral("boss"), s.databasePassword));
+        QVERIFY(!r.out.contains(s.databasePassword) && !r.err.contains(s.databasePassword));
     }
 
     void exportRefusals_data()

@@ -9,7 +9,6 @@
 #include "Settings.h"
 
 #include <QCoreApplication>
-#include <QRandomGenerator>
 #include <QTextStream>
 
 int main(int argc, char** argv)
@@ -29,25 +28,13 @@ int main(int argc, char** argv)
     const QString user = args[2];
     QString password;
     if (generate) {
-        static const char alphabet[] = "abcdefghijkmnpqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789";
-        for (int i = 0; i < 24; ++i)
-            password += QLatin1Char(
-                alphabet[QRandomGenerator::system()->bounded(int(sizeof alphabet) - 1)]);
+        password = generatedPassword();
     } else {
         QTextStream in(stdin);
         password = in.readLine();
     }
     QString error;
-    if (!AccountFile::write(folder, user, password, &error)) {
-        err << "zelmora-account: " << error << "\n";
-        return 1;
-    }
-    InstallSettings s = InstallSettings::load(folder);
-    s.databaseUser = user;
-    s.databasePassword = password;
-    if (simulated)
-        s.fingerprintReader = QStringLiteral("simulated");
-    if (!s.save(folder, &error)) {
+    if (!setUpEngineAccount(folder, user, password, simulated, &error)) {
         err << "zelmora-account: " << error << "\n";
         return 1;
     }

@@ -7,6 +7,8 @@
 //
 // Every event is printed on its own line, so a person or a test can follow the exchange.
 
+#include "Installation.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDate>
@@ -102,10 +104,12 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("zelmora-cardreader"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(ZELMORA_VERSION));
     QCommandLineParser p;
     p.setApplicationDescription(
         QStringLiteral("Simulated Magswipe card reader on a pseudo-terminal."));
     p.addHelpOption();
+    p.addVersionOption();
     const QCommandLineOption fileOpt(QStringLiteral("file"),
                                      QStringLiteral("Send the 16-byte records of this file."),
                                      QStringLiteral("path"));

@@ -30,9 +30,18 @@ struct ExportRequest
     QString format;
     QString output;
     QStringList variables; // NAME=VALUE
-    QString reportFolder;  // empty: "reports" beside the program
+    QString reportFolder;  // empty: the installation's "reports" folder
 };
 int runExport(const ExportRequest& request);
+
+struct SetupRequest
+{
+    QString user;
+    QString folder;                 // empty: the installation's settings folder
+    bool passwordFromInput = false; // else a generated one
+    bool replace = false;
+};
+int runSetup(const SetupRequest& request);
 QStringList exportFormatNames();
 
 // Messages: "zelctl: ..." on standard error; results on standard output.

@@ -5,6 +5,7 @@
 
 #include "Database.h"
 #include "FileModes.h"
+#include "Installation.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -60,15 +61,29 @@ const QVector<CommandHelp>& commands()
         {QStringLiteral("export"),
          QStringLiteral("export REPORT --database FILE|URL [--from DATE] [--to DATE] --format "
                         "FORMAT -o FILE [--var NAME=VALUE]... [--reports FOLDER]"),
-         QStringLiteral("Runs a stored report and writes it to FILE, replacing it only when "
-                        "complete. --from and --to give the report's \"Start Date\" and \"End "
-                        "Date\" (2024-01-31 or 1/31/2024), --var any other variable; variables "
-                        "not given keep their stored values. Formats: %1. --reports names the "
-                        "folder of the layout files (default: \"reports\" beside the program).")
+         QStringLiteral(
+             "Runs a stored report and writes it to FILE, replacing it only when "
+             "complete. --from and --to give the report's \"Start Date\" and \"End "
+             "Date\" (2024-01-31 or 1/31/2024), --var any other variable; variables "
+             "not given keep their stored values. Formats: %1. --reports names the "
+             "folder of the layout files (default: the installation's \"reports\" folder).")
              .arg(exportFormatNames().join(QStringLiteral(", "))),
          {QStringLiteral("--database="), QStringLiteral("--from="), QStringLiteral("--to="),
           QStringLiteral("--format="), QStringLiteral("-o="), QStringLiteral("--var="),
           QStringLiteral("--reports=")},
+         1},
+        {QStringLiteral("setup"),
+         QStringLiteral("setup USER [--folder FOLDER] [--password-stdin] [--replace]"),
+         QStringLiteral("Sets up the engine account USER of this installation: the account file "
+                        "system.mda gets a salted one-way hash of its password and the "
+                        "installation settings zelmora.conf the account itself, both in FOLDER "
+                        "(default: /etc/zelmora once installed, the program's folder in a build "
+                        "folder), readable by the group zelmora only. The password is generated "
+                        "unless --password-stdin reads it from standard input (the password of a "
+                        "server login). Settings already there are kept; a file that names an "
+                        "account already is refused without --replace."),
+         {QStringLiteral("--folder="), QStringLiteral("--password-stdin"),
+          QStringLiteral("--replace")},
          1},
     };
     return c;
@@ -98,7 +113,7 @@ QString helpText()
     QString out;
     QTextStream s(&out);
     s << "zelctl - " << kSummary << "\n\nUsage: zelctl COMMAND ARGUMENTS\n"
-      << "       zelctl --help | --man\n\nCommands:\n";
+      << "       zelctl --help | --man | --version\n\nCommands:\n";
     for (const CommandHelp& c : commands())
         s << "  " << c.synopsis << "\n      " << c.text << "\n\n";
     s << kEnvironment << "\n\nExit codes:\n";
@@ -120,9 +135,11 @@ QString manPage()
 {
     QString out;
     QTextStream s(&out);
-    s << ".TH ZELCTL 1 \"\" \"Zelmora\" \"User Commands\"\n.SH NAME\nzelctl \\- " << roff(kSummary)
+    s << ".TH ZELCTL 1 \"\" \"Zelmora " ZELMORA_VERSION
+         "\" \"User Commands\"\n.SH NAME\nzelctl \\- "
+      << roff(kSummary)
       << "\n.SH SYNOPSIS\n.B zelctl\n.I COMMAND ARGUMENTS\n.br\n.B zelctl\n\\-\\-help | "
-         "\\-\\-man\n.SH COMMANDS\n";
+         "\\-\\-man | \\-\\-version\n.SH COMMANDS\n";
     for (const CommandHelp& c : commands())
         s << ".TP\n.B " << roff(c.synopsis) << "\n" << roff(c.text) << "\n";
     s << ".SH ENVIRONMENT\n" << roff(kEnvironment) << "\n.SH EXIT STATUS\n";
@@ -211,6 +228,14 @@ int run(const CommandHelp& c, const Parsed& p)
         return runBackup(a[0], a[1], p.switches.contains(QLatin1String("--replace")));
     if (c.name == QLatin1String("check"))
         return runCheck(a[0]);
+    if (c.name == QLatin1String("setup")) {
+        SetupRequest s;
+        s.user = a[0];
+        s.folder = p.values.value(QStringLiteral("--folder")).value(0);
+        s.passwordFromInput = p.switches.contains(QLatin1String("--password-stdin"));
+        s.replace = p.switches.contains(QLatin1String("--replace"));
+        return runSetup(s);
+    }
     ExportRequest r;
     r.report = a[0];
     r.location = p.values.value(QStringLiteral("--database")).value(0);
@@ -231,6 +256,8 @@ int run(const CommandHelp& c, const Parsed& p)
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && answerVersionOption(argc, argv, "zelctl"))
+        return kExitOk;
     restrictNewFileModes();
     audit::setProgram(audit::Program::Zelctl);
     // Only the export draws (its PDF pages); it needs fonts but never a screen.

@@ -1,0 +1,125 @@
+#!/usr/bin/env bash
+# The installed programs, as a site gets them.
+#
+#   check_install.sh package BUILD VERSION   makes the Debian package with CPack, unpacks it into a
+#                                            scratch root (dpkg -x) and checks it with lintian
+#   check_install.sh install BUILD VERSION   the same layout from `cmake --install` (for a sanitizer
+#                                            build, which is no package anyone installs)
+#
+# Then, from the scratch root: every program's --version, the menu entries and the software
+# centre's description through their validators, zelctl setup and init, and the station started
+# offscreen on a new database made from the installed master database.
+set -euo pipefail
+mode=$1 build=$2 version=$3
+scratch=$(mktemp -d /tmp/zelmora-install.XXXXXX)
+station=""
+cleanup() {
+  if [ -n "$station" ]; then
+    kill "$station" 2>/dev/null || true
+    wait "$station" 2>/dev/null || true
+  fi
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+step() { echo "-- $*"; }
+
+root=$scratch/root
+case "$mode" in
+  package)
+    step "Making the package"
+    cpack --config "$build/CPackConfig.cmake" -B "$scratch/cpack" >"$scratch/cpack.log" 2>&1 ||
+      { cat "$scratch/cpack.log"; fail "cpack failed"; }
+    debs=("$scratch"/cpack/zelmora_*.deb)
+    [ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "cpack made no single zelmora package"
+    deb=${debs[0]}
+    [ "$(dpkg-deb --field "$deb" Version)" = "$version" ] || fail "package version is not $version"
+    depends=$(dpkg-deb --field "$deb" Depends)
+    echo "Depends: $depends"
+    for need in libqt6widgets6 libqt6sql6-sqlite libqt6sql6-psql libqt6serialport6 libsodium \
+                libsqlite3 fonts-liberation adduser; do
+      grep -q "$need" <<<"$depends" || fail "the package does not depend on $need"
+    done
+    step "lintian"
+    lintian --fail-on error --tag-display-limit 0 "$deb" || fail "lintian reports errors"
+    dpkg -x "$deb" "$root"
+    ;;
+  install)
+    DESTDIR=$root cmake --install "$build" >/dev/null
+    ;;
+  *) fail "unknown mode $mode" ;;
+esac
+
+bin=$root/usr/bin
+share=$root/usr/share
+step "Installed files"
+for f in bin/Zelmadm bin/Zelpunch bin/zelctl bin/zelmora-cardreader share/zelmora/Master.zm_ \
+         share/zelmora/schema/sqlite.sql share/zelmora/schema/postgresql.sql \
+         share/zelmora/schema/postgresql-roles.sql share/man/man1/zelctl.1.gz \
+         share/man/man1/Zelmadm.1.gz share/man/man1/Zelpunch.1.gz \
+         share/man/man1/zelmora-cardreader.1.gz \
+         share/icons/hicolor/48x48/apps/zelmora-admin.svg \
+         share/icons/hicolor/scalable/apps/zelmora-station.svg \
+         share/doc/zelmora/copyright; do
+  [ -s "$root/usr/$f" ] || fail "$f is not installed"
+done
+compgen -G "$share/zelmora/reports/*.rpt" >/dev/null || fail "no report layouts installed"
+zcat "$share/man/man1/zelctl.1.gz" | grep -q '^\.B setup' || fail "the zelctl manual lacks setup"
+
+step "Versions"
+for p in Zelmadm Zelpunch zelctl zelmora-cardreader; do
+  got=$("$bin/$p" --version) || fail "$p --version failed"
+  [ "$got" = "$p $version" ] || fail "$p --version printed \"$got\", not \"$p $version\""
+done
+
+step "Menu entries and software centre description"
+for d in "$share"/applications/*.desktop; do
+  desktop-file-validate "$d" || fail "desktop-file-validate: $d"
+done
+[ "$(ls "$share"/applications/*.desktop | wc -l)" -eq 3 ] || fail "not three menu entries"
+grep -q '^Exec=Zelpunch --full-screen$' "$share/applications/org.zelmora.Zelpunch.Kiosk.desktop" ||
+  fail "the kiosk entry does not start the station full screen"
+# The whole tree: the description, and the menu entries it names as its launchers.
+appstreamcli validate-tree --no-net "$root" || fail "appstreamcli validate-tree"
+
+step "zelctl setup"
+settings=$root/etc/zelmora
+"$bin/zelctl" setup zelmora || fail "zelctl setup failed"
+for f in zelmora.conf system.mda; do
+  [ -f "$settings/$f" ] || fail "zelctl setup wrote no $settings/$f"
+  [ "$(stat -c %a "$settings/$f")" = 640 ] || fail "$f is not 0640"
+done
+grep -q '^DatabaseUser=zelmora$' "$settings/zelmora.conf" || fail "zelmora.conf names no account"
+before=$(cat "$settings/zelmora.conf")
+if "$bin/zelctl" setup other 2>"$scratch/again.err"; then
+  fail "a second setup replaced the account without --replace"
+fi
+grep -q "already names the engine account zelmora" "$scratch/again.err" ||
+  fail "the second setup did not say why: $(cat "$scratch/again.err")"
+[ "$(cat "$settings/zelmora.conf")" = "$before" ] || fail "a refused setup changed zelmora.conf"
+
+step "zelctl init"
+"$bin/zelctl" init "$scratch/init.zmr" || fail "zelctl init failed"
+"$bin/zelctl" check "$scratch/init.zmr" || fail "zelctl check finds fault with a new database"
+
+step "The station on a new database"
+# File > New's way to a new database: a copy of the installed master database.
+cp "$share/zelmora/Master.zm_" "$scratch/site.zmr"
+mkdir -p "$XDG_CONFIG_HOME/Zelmora"
+printf '[%%General]\nFileName=%s\n' "$scratch/site.zmr" >"$XDG_CONFIG_HOME/Zelmora/Zelpunch.ini"
+QT_QPA_PLATFORM=offscreen "$bin/Zelpunch" >"$scratch/station.log" 2>&1 &
+station=$!
+# The station keeps the database open (its -wal file is there) once it has logged in with the
+# installed settings; a refused login or file leaves a message on screen and the file unopened.
+for _ in $(seq 1 300); do
+  [ -e "$scratch/site.zmr-wal" ] && break
+  kill -0 "$station" 2>/dev/null || break
+  sleep 0.1
+done
+[ -e "$scratch/site.zmr-wal" ] || { cat "$scratch/station.log"; fail "the station did not open its database"; }
+sleep 2
+kill -0 "$station" 2>/dev/null || { cat "$scratch/station.log"; fail "the station ended"; }
+echo "PASS"
