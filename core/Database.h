@@ -85,6 +85,31 @@ public:
     bool execute(const QString& sql, const QVariantList& binds = {}, int* rowsAffected = nullptr);
     // Runs a query and hands back the prepared, executed query positioned before the first row.
     bool query(QSqlQuery& q, const QString& sql, const QVariantList& binds = {});
+
+    // The rows of a statement kept prepared on the connection. The statement is reset when the
+    // object goes, so no read stays open behind the caller's back and the next run of the same
+    // text reuses it.
+    class Rows
+    {
+    public:
+        Rows() = default;
+        ~Rows() { m_q.finish(); }
+        Rows(const Rows&) = delete;
+        Rows& operator=(const Rows&) = delete;
+        bool next() { return m_q.next(); }
+        QVariant value(int i) const { return m_q.value(i); }
+        QVariant value(const QString& name) const { return m_q.value(name); }
+        QSqlRecord record() const { return m_q.record(); }
+        int numRowsAffected() const { return m_q.numRowsAffected(); }
+        void finish() { m_q.finish(); }
+        // Set when reading the rows failed part way.
+        QSqlError lastError() const { return m_q.lastError(); }
+
+    private:
+        friend class Database;
+        QSqlQuery m_q;
+    };
+    bool query(Rows& rows, const QString& sql, const QVariantList& binds = {});
     // The first column of the first row, or an invalid QVariant when there is none.
     QVariant scalar(const QString& sql, const QVariantList& binds = {});
 
@@ -165,6 +190,11 @@ private:
     // transaction has ended.
     QList<QSqlQuery> m_failedInTransaction;
     void releaseFailedStatements();
+    // Statements prepared on this connection, by their text: a run with new values skips the
+    // parsing, and on a server the extra round trips of preparing and freeing. They belong to
+    // the connection and go with it.
+    QHash<QString, QSqlQuery> m_statements;
+    bool run(QSqlQuery& q, const QString& sql, const QVariantList& binds, bool keep);
 
     OpenOptions m_options;
     bool m_lost = false;
