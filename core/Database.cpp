@@ -25,6 +25,10 @@ namespace {
 
 QAtomicInt g_connectionCounter;
 
+// Enough for every statement of the punch path and the station's reads; beyond it the kept
+// statements are let go and prepared again as they are used.
+constexpr size_t kKeptStatements = 64;
+
 QString olderSchemaText(int version)
 {
     return QStringLiteral("The database has schema version %1 and must be upgraded to version "
@@ -384,6 +388,7 @@ bool Database::reconnect()
     // A statement prepared on the old connection names nothing on the new one.
     m_failedInTransaction.clear();
     m_statements.clear();
+    ++m_connectionNumber;
     m_db.close();
     m_depth = 0;
     m_lost = false;
@@ -443,21 +448,36 @@ void Database::setLastError(const QSqlError& e, bool adding)
 
 bool Database::query(QSqlQuery& q, const QString& sql, const QVariantList& binds)
 {
-    return run(q, sql, binds, false);
+    return run(q, sql, binds, nullptr);
 }
 
 bool Database::query(Rows& rows, const QString& sql, const QVariantList& binds)
 {
-    return run(rows.m_q, sql, binds, true);
+    rows.release();
+    return run(rows.m_q, sql, binds, &rows);
 }
 
-namespace {
-// Enough for every statement of the punch path and the station's reads; beyond it the kept
-// statements are let go and prepared again as they are used.
-constexpr int kKeptStatements = 64;
-} // namespace
+void Database::Rows::release()
+{
+    m_q.finish();
+    if (m_db)
+        m_db->keepStatement(std::move(m_sql), std::move(m_q), m_connection);
+    m_db = nullptr;
+    m_q = QSqlQuery();
+}
 
-bool Database::run(QSqlQuery& q, const QString& sql, const QVariantList& binds, bool keep)
+void Database::keepStatement(QString sql, QSqlQuery&& q, quint64 connection)
+{
+    // One of the old connection names nothing on the new one; a second one of the same text
+    // (run while the first was lent out) is let go.
+    if (connection != m_connectionNumber || m_statements.count(sql))
+        return;
+    if (m_statements.size() >= kKeptStatements)
+        m_statements.clear();
+    m_statements.emplace(std::move(sql), std::move(q));
+}
+
+bool Database::run(QSqlQuery& q, const QString& sql, const QVariantList& binds, Rows* kept)
 {
     if (!ensureConnected()) {
         q = QSqlQuery();
@@ -465,14 +485,14 @@ bool Database::run(QSqlQuery& q, const QString& sql, const QVariantList& binds, 
     }
     // Statements without values run as they are on the server: some (LOCK, SET) cannot be
     // prepared there, and the plain protocol takes a single round trip anyway.
-    const bool prepared = !binds.isEmpty() || (keep && m_engine == Engine::SQLite);
-    keep = keep && prepared;
+    const bool prepared = !binds.isEmpty() || (kept && m_engine == Engine::SQLite);
+    const bool keep = kept && prepared;
     bool reused = false;
     if (keep) {
-        // A kept statement still running belongs to a caller reading it: it gets a new one.
-        const auto it = m_statements.constFind(sql);
-        if (it != m_statements.constEnd() && !it->isActive()) {
-            q = *it;
+        const auto it = m_statements.find(sql);
+        if (it != m_statements.end()) {
+            q = std::move(it->second);
+            m_statements.erase(it);
             reused = true;
         }
     }
@@ -484,12 +504,10 @@ bool Database::run(QSqlQuery& q, const QString& sql, const QVariantList& binds, 
     }
     auto failed = [&] {
         setLastError(q.lastError(), false);
-        if (keep)
-            m_statements.remove(sql);
         if (m_depth > 0) {
             // Finished now, so SQLite can roll back; freed after the rollback (see the member).
             q.finish();
-            m_failedInTransaction.append(q);
+            m_failedInTransaction.append(std::move(q));
             q = QSqlQuery();
         }
         return false;
@@ -511,10 +529,10 @@ bool Database::run(QSqlQuery& q, const QString& sql, const QVariantList& binds, 
         &error);
     if (!ok)
         return failed();
-    if (keep && !reused) {
-        if (m_statements.size() >= kKeptStatements)
-            m_statements.clear();
-        m_statements.insert(sql, q);
+    if (keep) {
+        kept->m_db = this;
+        kept->m_sql = sql;
+        kept->m_connection = m_connectionNumber;
     }
     m_lastError = QSqlError();
     m_lastConflict = Conflict::None;

@@ -3,6 +3,8 @@
 #include "Database.h"
 #include "StationSql.h"
 
+#include <iterator>
+
 bool readEmployeeNames(Database& db, std::vector<EmployeeName>& out)
 {
     Database::Rows rows;

@@ -118,9 +118,9 @@ private:
         std::optional<DaySchedule> before, day, after;
     };
     DaysAround daysAround(const QString& userId, const DateTime& d);
-    static bool allowedBy(int restrict, const std::optional<DaySchedule>& day, const DateTime& t,
+    static bool allowedBy(int restriction, const std::optional<DaySchedule>& day, const DateTime& t,
                           int& minutesOver);
-    bool tardyBy(const QString& userId, int restrict, const DaysAround& days, int minutesOver,
+    bool tardyBy(const QString& userId, int restriction, const DaysAround& days, int minutesOver,
                  const DateTime& t);
     static bool shiftOf(const DaysAround& days, int shift, ShiftWindow& out);
     Outcome failed(bool adding);

@@ -471,7 +471,7 @@ private slots:
         QSignalSpy removals(model, &QAbstractItemModel::rowsRemoved);
 
         model->update(names(after));
-        QCOMPARE(itemview::count(&view), after.size());
+        QCOMPARE(itemview::count(&view), int(after.size()));
         for (int i = 0; i < after.size(); ++i) {
             QCOMPARE(model->at(i).userId + QLatin1Char(':') + itemview::text(&view, i), after[i]);
         }

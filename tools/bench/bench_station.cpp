@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <functional>
 #include <sqlite3.h>
+#include <unordered_map>
 
 namespace {
 
@@ -120,7 +121,7 @@ bool fill(Database& db, int records, QString& error)
                   "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < "
                   "%1) "
                   "INSERT INTO HoursWorked (UserId, Type, TimeIn, TimeOut, Completed, Tardy, Paid, "
-                  "TotalTime, Lunch) SELECT printf('%04d', i % %2), 0, "
+                  "TotalTime, Lunch) SELECT substr('0000' || (i % %2), -4), 0, "
                   "datetime('2026-01-11 08:00:00', '-' || (i / %2 + 1) || ' days'), "
                   "datetime('2026-01-11 16:00:00', '-' || (i / %2 + 1) || ' days'), "
                   "1, 0, 1, 480, 1 FROM n")
@@ -225,9 +226,9 @@ private:
                 error = q.lastError().text();
                 return false;
             }
-            it = m_prepared.insert(step.sql, q);
+            it = m_prepared.emplace(step.sql, std::move(q)).first;
         }
-        QSqlQuery& q = *it;
+        QSqlQuery& q = it->second;
         bool ok = false;
         if (!prepared) {
             ok = q.exec(step.sql);
@@ -254,7 +255,11 @@ private:
     }
     QSqlDatabase m_db;
     Engine m_engine;
-    QHash<QString, QSqlQuery> m_prepared;
+    struct TextHash
+    {
+        size_t operator()(const QString& s) const { return qHash(s); }
+    };
+    std::unordered_map<QString, QSqlQuery, TextHash> m_prepared;
 };
 
 // The same through SQLite's C API.
