@@ -71,8 +71,13 @@ QString daySchedulesTemplatesSql()
     return sql;
 }
 
-bool bGetDaySchedules(Database& db, const QString& userId, const DateTime& first, int days,
-                      QVector<std::optional<DaySchedule>>& out)
+namespace {
+
+// The lookup of bGetDaySchedules; with parityDay set, that day's week parity chooses the template
+// for every day (a week read whole), else each day's own.
+bool daySchedules(Database& db, const QString& userId, const DateTime& first, int days,
+                  const std::optional<DateTime>& parityDay,
+                  QVector<std::optional<DaySchedule>>& out)
 {
     Q_ASSERT(days >= 1 && days <= 7);
     out = QVector<std::optional<DaySchedule>>(days);
@@ -108,7 +113,7 @@ bool bGetDaySchedules(Database& db, const QString& userId, const DateTime& first
         const DateTime date = first.addDays(i);
         if (own.contains(dSundayOfWeek(date).dayNumber()))
             continue;
-        chosen[i] = templateId(bEvenWeek(date) ? week2 : week1);
+        chosen[i] = templateId(bEvenWeek(parityDay.value_or(date)) ? week2 : week1);
         if (chosen[i] != 0 && !wanted.contains(chosen[i]))
             wanted << chosen[i];
     }
@@ -135,6 +140,14 @@ bool bGetDaySchedules(Database& db, const QString& userId, const DateTime& first
     return true;
 }
 
+} // namespace
+
+bool bGetDaySchedules(Database& db, const QString& userId, const DateTime& first, int days,
+                      QVector<std::optional<DaySchedule>>& out)
+{
+    return daySchedules(db, userId, first, days, std::nullopt, out);
+}
+
 bool bGetDaySchedule(Database& db, const QString& userId, const DateTime& date, DaySchedule& out)
 {
     QVector<std::optional<DaySchedule>> days;
@@ -150,7 +163,7 @@ bool bGetWeekSchedule(Database& db, const QString& userId, const DateTime& anyDa
 {
     out = WeekSchedule();
     QVector<std::optional<DaySchedule>> days;
-    if (!bGetDaySchedules(db, userId, dSundayOfWeek(anyDay), 7, days))
+    if (!daySchedules(db, userId, dSundayOfWeek(anyDay), 7, anyDay, days))
         return false;
     bool found = false;
     for (int d = 0; d < 7; ++d) {

@@ -419,7 +419,9 @@ private slots:
                                 {QString::number(i), QStringLiteral("Name %1").arg(i)}));
         const QString names =
             QStringLiteral("SELECT Name FROM UserInfo WHERE UserId >= ? ORDER BY UserId");
-        {
+        // The server's driver streams one result at a time per connection: reads nest on files
+        // only.
+        if (!scratch.isPostgres()) {
             Database::Rows outer;
             QVERIFY(db->query(outer, names, {QStringLiteral("1")}));
             QVERIFY(outer.next());

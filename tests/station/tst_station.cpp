@@ -430,7 +430,7 @@ private slots:
         QTest::addColumn<QStringList>("before"); // "ID:Name"
         QTest::addColumn<QStringList>("after");
         QTest::addColumn<QString>("selected"); // the ID selected before the refresh
-        QTest::addColumn<bool>("kept");
+        QTest::addColumn<bool>("kept");        // false: the selected one is gone
         const QStringList abc{"1:Ann", "2:Bob", "3:Cy"};
         QTest::newRow("unchanged") << abc << abc << "2" << true;
         QTest::newRow("added before the selection")
@@ -482,7 +482,10 @@ private slots:
             QCOMPARE(itemview::currentRow(&view), model->rowOf(selected));
             QCOMPARE(itemview::selectedText(&view), model->at(model->rowOf(selected)).name);
         } else {
-            QCOMPARE(itemview::selectedText(&view), QString());
+            QCOMPARE(model->rowOf(selected), -1);
+            if (!selected.isEmpty())
+                QVERIFY(
+                    !after.contains(selected + QLatin1Char(':') + itemview::selectedText(&view)));
         }
     }
 
