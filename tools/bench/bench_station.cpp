@@ -135,7 +135,11 @@ bool fill(Database& db, int records, QString& error)
         return fail(QStringLiteral("HoursWorked"));
     if (!db.commit())
         return fail(QStringLiteral("commit"));
-    db.execute(QStringLiteral("ANALYZE"));
+    // The tables of the punch; the server's own catalogues are not this login's to analyse.
+    db.execute(db.engine() == Engine::SQLite
+                   ? QStringLiteral("ANALYZE")
+                   : QStringLiteral("ANALYZE HoursWorked, UserInfo, UserSchedule, "
+                                    "ScheduleTemplate, AuditLog"));
     return true;
 }
 
