@@ -25,6 +25,10 @@ namespace {
 
 QAtomicInt g_connectionCounter;
 
+// Enough for every statement of the punch path and the station's reads; beyond it the kept
+// statements are let go and prepared again as they are used.
+constexpr size_t kKeptStatements = 64;
+
 QString olderSchemaText(int version)
 {
     return QStringLiteral("The database has schema version %1 and must be upgraded to version "
@@ -83,8 +87,10 @@ Database::~Database()
                             &ignored);
         }
         releaseFailedStatements();
+        m_statements.clear();
         m_db.close();
     }
+    m_statements.clear();
     m_failedInTransaction.clear();
     m_db = QSqlDatabase();
     if (!m_connection.isEmpty())
@@ -196,6 +202,7 @@ std::unique_ptr<Database> Database::open(const QString& location, const OpenOpti
                 return fail(OpenFailure::NotOurs, olderSchemaText(schema.version));
             if (!migrateSchema(*db, schema.version, schemaSteps(), &why))
                 return fail(OpenFailure::Server, why);
+            db->m_statements.clear(); // prepared before the tables changed
         }
         return db;
     }
@@ -272,6 +279,7 @@ std::unique_ptr<Database> Database::open(const QString& location, const OpenOpti
             QString why;
             if (!migrateSchema(*db, schema.version, schemaSteps(), &why))
                 return fail(OpenFailure::ReadOnly, why);
+            db->m_statements.clear(); // prepared before the tables changed
         }
     }
     if (isInMemory(location))
@@ -377,7 +385,10 @@ bool Database::reconnect()
 {
     if (m_engine != Engine::PostgreSQL)
         return true;
+    // A statement prepared on the old connection names nothing on the new one.
     m_failedInTransaction.clear();
+    m_statements.clear();
+    ++m_connectionNumber;
     m_db.close();
     m_depth = 0;
     m_lost = false;
@@ -437,34 +448,79 @@ void Database::setLastError(const QSqlError& e, bool adding)
 
 bool Database::query(QSqlQuery& q, const QString& sql, const QVariantList& binds)
 {
+    return run(q, sql, binds, nullptr);
+}
+
+bool Database::query(Rows& rows, const QString& sql, const QVariantList& binds)
+{
+    rows.release();
+    return run(rows.m_q, sql, binds, &rows);
+}
+
+void Database::Rows::release()
+{
+    m_q.finish();
+    if (m_db)
+        m_db->keepStatement(std::move(m_sql), std::move(m_q), m_connection);
+    m_db = nullptr;
+    m_q = QSqlQuery();
+}
+
+void Database::keepStatement(QString sql, QSqlQuery&& q, quint64 connection)
+{
+    // One of the old connection names nothing on the new one; a second one of the same text
+    // (run while the first was lent out) is let go.
+    if (connection != m_connectionNumber || m_statements.count(sql))
+        return;
+    if (m_statements.size() >= kKeptStatements)
+        m_statements.clear();
+    m_statements.emplace(std::move(sql), std::move(q));
+}
+
+bool Database::run(QSqlQuery& q, const QString& sql, const QVariantList& binds, Rows* kept)
+{
     if (!ensureConnected()) {
         q = QSqlQuery();
         return false;
     }
-    q = QSqlQuery(m_db);
-    // Forward-only rows are streamed from the server as they are read, outside the answer
-    // time-out; a connection that must answer in time takes each result whole.
-    q.setForwardOnly(m_engine == Engine::SQLite || m_options.answerTimeoutMs <= 0);
+    // Statements without values run as they are on the server: some (LOCK, SET) cannot be
+    // prepared there, and the plain protocol takes a single round trip anyway.
+    const bool prepared = !binds.isEmpty() || (kept && m_engine == Engine::SQLite);
+    const bool keep = kept && prepared;
+    bool reused = false;
+    if (keep) {
+        const auto it = m_statements.find(sql);
+        if (it != m_statements.end()) {
+            q = std::move(it->second);
+            m_statements.erase(it);
+            reused = true;
+        }
+    }
+    if (!reused) {
+        q = QSqlQuery(m_db);
+        // Forward-only rows are streamed from the server as they are read, outside the answer
+        // time-out; a connection that must answer in time takes each result whole.
+        q.setForwardOnly(m_engine == Engine::SQLite || m_options.answerTimeoutMs <= 0);
+    }
     auto failed = [&] {
         setLastError(q.lastError(), false);
         if (m_depth > 0) {
             // Finished now, so SQLite can roll back; freed after the rollback (see the member).
             q.finish();
-            m_failedInTransaction.append(q);
+            m_failedInTransaction.append(std::move(q));
             q = QSqlQuery();
         }
         return false;
     };
-    // Statements without values run as they are: some (LOCK, SET) cannot be prepared.
     QSqlError error;
     const bool ok = guardedExchange(
         [&] {
             bool done = false;
-            if (binds.isEmpty()) {
+            if (!prepared) {
                 done = q.exec(sql);
-            } else if (q.prepare(sql)) {
-                for (const QVariant& b : binds)
-                    q.addBindValue(bindable(b));
+            } else if (reused || q.prepare(sql)) {
+                for (int i = 0; i < binds.size(); ++i)
+                    q.bindValue(i, bindable(binds[i]));
                 done = q.exec();
             }
             error = q.lastError();
@@ -473,6 +529,11 @@ bool Database::query(QSqlQuery& q, const QString& sql, const QVariantList& binds
         &error);
     if (!ok)
         return failed();
+    if (keep) {
+        kept->m_db = this;
+        kept->m_sql = sql;
+        kept->m_connection = m_connectionNumber;
+    }
     m_lastError = QSqlError();
     m_lastConflict = Conflict::None;
     return true;
@@ -480,23 +541,20 @@ bool Database::query(QSqlQuery& q, const QString& sql, const QVariantList& binds
 
 bool Database::execute(const QString& sql, const QVariantList& binds, int* rowsAffected)
 {
-    QSqlQuery q;
-    if (!query(q, sql, binds))
+    Rows rows;
+    if (!query(rows, sql, binds))
         return false;
     if (rowsAffected)
-        *rowsAffected = q.numRowsAffected();
-    q.finish();
+        *rowsAffected = rows.numRowsAffected();
     return true;
 }
 
 QVariant Database::scalar(const QString& sql, const QVariantList& binds)
 {
-    QSqlQuery q;
-    if (!query(q, sql, binds) || !q.next())
+    Rows rows;
+    if (!query(rows, sql, binds) || !rows.next())
         return QVariant();
-    QVariant v = normalised(q.value(0));
-    q.finish();
-    return v;
+    return normalised(rows.value(0));
 }
 
 bool Database::beginWrite()
@@ -620,7 +678,7 @@ std::unique_ptr<RecordSet> Database::openSet(const QString& sql, const QVariantL
 
 bool RecordSet::load()
 {
-    QSqlQuery q;
+    Database::Rows q;
     if (!m_db.query(q, m_sql, m_binds)) {
         m_errorText = m_db.lastErrorText();
         return false;

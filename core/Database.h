@@ -12,6 +12,7 @@
 #include <QVariant>
 #include <QVector>
 #include <memory>
+#include <unordered_map>
 
 class RecordSet;
 
@@ -85,6 +86,36 @@ public:
     bool execute(const QString& sql, const QVariantList& binds = {}, int* rowsAffected = nullptr);
     // Runs a query and hands back the prepared, executed query positioned before the first row.
     bool query(QSqlQuery& q, const QString& sql, const QVariantList& binds = {});
+
+    // The rows of a statement kept prepared on the connection. The statement is lent out while
+    // the rows are read, so a second run of the same text meanwhile gets one of its own; when
+    // the object goes it is reset, so no read stays open behind the caller's back, and handed
+    // back for the next run. Must not outlive its Database.
+    class Rows
+    {
+    public:
+        Rows() = default;
+        ~Rows() { release(); }
+        Rows(const Rows&) = delete;
+        Rows& operator=(const Rows&) = delete;
+        bool next() { return m_q.next(); }
+        QVariant value(int i) const { return m_q.value(i); }
+        QVariant value(const QString& name) const { return m_q.value(name); }
+        QSqlRecord record() const { return m_q.record(); }
+        int numRowsAffected() const { return m_q.numRowsAffected(); }
+        void finish() { m_q.finish(); }
+        // Set when reading the rows failed part way.
+        QSqlError lastError() const { return m_q.lastError(); }
+
+    private:
+        friend class Database;
+        void release();
+        QSqlQuery m_q;
+        Database* m_db = nullptr; // set while a kept statement is lent out
+        QString m_sql;
+        quint64 m_connection = 0;
+    };
+    bool query(Rows& rows, const QString& sql, const QVariantList& binds = {});
     // The first column of the first row, or an invalid QVariant when there is none.
     QVariant scalar(const QString& sql, const QVariantList& binds = {});
 
@@ -165,6 +196,17 @@ private:
     // transaction has ended.
     QList<QSqlQuery> m_failedInTransaction;
     void releaseFailedStatements();
+    // Statements prepared on this connection, by their text: a run with new values skips the
+    // parsing, and on a server the extra round trips of preparing and freeing. They belong to
+    // the connection and go with it.
+    struct TextHash
+    {
+        size_t operator()(const QString& s) const { return qHash(s); }
+    };
+    std::unordered_map<QString, QSqlQuery, TextHash> m_statements;
+    quint64 m_connectionNumber = 0; // counts the connections made, for statements lent out
+    void keepStatement(QString sql, QSqlQuery&& q, quint64 connection);
+    bool run(QSqlQuery& q, const QString& sql, const QVariantList& binds, Rows* kept);
 
     OpenOptions m_options;
     bool m_lost = false;

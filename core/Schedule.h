@@ -2,7 +2,9 @@
 
 #include "DateTime.h"
 
+#include <QVector>
 #include <array>
+#include <optional>
 
 class Database;
 
@@ -33,5 +35,14 @@ QString shiftFieldName(int dayIndex, bool in, int shift);
 // An employee's shifts for the date's day: the week's own schedule when there is one, else the
 // odd/even week template. False when neither gives a schedule.
 bool bGetDaySchedule(Database& db, const QString& userId, const DateTime& date, DaySchedule& out);
+// The same for the days first, first + 1, ... (at most a week's worth), found in one read of the
+// employee's weeks and at most one of the templates: out[i] is empty where day i has no
+// schedule. False when a read failed (out is then all empty).
+bool bGetDaySchedules(Database& db, const QString& userId, const DateTime& first, int days,
+                      QVector<std::optional<DaySchedule>>& out);
+// Its statements: the employee's template choice with the own weeks of two Sundays (bound:
+// Sunday, Sunday, employee), then the templates of two IDs.
+QString daySchedulesWeeksSql();
+QString daySchedulesTemplatesSql();
 bool bGetWeekSchedule(Database& db, const QString& userId, const DateTime& anyDay,
                       WeekSchedule& out);

@@ -47,7 +47,7 @@ bool isUniqueViolation(const QSqlError& e)
 bool PunchLogic::readOpenRecord(const QString& userId, std::optional<OpenRecord>& out)
 {
     out.reset();
-    QSqlQuery q;
+    Database::Rows q;
     if (!m_db.query(q, StationSql::openRecord(), {userId}))
         return false;
     if (q.next()) {
@@ -75,15 +75,33 @@ int PunchLogic::restrictMinutes()
     return qRound(v.toDouble());
 }
 
+PunchLogic::DaysAround PunchLogic::daysAround(const QString& userId, const DateTime& d)
+{
+    DaysAround around;
+    QVector<std::optional<DaySchedule>> days;
+    if (bGetDaySchedules(m_db, userId, d.addDays(-1), 3, days)) {
+        around.before = days[0];
+        around.day = days[1];
+        around.after = days[2];
+    }
+    return around;
+}
+
 bool PunchLogic::bAllowClockIn(const PunchEmployee& e, const DateTime& t, int& minutesOver)
 {
     minutesOver = 0;
     if (!e.restrictToSchedule)
         return true;
-    const int r = restrictMinutes();
-    DaySchedule day;
-    if (!bGetDaySchedule(m_db, e.userId, t, day))
+    return allowedBy(restrictMinutes(), daysAround(e.userId, t).day, t, minutesOver);
+}
+
+bool PunchLogic::allowedBy(int r, const std::optional<DaySchedule>& schedule, const DateTime& t,
+                           int& minutesOver)
+{
+    minutesOver = 0;
+    if (!schedule)
         return true;
+    const DaySchedule& day = *schedule;
 
     // Window end on the date of t: midnight is the day's last second, a missing out-time the
     // day's first moment (such a shift admits nobody).
@@ -115,18 +133,32 @@ bool PunchLogic::bAllowClockIn(const PunchEmployee& e, const DateTime& t, int& m
 
 bool PunchLogic::bUserTardy(const PunchEmployee& e, int minutesOver, const DateTime& t)
 {
+    return tardyBy(e.userId, restrictMinutes(), daysAround(e.userId, t), minutesOver, t);
+}
+
+PunchLogic::ClockInDecision PunchLogic::decideClockIn(const PunchEmployee& e, const DateTime& t)
+{
+    ClockInDecision d;
     const int r = restrictMinutes();
-    DaySchedule day;
-    if (!bGetDaySchedule(m_db, e.userId, t, day))
+    const DaysAround days = daysAround(e.userId, t);
+    d.allowed = !e.restrictToSchedule || allowedBy(r, days.day, t, d.minutesOver);
+    d.tardy = d.allowed && tardyBy(e.userId, r, days, d.minutesOver, t);
+    return d;
+}
+
+bool PunchLogic::tardyBy(const QString& userId, int r, const DaysAround& days, int minutesOver,
+                         const DateTime& t)
+{
+    if (!days.day)
         return false;
 
     std::optional<ShiftWindow> window;
     ShiftWindow s;
-    if (bGetShift(e, t, 1, s)) {
+    if (shiftOf(days, 1, s)) {
         s.in = s.in.addMinutes(-r);
         if (s.in <= t && t <= s.out)
             window = s;
-        else if (bGetShift(e, t, 2, s)) {
+        else if (shiftOf(days, 2, s)) {
             s.in = s.in.addMinutes(-r);
             if (s.in <= t && t <= s.out)
                 window = s;
@@ -136,8 +168,8 @@ bool PunchLogic::bUserTardy(const PunchEmployee& e, int minutesOver, const DateT
         return false;
 
     // Only the first clock-in of a shift can be late.
-    const QVariant earlier = m_db.scalar(
-        StationSql::recordsInWindow(), {e.userId, window->in.toDbValue(), window->out.toDbValue()});
+    const QVariant earlier = m_db.scalar(StationSql::recordsInWindow(),
+                                         {userId, window->in.toDbValue(), window->out.toDbValue()});
     if (earlier.toLongLong() > 0)
         return false;
 
@@ -149,32 +181,33 @@ bool PunchLogic::bUserTardy(const PunchEmployee& e, int minutesOver, const DateT
 
 bool PunchLogic::bGetShift(const PunchEmployee& e, const DateTime& d, int shift, ShiftWindow& out)
 {
+    return shiftOf(daysAround(e.userId, d), shift, out);
+}
+
+bool PunchLogic::shiftOf(const DaysAround& days, int shift, ShiftWindow& out)
+{
     out = ShiftWindow{};
     const DateTime today = currentTime().datePart();
-    DaySchedule day;
-    if (!bGetDaySchedule(m_db, e.userId, d, day))
+    if (!days.day)
         return false;
     DateTime inTime, outTime;
-    shiftTimes(day, shift, inTime, outTime);
+    shiftTimes(*days.day, shift, inTime, outTime);
     if (inTime.isNoTime())
         return false;
     out.in = at(today, inTime);
     out.out = at(today, outTime);
 
-    if (shift == 1 && isMidnight(inTime)) {
-        DaySchedule before;
-        if (bGetDaySchedule(m_db, e.userId, d.addDays(-1), before)) {
-            const int last = before.in2.isNoTime() ? 1 : 2;
-            DateTime lastIn, lastOut;
-            shiftTimes(before, last, lastIn, lastOut);
-            if (isMidnight(lastOut))
-                out.in = at(today.addDays(-1), lastIn);
-        }
+    if (shift == 1 && isMidnight(inTime) && days.before) {
+        const DaySchedule& before = *days.before;
+        const int last = before.in2.isNoTime() ? 1 : 2;
+        DateTime lastIn, lastOut;
+        shiftTimes(before, last, lastIn, lastOut);
+        if (isMidnight(lastOut))
+            out.in = at(today.addDays(-1), lastIn);
     }
     if (isMidnight(outTime)) {
-        DaySchedule after;
-        if (bGetDaySchedule(m_db, e.userId, d.addDays(1), after) && isMidnight(after.in1))
-            out.out = at(today.addDays(1), after.out1);
+        if (days.after && isMidnight(days.after->in1))
+            out.out = at(today.addDays(1), days.after->out1);
         else
             out.out = today.addSecs(86399);
     }
@@ -222,7 +255,7 @@ PunchLogic::Outcome PunchLogic::clockIn(const QString& userId, const DateTime& t
             return failed(true);
         if (open)
             return Outcome::AlreadyIn;
-        QSqlQuery q;
+        Database::Rows q;
         if (m_db.query(q, StationSql::insertClockIn(), {userId, t.toDbValue(), tardy})) {
             const QVariant id = q.next() ? q.value(0) : QVariant();
             q.finish();
@@ -294,42 +327,47 @@ PunchLogic::Outcome PunchLogic::clockOut(const PunchEmployee& e, const DateTime&
         return Outcome::PunchAgain;
     result.timeIn = open->timeIn;
 
-    QSqlQuery q;
+    Database::Rows q;
     bool haveConfig = false;
     QVariant hoursForLunch;
-    if (!m_db.query(q, StationSql::hoursForLunch()))
+    int roundTo = 0;
+    if (!m_db.query(q, StationSql::clockOutConfig()))
         return failed(false);
     if (q.next()) {
         haveConfig = true;
         hoursForLunch = q.value(0);
+        roundTo = q.value(1).isNull() ? 0 : q.value(1).toInt();
     }
     q.finish();
 
-    result.minutes = nWorkedMinutes(m_db, open->timeIn, t);
+    result.minutes = nWorkedMinutes(open->timeIn, t, roundTo);
     result.review = workHoursFault(result.minutes) != HoursFault::None;
     result.lunch = !result.review && bLunchApplies(e.lunchPunchOut, hoursForLunch, result.minutes);
     const bool paid = !result.review;
-    int rows = 0;
-    bool ok = false;
-    if (haveConfig) {
-        ok = m_db.execute(
-            StationSql::completeRecord(),
-            {t.toDbValue(), storedWorkMinutes(result.minutes), result.lunch, paid, open->id},
-            &rows);
-        result.totalWritten = true;
-    } else {
-        ok = m_db.execute(StationSql::completeRecordWithoutTotal(), {t.toDbValue(), paid, open->id},
-                          &rows);
-    }
-    if (!ok)
-        return failed(false);
-    if (rows == 0)
+    // One statement completes the record and tells whether it lies in a closed pay period.
+    // Nobody is kept from clocking out: such a record is completed all the same and marked for
+    // the administrator.
+    bool completed = false;
+    {
+        const Engine engine = m_db.engine();
+        Database::Rows rows;
+        bool ok = false;
+        if (haveConfig) {
+            ok = m_db.query(
+                rows, StationSql::completeRecord(engine),
+                {t.toDbValue(), storedWorkMinutes(result.minutes), result.lunch, paid, open->id});
+            result.totalWritten = true;
+        } else {
+            ok = m_db.query(rows, StationSql::completeRecordWithoutTotal(engine),
+                            {t.toDbValue(), paid, open->id});
+        }
+        if (!ok)
+            return failed(false);
+        completed = rows.next();
+        result.closedPeriod = completed && rows.value(0).toBool();
+    } // the statement ends here, before the audit row and the commit
+    if (!completed)
         return Outcome::AlreadyOut; // completed by another station between our read and write
-    // Nobody is kept from clocking out: a record opened in a pay period closed since is
-    // completed all the same and marked for the administrator.
-    result.closedPeriod = periods::isClosed(periods::closedThrough(m_db), open->timeIn.toDbValue());
-    if (result.closedPeriod && !m_db.execute(StationSql::flagForReview(), {open->id}))
-        return failed(false);
     QVariantMap was{{QStringLiteral("TimeOut"), QVariant()},
                     {QStringLiteral("Completed"), false},
                     {QStringLiteral("Paid"), true}};

@@ -2,6 +2,7 @@
 
 #include "Database.h"
 #include "DateTime.h"
+#include "Schedule.h"
 #include "StationSql.h"
 
 #include <QString>
@@ -58,6 +59,16 @@ public:
     // begin yesterday or go on until tomorrow.
     bool bGetShift(const PunchEmployee& e, const DateTime& d, int shift, ShiftWindow& out);
 
+    // bAllowClockIn and bUserTardy in one go, on one read of the restriction minutes and of the
+    // employee's schedules for the day before, the day and the day after.
+    struct ClockInDecision
+    {
+        bool allowed = true;
+        int minutesOver = 0;
+        bool tardy = false;
+    };
+    ClockInDecision decideClockIn(const PunchEmployee& e, const DateTime& t);
+
     enum class Outcome
     {
         Written,
@@ -101,6 +112,17 @@ public:
     static QString reviewText(const DateTime& timeIn);
 
 private:
+    // The employee's day schedules around a date (empty where a day has none).
+    struct DaysAround
+    {
+        std::optional<DaySchedule> before, day, after;
+    };
+    DaysAround daysAround(const QString& userId, const DateTime& d);
+    static bool allowedBy(int restriction, const std::optional<DaySchedule>& day, const DateTime& t,
+                          int& minutesOver);
+    bool tardyBy(const QString& userId, int restriction, const DaysAround& days, int minutesOver,
+                 const DateTime& t);
+    static bool shiftOf(const DaysAround& days, int shift, ShiftWindow& out);
     Outcome failed(bool adding);
     // A punch whose commit went unanswered. A retry of the same punch looks for it first, so it
     // is never written twice.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SchemaText.h"
+
 #include <QString>
 
 // Every statement the station runs, in one place: what a station may read and write is seen at a
@@ -7,9 +9,14 @@
 // punch statements use the clock records' indexes (employee and open state, employee and time
 // in); none reads all clock records.
 namespace StationSql {
-inline QString employees()
+// The name list reads only what it shows; the chosen employee's whole row is read on choosing.
+inline QString employeeNames()
 {
-    return QStringLiteral("SELECT * FROM UserInfo ORDER BY Name");
+    return QStringLiteral("SELECT UserId, Name FROM UserInfo ORDER BY Name");
+}
+inline QString employee()
+{
+    return QStringLiteral("SELECT * FROM UserInfo WHERE UserId = ?");
 }
 inline QString openRecord()
 {
@@ -31,19 +38,33 @@ inline QString recordCompletion()
 {
     return QStringLiteral("SELECT Completed, TimeOut FROM HoursWorked WHERE HoursWorkedId = ?");
 }
-inline QString completeRecord()
+// Whether the record's clock-in lies in a closed pay period, read in the completing statement
+// itself. The dates compare as "YYYY-MM-DD" on both engines.
+inline QString clockInInClosedPeriod(Engine engine)
+{
+    return engine == Engine::SQLite
+               ? QStringLiteral("substr(TimeIn, 1, 10) <= "
+                                "(SELECT substr(MAX(ClosedThrough), 1, 10) FROM ClosedPeriod)")
+               : QStringLiteral("CAST(TimeIn AS date) <= (SELECT MAX(ClosedThrough) FROM "
+                                "ClosedPeriod)");
+}
+// Completes the record found by its key; "IS FALSE" keeps the open-record guard out of the
+// partial open-records index, so the server never scans every open record for it. A record
+// opened in a pay period closed since is marked for review, and the statement tells.
+inline QString completeRecord(Engine engine)
 {
     return QStringLiteral("UPDATE HoursWorked SET TimeOut = ?, Completed = TRUE, TotalTime = ?, "
-                          "Lunch = ?, Paid = ? WHERE HoursWorkedId = ? AND Completed = FALSE");
+                          "Lunch = ?, Paid = ?, NeedsReview = CASE WHEN %1 THEN TRUE ELSE "
+                          "NeedsReview END WHERE HoursWorkedId = ? AND Completed IS FALSE "
+                          "RETURNING %1")
+        .arg(clockInInClosedPeriod(engine));
 }
-inline QString completeRecordWithoutTotal()
+inline QString completeRecordWithoutTotal(Engine engine)
 {
-    return QStringLiteral("UPDATE HoursWorked SET TimeOut = ?, Completed = TRUE, Paid = ? "
-                          "WHERE HoursWorkedId = ? AND Completed = FALSE");
-}
-inline QString flagForReview()
-{
-    return QStringLiteral("UPDATE HoursWorked SET NeedsReview = TRUE WHERE HoursWorkedId = ?");
+    return QStringLiteral("UPDATE HoursWorked SET TimeOut = ?, Completed = TRUE, Paid = ?, "
+                          "NeedsReview = CASE WHEN %1 THEN TRUE ELSE NeedsReview END "
+                          "WHERE HoursWorkedId = ? AND Completed IS FALSE RETURNING %1")
+        .arg(clockInInClosedPeriod(engine));
 }
 inline QString recordsInWindow()
 {
@@ -66,9 +87,10 @@ inline QString tardyMinutes()
 {
     return QStringLiteral("SELECT TardyMinutes FROM Config");
 }
-inline QString hoursForLunch()
+// The lunch rule and the rounding grid of the worked minutes.
+inline QString clockOutConfig()
 {
-    return QStringLiteral("SELECT HoursForLunch FROM Config");
+    return QStringLiteral("SELECT HoursForLunch, RoundTimesTo FROM Config");
 }
 // --- The station window
 inline QString startupConfig()

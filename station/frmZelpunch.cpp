@@ -6,6 +6,7 @@
 
 #include "Clock.h"
 #include "Devices.h"
+#include "EmployeeNames.h"
 #include "Fonts.h"
 #include "GuardedWrites.h"
 #include "ListHelpers.h"
@@ -27,7 +28,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
@@ -137,10 +138,14 @@ void frmZelpunch::buildControls()
     txtUserId->setObjectName(QStringLiteral("txtUserId"));
     txtUserId->setFont(bold);
     lblName = new QLabel(QStringLiteral("Name:"), fraEmployeeInfo);
-    lstName = new QListWidget(fraEmployeeInfo);
+    lstName = new QListView(fraEmployeeInfo);
     lstName->setObjectName(QStringLiteral("lstName"));
     lstName->setFont(bold);
     lstName->setSelectionMode(QAbstractItemView::SingleSelection);
+    lstName->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lstName->setUniformItemSizes(true); // thousands of names lay out without measuring each
+    m_names = new EmployeeNameModel(lstName);
+    lstName->setModel(m_names);
     lblUseFinger = new QLabel(QStringLiteral("Finger:"), fraEmployeeInfo);
     lblUseFinger->setObjectName(QStringLiteral("lblUseFinger"));
     cboUseFinger = new QComboBox(fraEmployeeInfo);
@@ -260,11 +265,11 @@ void frmZelpunch::buildControls()
                        static_cast<QWidget*>(lstName), static_cast<QWidget*>(cboUseFinger)})
         w->installEventFilter(this);
     connect(txtUserId, &QLineEdit::textChanged, this, &frmZelpunch::UserIdChanged);
-    connect(lstName, &QListWidget::currentRowChanged, this, [this] {
+    connect(lstName->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
         if (!m_selecting)
             lstName_Click();
     });
-    connect(lstName, &QListWidget::itemClicked, this, [this] {
+    connect(lstName, &QListView::clicked, this, [this] {
         if (!m_selecting)
             lstName_Click();
     });
@@ -305,12 +310,13 @@ bool frmZelpunch::FormLoad()
 
 void frmZelpunch::loadEmployees()
 {
-    // Only the employee list: clock records are asked for one employee at a time.
-    dsEmployees = db->openSet(StationSql::employees());
+    // Only the names: an employee's whole row is read when they are chosen, clock records one
+    // employee at a time. A read that failed leaves the list as it was.
+    std::vector<EmployeeName> names;
+    if (!readEmployeeNames(*db, names))
+        return;
     m_selecting = true;
-    lstName->clear();
-    if (dsEmployees)
-        FillListFromColumn(*dsEmployees, QStringLiteral("Name"), lstName);
+    m_names->update(std::move(names));
     m_selecting = false;
 }
 
@@ -450,29 +456,24 @@ void frmZelpunch::RefreshNameList()
 
 bool frmZelpunch::isEmployeeSelected() const
 {
-    return !lstName->selectedItems().isEmpty();
+    return lstName->selectionModel()->hasSelection();
 }
 
 void frmZelpunch::clearSelection()
 {
     m_selecting = true;
     lstName->clearSelection();
-    lstName->setCurrentRow(-1);
+    lstName->setCurrentIndex(QModelIndex());
     lstName->scrollToTop(); // the next person finds the first names where they belong
     m_selecting = false;
 }
 
 void frmZelpunch::lstName_Click()
 {
-    if (!dsEmployees || dsEmployees->isEmpty())
+    const int row = lstName->currentIndex().row();
+    if (row < 0 || !isEmployeeSelected())
         return;
-    const int row = lstName->currentRow();
-    if (row < 0 || !isEmployeeSelected()) {
-        dsEmployees->moveFirst();
-        return;
-    }
-    dsEmployees->setPosition(row);
-    const QString id = dsEmployees->text(QStringLiteral("UserId"));
+    const QString id = m_names->at(row).userId;
     if (txtUserId->text() == id)
         UserIdChanged(); // the same ID again: still decide afresh
     else
@@ -607,19 +608,19 @@ void frmZelpunch::cmdBackspace_Click()
 
 bool frmZelpunch::bUserExists()
 {
-    if (!dsEmployees || dsEmployees->isEmpty())
-        return false;
-    return dsEmployees->findFirst(QStringLiteral("UserId"), txtUserId->text());
+    return m_names->rowOf(txtUserId->text()) >= 0;
 }
 
 void frmZelpunch::UserIdChanged()
 {
     const QString id = txtUserId->text();
     if (id.size() == nUserDigits) {
-        if (bUserExists()) {
+        const bool listed = bUserExists();
+        if (listed) {
             m_selecting = true;
-            lstName->setCurrentRow(dsEmployees->position());
-            lstName->scrollToItem(lstName->currentItem());
+            const QModelIndex chosen = m_names->index(m_names->rowOf(id));
+            lstName->setCurrentIndex(chosen);
+            lstName->scrollTo(chosen);
             m_selecting = false;
             // Asked of the database now, so a punch made at another station a moment ago counts.
             if (!decideNextPunch(id)) {
@@ -628,7 +629,8 @@ void frmZelpunch::UserIdChanged()
                 txtUserId->setFocus();
                 return; // clearing the box ran the check again
             }
-        } else {
+        }
+        if (!listed || !dsEmployees || !dsEmployees->hasRow()) { // or removed since listed
             clearSelection();
             nShowMessage(id + QStringLiteral(" is not a valid Employee ID."),
                          QStringLiteral("Invalid Employee ID"), kInform, this, 10000);
@@ -747,7 +749,12 @@ bool frmZelpunch::decideNextPunch(const QString& userId)
 {
     PunchLogic logic(*db);
     std::optional<OpenRecord> open;
-    while (!whileBusy(*db, [&] { return logic.readOpenRecord(userId, open); })) {
+    // The employee's whole row with it, as the database holds it at this punch.
+    auto read = [&] {
+        dsEmployees = db->openSet(StationSql::employee(), {userId});
+        return dsEmployees && logic.readOpenRecord(userId, open);
+    };
+    while (!whileBusy(*db, read)) {
         // A lock held by maintenance or a lost connection says nothing about the employee:
         // guessing "Clock In" here would open a second record.
         const QString why = db->lastConflict() == Conflict::ConnectionLost ? lostConnectionAdvice()
@@ -822,7 +829,6 @@ void frmZelpunch::ClockInOut()
         PunchLogic logic(*db);
         const DateTime punch = currentTime();
         if (bNextIsClockIn) {
-            int minutesOver = 0;
             bool allowed = false;
             bool tardy = false;
             // The schedule and earlier records decide the punch: a read that failed would decide
@@ -831,8 +837,9 @@ void frmZelpunch::ClockInOut()
                 const quint64 failures = db->failureCount();
                 const quint64 losses = db->connectionLosses();
                 whileBusy(*db, [&] {
-                    allowed = logic.bAllowClockIn(employee, punch, minutesOver);
-                    tardy = allowed && logic.bUserTardy(employee, minutesOver, punch);
+                    const PunchLogic::ClockInDecision d = logic.decideClockIn(employee, punch);
+                    allowed = d.allowed;
+                    tardy = d.tardy;
                 });
                 if (db->failureCount() == failures)
                     break;

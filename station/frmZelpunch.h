@@ -7,6 +7,7 @@
 #include <array>
 #include <memory>
 
+class EmployeeNameModel;
 class KeyboardState;
 class QAction;
 class QComboBox;
@@ -14,7 +15,7 @@ class QFrame;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QListWidget;
+class QListView;
 class QMenu;
 class QPushButton;
 class QTimer;
@@ -36,6 +37,7 @@ public:
     void ShowStation();
 
     Database* db;
+    // The chosen employee's whole row, read when they are chosen.
     std::unique_ptr<RecordSet> dsEmployees;
     std::unique_ptr<RecordSet> dsFingers;
     int nUserDigits = 0;
@@ -59,7 +61,7 @@ public:
     QLabel* lblUserId;
     QLineEdit* txtUserId;
     QLabel* lblName;
-    QListWidget* lstName;
+    QListView* lstName;
     QLabel* lblUseFinger;
     QComboBox* cboUseFinger;
     QLabel* lblPassword;
@@ -131,4 +133,5 @@ private:
     QVariant m_startupAdminPassword; // for Exit while the configuration cannot be read
     QSize m_frameBase;
     bool m_selecting = false;
+    EmployeeNameModel* m_names = nullptr; // the rows of lstName
 };

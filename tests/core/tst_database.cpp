@@ -404,6 +404,61 @@ private slots:
     }
 
     // A server database written by a newer program is refused too, naming both versions.
+    // Statements are kept prepared on their connection and run again with new values. A kept
+    // statement still being read is never run again underneath its reader, one read part way
+    // holds no old view of the data, and once the connection is made again nothing of the old
+    // one is used.
+    void keptStatements_data() { addEngineRows(); }
+    void keptStatements()
+    {
+        ZEL_SCRATCH(scratch);
+        auto db = scratch.open();
+        QVERIFY(db);
+        for (int i = 1; i <= 3; ++i)
+            QVERIFY(db->execute(QStringLiteral("INSERT INTO UserInfo (UserId, Name) VALUES (?, ?)"),
+                                {QString::number(i), QStringLiteral("Name %1").arg(i)}));
+        const QString names =
+            QStringLiteral("SELECT Name FROM UserInfo WHERE UserId >= ? ORDER BY UserId");
+        // The server's driver streams one result at a time per connection: reads nest on files
+        // only.
+        if (!scratch.isPostgres()) {
+            Database::Rows outer;
+            QVERIFY(db->query(outer, names, {QStringLiteral("1")}));
+            QVERIFY(outer.next());
+            QCOMPARE(outer.value(0).toString(), QStringLiteral("Name 1"));
+            QCOMPARE(db->scalar(names, {QStringLiteral("3")}).toString(), QStringLiteral("Name 3"));
+            QVERIFY(outer.next());
+            QCOMPARE(outer.value(0).toString(), QStringLiteral("Name 2"));
+        }
+        QCOMPARE(db->scalar(names, {QStringLiteral("2")}).toString(), QStringLiteral("Name 2"));
+
+        // Another user's row shows on the next read, after one that stopped part way.
+        {
+            Database::Rows partly;
+            QVERIFY(db->query(partly, names, {QStringLiteral("1")}));
+            QVERIFY(partly.next());
+        }
+        auto other = scratch.open();
+        QVERIFY(other->execute(QStringLiteral("INSERT INTO UserInfo (UserId, Name) VALUES ('0', "
+                                              "'Name 0')")));
+        QCOMPARE(db->scalar(names, {QStringLiteral("0")}).toString(), QStringLiteral("Name 0"));
+
+        if (!scratch.isPostgres())
+            return;
+        // The server holds the statement once, however often it ran.
+        const QString held = QStringLiteral("SELECT COUNT(*) FROM pg_prepared_statements WHERE "
+                                            "statement LIKE '%UserId >= $1%'");
+        QCOMPARE(count(*db, held), 1);
+        const QVariant pid = db->scalar(QStringLiteral("SELECT pg_backend_pid()"));
+        QVERIFY(other->scalar(QStringLiteral("SELECT pg_terminate_backend(?)"), {pid.toInt()})
+                    .toBool());
+        QVERIFY(!db->scalar(names, {QStringLiteral("2")}).isValid());
+        QVERIFY(db->connectionLost() || db->connectionLosses() > 0);
+        QCOMPARE(db->scalar(names, {QStringLiteral("2")}).toString(), QStringLiteral("Name 2"));
+        QVERIFY(!db->connectionLost());
+        QCOMPARE(count(*db, held), 1);
+    }
+
     void newerServerDatabaseRefused()
     {
         if (!ScratchDatabase::postgresConfigured())

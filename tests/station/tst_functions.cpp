@@ -1,6 +1,7 @@
 // The station's function menu: who is in, review hours, the on-screen keyboard, Exit.
 #include "Devices.h"
 #include "Doubles.h"
+#include "ItemViews.h"
 #include "Passwords.h"
 #include "StationFunctions.h"
 #include "TestMain.h"
@@ -312,8 +313,8 @@ private slots:
         QCOMPARE(listed, 8);
         QVERIFY(script.shown.isEmpty());
         QVERIFY(station.bActivateEnabled);
-        QCOMPARE(station.lstName->count(), 8);
-        station.lstName->setCurrentRow(0);
+        QCOMPARE(itemview::count(station.lstName), 8);
+        itemview::setCurrentRow(station.lstName, 0);
         QCOMPARE(station.txtUserId->text(), QStringLiteral("120"));
     }
 

@@ -120,6 +120,11 @@ private slots:
         QCOMPARE(over, minutesOver);
         if (allowed)
             QCOMPARE(logic.bUserTardy(e, over, punch), tardy);
+        // The station's decision in one go, on one read of the schedules, says the same.
+        const PunchLogic::ClockInDecision d = logic.decideClockIn(e, punch);
+        QCOMPARE(d.allowed, allowed);
+        QCOMPARE(d.minutesOver, minutesOver);
+        QCOMPARE(d.tardy, allowed && tardy);
     }
 
     void nightShiftMoments_data()
@@ -289,6 +294,84 @@ private slots:
 
     // A decision taken on one station goes stale when another punches first: the write re-checks
     // and writes nothing.
+    // The clock-out finds its record by the key, on both engines, also where many records are
+    // open and the engine's statistics were taken before they were opened (the open-record
+    // condition alone would lead the engine through every open record).
+    void clockOutPlannedByKey_data() { addEngineRows(); }
+    void clockOutPlannedByKey()
+    {
+        ZEL_SCRATCH(scratch);
+        auto db = scratch.open();
+        fillStation(*db);
+        const QString insert = QStringLiteral("INSERT INTO HoursWorked (UserId, Type, TimeIn, "
+                                              "TimeOut, Completed) VALUES (?, 0, ?, ?, ?)");
+        {
+            WriteTransaction tx(*db);
+            for (int i = 0; i < 2000; ++i) {
+                const DateTime in = monday(8, 0).addDays(-1 - i / 100);
+                QVERIFY(db->execute(insert, {QString::number(1000 + i % 100), in.toDbValue(),
+                                             in.addMinutes(480).toDbValue(), true}));
+            }
+            QVERIFY(tx.commit());
+        }
+        QVERIFY(db->execute(QStringLiteral("ANALYZE")));
+        {
+            WriteTransaction tx(*db);
+            for (int i = 0; i < 400; ++i)
+                QVERIFY(db->execute(insert, {QString::number(5000 + i), monday(8, 0).toDbValue(),
+                                             QVariant(), false}));
+            QVERIFY(tx.commit());
+        }
+        const QVariant id = db->scalar(
+            QStringLiteral("SELECT MAX(HoursWorkedId) FROM HoursWorked WHERE Completed = FALSE"));
+        const QVariantList values{monday(16, 0).toDbValue(), 480, false, true, id};
+        const QString sql = StationSql::completeRecord(db->engine());
+        QStringList plan;
+        if (!scratch.isPostgres()) {
+            Database::Rows q;
+            QVERIFY2(db->query(q, QStringLiteral("EXPLAIN QUERY PLAN ") + sql, values),
+                     qPrintable(db->lastErrorText()));
+            while (q.next())
+                plan << q.value(3).toString();
+            const QString joined = plan.join(QLatin1Char('\n'));
+            QVERIFY2(joined.contains(QLatin1String("HoursWorked USING INTEGER PRIMARY KEY")),
+                     qPrintable(joined));
+        } else {
+            // The server plans the prepared statement as the station runs it: first for its
+            // values, then, after a few runs, once for all values.
+            QString numbered;
+            int n = 0;
+            for (const QChar c : sql)
+                numbered += c == QLatin1Char('?') ? QStringLiteral("$%1").arg(++n) : QString(c);
+            QVERIFY(db->execute(QStringLiteral("PREPARE zt_complete AS ") + numbered));
+            for (const char* mode : {"force_custom_plan", "force_generic_plan"}) {
+                QVERIFY(
+                    db->execute(QStringLiteral("SET plan_cache_mode = ") + QLatin1String(mode)));
+                Database::Rows q;
+                QVERIFY2(db->query(q, QStringLiteral("EXPLAIN EXECUTE zt_complete('%1', 480, "
+                                                     "FALSE, TRUE, %2)")
+                                          .arg(values[0].toString(), id.toString())),
+                         qPrintable(db->lastErrorText()));
+                QStringList lines;
+                while (q.next())
+                    lines << q.value(0).toString();
+                const QString joined = lines.join(QLatin1Char('\n'));
+                QVERIFY2(joined.contains(QLatin1String("Index Scan using hoursworked_pkey on "
+                                                       "hoursworked")),
+                         qPrintable(joined));
+                QVERIFY2(!joined.contains(QLatin1String("ix_hoursworked_open")),
+                         qPrintable(joined));
+            }
+        }
+        // And the guard holds: a completed record is not completed again.
+        QVERIFY(db->execute(QStringLiteral("UPDATE HoursWorked SET Completed = TRUE WHERE "
+                                           "HoursWorkedId = ?"),
+                            {id}));
+        Database::Rows again;
+        QVERIFY(db->query(again, sql, values));
+        QVERIFY(!again.next());
+    }
+
     void staleDecisionWritesNothing_data() { addEngineRows(); }
     void staleDecisionWritesNothing()
     {

@@ -1,6 +1,8 @@
 // The station window driven through its controls.
 #include "Devices.h"
 #include "Doubles.h"
+#include "EmployeeNames.h"
+#include "ItemViews.h"
 #include "PunchLogic.h"
 #include "Settings.h"
 #include "StationFunctions.h"
@@ -15,10 +17,11 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
@@ -54,11 +57,7 @@ struct Station
         for (QChar c : digits)
             QTest::mouseClick(form->NumKeyPad[size_t(c.digitValue())], Qt::LeftButton);
     }
-    QString selectedName() const
-    {
-        const auto items = form->lstName->selectedItems();
-        return items.isEmpty() ? QString() : items.first()->text();
-    }
+    QString selectedName() const { return itemview::selectedText(form->lstName); }
 };
 
 struct Recorders
@@ -155,8 +154,8 @@ private slots:
         QCOMPARE(f.windowTitle(), QStringLiteral("Zelmora Zelpunch"));
         QCOMPARE(f.lblDate->text(), QStringLiteral("Monday, Jan 12 2026"));
         QCOMPARE(f.lblTime->text(), QStringLiteral("9:05 AM"));
-        QCOMPARE(f.lstName->count(), 7);
-        QCOMPARE(f.lstName->item(0)->text(), QStringLiteral("Adams, Ann"));
+        QCOMPARE(itemview::count(f.lstName), 7);
+        QCOMPARE(itemview::text(f.lstName, 0), QStringLiteral("Adams, Ann"));
         QVERIFY(!f.cmdClockInOut->isEnabled());
         QCOMPARE(f.cmdClockInOut->text(), QString());
         QVERIFY(f.cmdFunction->isEnabled());
@@ -190,7 +189,7 @@ private slots:
         s.keypad(QStringLiteral("101"));
         QCOMPARE(f.txtUserId->text(), QStringLiteral("101"));
         // Two employees share the name; the one whose ID was typed is selected.
-        QCOMPARE(f.lstName->currentRow(), 0);
+        QCOMPARE(itemview::currentRow(f.lstName), 0);
         QCOMPARE(s.selectedName(), QStringLiteral("Adams, Ann"));
         QCOMPARE(f.cmdClockInOut->text(), QStringLiteral("Clock In"));
         QVERIFY(f.txtPassword->isEnabled());
@@ -382,6 +381,114 @@ private slots:
         QVERIFY(!f.isEmployeeSelected());
     }
 
+    // Typing letters in the name list selects the first name that starts with them, as
+    // choosing it would.
+    void nameListTypeAhead()
+    {
+        ScratchDatabase scratch;
+        Station s(scratch);
+        fillStation(*s.db);
+        MessageScript script;
+        QVERIFY(s.load());
+        frmZelpunch& f = *s.form;
+        QTest::keyClicks(f.lstName, QStringLiteral("co"));
+        QCOMPARE(s.selectedName(), QStringLiteral("Cole, Cy"));
+        QCOMPARE(f.txtUserId->text(), QStringLiteral("104"));
+        QCOMPARE(f.cmdClockInOut->text(), QStringLiteral("Clock In"));
+    }
+
+    // The list holds names only: the chosen employee's settings are read at the choice, so a
+    // change made since the list was read counts, and an employee removed since is refused.
+    void choosingReadsTheEmployeeNow()
+    {
+        ScratchDatabase scratch;
+        Station s(scratch);
+        fillStation(*s.db);
+        Recorders rec;
+        MessageScript script;
+        QVERIFY(s.load());
+        frmZelpunch& f = *s.form;
+        QVERIFY(s.db->execute(
+            QStringLiteral("UPDATE UserInfo SET UseFingerprint = TRUE WHERE UserId = '105'")));
+        QVERIFY(s.db->execute(QStringLiteral("DELETE FROM UserInfo WHERE UserId = '106'")));
+        QTest::keyClicks(f.txtUserId, QStringLiteral("105"));
+        QVERIFY(f.isEmployeeSelected());
+        QVERIFY(f.cboUseFinger->isEnabled());
+        QVERIFY(!f.txtPassword->isEnabled());
+        f.txtUserId->clear();
+        QTest::keyClicks(f.txtUserId, QStringLiteral("106"));
+        QVERIFY(!f.isEmployeeSelected());
+        QCOMPARE(f.txtUserId->text(), QString());
+        QVERIFY(!script.shown.isEmpty());
+        QCOMPARE(script.shown.last().text, QStringLiteral("106 is not a valid Employee ID."));
+    }
+
+    // A refresh reaches the view as the rows that changed: the rows around a change keep their
+    // selection, and the view is never reset.
+    void nameListUpdatesInPlace_data()
+    {
+        QTest::addColumn<QStringList>("before"); // "ID:Name"
+        QTest::addColumn<QStringList>("after");
+        QTest::addColumn<QString>("selected"); // the ID selected before the refresh
+        QTest::addColumn<bool>("kept");        // false: the selected one is gone
+        const QStringList abc{"1:Ann", "2:Bob", "3:Cy"};
+        QTest::newRow("unchanged") << abc << abc << "2" << true;
+        QTest::newRow("added before the selection")
+            << QStringList{"1:Ann", "3:Cy"} << abc << "3" << true;
+        QTest::newRow("removed before the selection")
+            << abc << QStringList{"2:Bob", "3:Cy"} << "3" << true;
+        QTest::newRow("renamed after the selection")
+            << abc << QStringList{"1:Ann", "2:Bob", "3:Cyd"} << "1" << true;
+        QTest::newRow("two replaced by three in the middle")
+            << QStringList{"1:Ann", "4:Dee", "5:Eve", "9:Zed"}
+            << QStringList{"1:Ann", "2:Bob", "3:Cy", "6:Fay", "9:Zed"} << "9" << true;
+        QTest::newRow("the selected one removed")
+            << abc << QStringList{"1:Ann", "3:Cy"} << "2" << false;
+        QTest::newRow("emptied") << abc << QStringList{} << "1" << false;
+        QTest::newRow("filled") << QStringList{} << abc << "" << false;
+    }
+    void nameListUpdatesInPlace()
+    {
+        QFETCH(QStringList, before);
+        QFETCH(QStringList, after);
+        QFETCH(QString, selected);
+        QFETCH(bool, kept);
+        auto names = [](const QStringList& rows) {
+            std::vector<EmployeeName> out;
+            for (const QString& r : rows)
+                out.push_back({r.section(QLatin1Char(':'), 0, 0), r.section(QLatin1Char(':'), 1)});
+            return out;
+        };
+        QListView view;
+        auto* model = new EmployeeNameModel(&view);
+        view.setModel(model);
+        model->update(names(before));
+        if (!selected.isEmpty())
+            view.setCurrentIndex(model->index(model->rowOf(selected)));
+        QSignalSpy resets(model, &QAbstractItemModel::modelAboutToBeReset);
+        QSignalSpy changes(model, &QAbstractItemModel::dataChanged);
+        QSignalSpy inserts(model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy removals(model, &QAbstractItemModel::rowsRemoved);
+
+        model->update(names(after));
+        QCOMPARE(itemview::count(&view), int(after.size()));
+        for (int i = 0; i < after.size(); ++i) {
+            QCOMPARE(model->at(i).userId + QLatin1Char(':') + itemview::text(&view, i), after[i]);
+        }
+        QCOMPARE(resets.size(), 0);
+        if (before == after)
+            QCOMPARE(changes.size() + inserts.size() + removals.size(), 0);
+        if (kept) {
+            QCOMPARE(itemview::currentRow(&view), model->rowOf(selected));
+            QCOMPARE(itemview::selectedText(&view), model->at(model->rowOf(selected)).name);
+        } else {
+            QCOMPARE(model->rowOf(selected), -1);
+            if (!selected.isEmpty())
+                QVERIFY(
+                    !after.contains(selected + QLatin1Char(':') + itemview::selectedText(&view)));
+        }
+    }
+
     void pickingANameFillsTheId()
     {
         ScratchDatabase scratch;
@@ -391,11 +498,9 @@ private slots:
         QVERIFY(s.load());
         frmZelpunch& f = *s.form;
         // Row 1 is the second "Adams, Ann": the list keeps the set's order.
-        QListWidgetItem* item = f.lstName->item(1);
-        QTest::mouseClick(f.lstName->viewport(), Qt::LeftButton, {},
-                          f.lstName->visualItemRect(item).center());
+        itemview::clickRow(f.lstName, 1);
         QCOMPARE(f.txtUserId->text(), QStringLiteral("103"));
-        QCOMPARE(f.lstName->currentRow(), 1);
+        QCOMPARE(itemview::currentRow(f.lstName), 1);
         QCOMPARE(f.cmdClockInOut->text(), QStringLiteral("Clock In"));
     }
 
@@ -539,7 +644,7 @@ private slots:
         QTest::keyClicks(f.txtUserId, QStringLiteral("101"));
         for (int i = 0; i < 3; ++i)
             f.tmrDateTime_Timer();
-        QCOMPARE(f.lstName->count(), 7);
+        QCOMPARE(itemview::count(f.lstName), 7);
         QCOMPARE(f.nRefreshTicks, 0);
         QVERIFY(f.isEmployeeSelected());
         QCOMPARE(f.txtUserId->text(), QStringLiteral("101"));
@@ -548,15 +653,15 @@ private slots:
         f.txtUserId->setText(QStringLiteral("10"));
         for (int i = 0; i < 3; ++i)
             f.tmrDateTime_Timer();
-        QCOMPARE(f.lstName->count(), 7);
+        QCOMPARE(itemview::count(f.lstName), 7);
         QCOMPARE(f.txtUserId->text(), QStringLiteral("10"));
 
         f.txtUserId->clear();
         f.tmrDateTime_Timer();
         f.tmrDateTime_Timer();
-        QCOMPARE(f.lstName->count(), 7);
+        QCOMPARE(itemview::count(f.lstName), 7);
         f.tmrDateTime_Timer();
-        QCOMPARE(f.lstName->count(), 8);
+        QCOMPARE(itemview::count(f.lstName), 8);
         QCOMPARE(f.nRefreshTicks, 0);
         QVERIFY(f.bActivateEnabled);
     }
@@ -585,7 +690,7 @@ private slots:
             f.tmrDateTime_Timer();
         }
         QCOMPARE(f.lblTime->text(), QStringLiteral("9:24 PM"));
-        QCOMPARE(f.lstName->count(), 8); // refreshed on the third tick all the same
+        QCOMPARE(itemview::count(f.lstName), 8); // refreshed on the third tick all the same
         clock.clock.advanceSecs(70);
         f.Activate();
         QCOMPARE(f.lblTime->text(), QStringLiteral("9:25 PM"));

@@ -1,32 +1,81 @@
-// The station's database work with 1,000 employees, once over 1,000 and once over 1,000,000 clock
-// records: one punch (ID complete -> open record found -> schedule checks -> record written, then
-// the clock-out) and one station refresh (the employee list). Prints both figures and their
-// ratio; neither may grow with the history. The punch over 1,000,000 records is also measured
-// with the audit log off, for the log's cost (at most 1.3 times). SQLite only: the server engine
-// uses the same statements and indexes.
+// The station's database work beside the bare engine running the same statements, with 6,000
+// employees over 1,000 and over 1,200,000 clock records, on SQLite and, when ZELMORA_TEST_PG names
+// a server, on PostgreSQL.
+//
+// "station" runs the station's own code: the employee's row and state read as a completed ID
+// does, the clock-in decision and write through PunchLogic, the clock-out through PunchLogic, and
+// the name list's refresh (readEmployeeNames and the model update). "bare" runs the same
+// statements with the same values and transaction shape, each prepared once on a connection with
+// the same engine settings; on SQLite also through the C API. Station and bare runs alternate
+// punch by punch, so both meet the same machine load. Each line prints the median, the 99th
+// percentile and the ratio of the medians.
 #include "Audit.h"
 #include "Clock.h"
 #include "Database.h"
 #include "DateTime.h"
+#include "EmployeeNames.h"
 #include "Passwords.h"
 #include "PunchLogic.h"
-#include "Schema.h"
+#include "Schedule.h"
+#include "StationSql.h"
+#include "TestSupport.h"
+#include "TimeCalc.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QSqlQuery>
-#include <QTemporaryDir>
+#include <QSqlRecord>
 #include <QTextStream>
+#include <algorithm>
+#include <functional>
+#include <sqlite3.h>
+#include <unordered_map>
 
 namespace {
 
-constexpr int kEmployees = 1000;
-constexpr int kPunches = 500;
-constexpr int kRefreshes = 20;
+constexpr int kEmployees = 6000;
+constexpr int kRounds = 300; // clock-in and clock-out pairs per runner
+constexpr int kWarmRounds = 20;
+constexpr int kRefreshes = 40;
 
 QString employeeId(int n)
 {
-    return QStringLiteral("%1").arg(n, 4, 10, QLatin1Char('0'));
+    return QStringLiteral("%1").arg(n % kEmployees, 4, 10, QLatin1Char('0'));
+}
+
+struct Sample
+{
+    std::vector<double> ms;
+    void add(qint64 ns) { ms.push_back(double(ns) / 1e6); }
+    double quantile(double q) const
+    {
+        if (ms.empty())
+            return 0;
+        std::vector<double> s = ms;
+        std::sort(s.begin(), s.end());
+        return s[std::min(s.size() - 1, size_t(q * double(s.size())))];
+    }
+    double median() const { return quantile(0.5); }
+    double p99() const { return quantile(0.99); }
+};
+
+// The statement of the audit row, as the audit log writes it.
+const QString kAuditInsert =
+    QStringLiteral("INSERT INTO AuditLog (Moment, Program, Machine, OsUser, TableName, "
+                   "RecordKey, Action, Changes, Reason) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+
+QVariantList auditValues(const DateTime& t, const QVariant& key, const QString& action)
+{
+    return {t.toDbValue(),
+            QStringLiteral("Zelpunch"),
+            QStringLiteral("bench"),
+            QStringLiteral("bench"),
+            QStringLiteral("HoursWorked"),
+            key.toString(),
+            action,
+            QStringLiteral("TimeOut: (none) -> %1; Completed: 0 -> 1; Paid: 1 -> 1")
+                .arg(t.toDbString()),
+            QVariant()};
 }
 
 bool fill(Database& db, int records, QString& error)
@@ -45,10 +94,8 @@ bool fill(Database& db, int records, QString& error)
     // A day shift every day of the week, so the schedule checks do their full work.
     QStringList cols{QStringLiteral("SchedTempId"), QStringLiteral("TempName")};
     QVariantList vals{1, QStringLiteral("Days")};
-    const char* days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-    for (const char* d : days) {
-        cols << QString::fromLatin1(d) + QStringLiteral("In1")
-             << QString::fromLatin1(d) + QStringLiteral("Out1");
+    for (int d = 0; d < 7; ++d) {
+        cols << shiftFieldName(d, true, 1) << shiftFieldName(d, false, 1);
         vals << DateTime::fromTime(0, 30).toDbString() << DateTime::fromTime(23, 30).toDbString();
     }
     QStringList marks;
@@ -58,134 +105,459 @@ bool fill(Database& db, int records, QString& error)
                         .arg(cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
                     vals))
         return fail(QStringLiteral("ScheduleTemplate"));
-
     const QString password = Passwords::hashEmployee(QStringLiteral("1"));
-    QSqlQuery users(db.sql());
-    users.prepare(QStringLiteral("INSERT INTO UserInfo (UserId, Name, Password, UseFingerprint, "
-                                 "SchTempIdWeek1, SchTempIdWeek2, RestrictToSchedule, "
-                                 "LunchPunchOut) VALUES (?, ?, ?, 0, 1, 1, 1, 0)"));
-    for (int n = 0; n < kEmployees; ++n) {
-        users.addBindValue(employeeId(n));
-        users.addBindValue(QStringLiteral("Employee %1").arg(n));
-        users.addBindValue(password);
-        if (!users.exec())
+    for (int n = 0; n < kEmployees; ++n)
+        if (!db.execute(QStringLiteral("INSERT INTO UserInfo (UserId, Name, Password, "
+                                       "UseFingerprint, SchTempIdWeek1, SchTempIdWeek2, "
+                                       "RestrictToSchedule, LunchPunchOut) VALUES (?, ?, ?, "
+                                       "FALSE, 1, 1, TRUE, FALSE)"),
+                        {employeeId(n),
+                         QStringLiteral("Employee %1").arg(n, 4, 10, QLatin1Char('0')), password}))
             return fail(QStringLiteral("UserInfo"));
-    }
-
     // Completed history reaching back from the benchmark's day, spread over all employees.
-    QSqlQuery q(db.sql());
-    q.prepare(
-        QStringLiteral("INSERT INTO HoursWorked (UserId, Type, TimeIn, TimeOut, Completed, "
-                       "Tardy, Paid, TotalTime, Lunch) VALUES (?, 0, ?, ?, 1, 0, 1, 480, 1)"));
-    const DateTime first = DateTime::fromDate(2026, 1, 11, 8, 0);
-    for (int r = 0; r < records; ++r) {
-        const DateTime in = first.addDays(-(r / kEmployees) - 1);
-        q.addBindValue(employeeId(r % kEmployees));
-        q.addBindValue(in.toDbString());
-        q.addBindValue(in.addMinutes(480).toDbString());
-        if (!q.exec())
-            return fail(QStringLiteral("HoursWorked"));
-    }
+    const QString history =
+        db.engine() == Engine::SQLite
+            ? QStringLiteral(
+                  "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < "
+                  "%1) "
+                  "INSERT INTO HoursWorked (UserId, Type, TimeIn, TimeOut, Completed, Tardy, Paid, "
+                  "TotalTime, Lunch) SELECT substr('0000' || (i % %2), -4), 0, "
+                  "datetime('2026-01-11 08:00:00', '-' || (i / %2 + 1) || ' days'), "
+                  "datetime('2026-01-11 16:00:00', '-' || (i / %2 + 1) || ' days'), "
+                  "1, 0, 1, 480, 1 FROM n")
+            : QStringLiteral(
+                  "INSERT INTO HoursWorked (UserId, Type, TimeIn, TimeOut, Completed, Tardy, Paid, "
+                  "TotalTime, Lunch) SELECT lpad((i % %2)::text, 4, '0'), 0, "
+                  "timestamp '2026-01-11 08:00:00' - (i / %2 + 1) * interval '1 day', "
+                  "timestamp '2026-01-11 16:00:00' - (i / %2 + 1) * interval '1 day', "
+                  "TRUE, FALSE, TRUE, 480, TRUE FROM generate_series(0, %1 - 1) AS i");
+    if (!db.execute(history.arg(records).arg(kEmployees)))
+        return fail(QStringLiteral("HoursWorked"));
     if (!db.commit())
         return fail(QStringLiteral("commit"));
-    db.execute(QStringLiteral("ANALYZE"));
+    // The tables of the punch; the server's own catalogues are not this login's to analyse.
+    db.execute(db.engine() == Engine::SQLite
+                   ? QStringLiteral("ANALYZE")
+                   : QStringLiteral("ANALYZE HoursWorked, UserInfo, UserSchedule, "
+                                    "ScheduleTemplate, AuditLog"));
     return true;
 }
 
-struct Figures
+// One punch's statements with their values, in the station's order: what the bare runners send.
+struct Step
 {
-    double punchMs = 0;
-    double unauditedPunchMs = 0; // the same punches with the audit log off
-    double refreshMs = 0;
-    bool ok = false;
+    QString sql;
+    QVariantList values;
+    int keyAt = -1; // the value that is the record's key, read by the open-record step
+};
+struct Sequence
+{
+    std::vector<Step> beforeWrite; // read at the completed ID and for the decision
+    std::vector<Step> inWrite;     // inside the write transaction
 };
 
-Figures measure(int records, QTextStream& out)
+Sequence clockInSequence(const QString& id, const DateTime& t)
 {
-    Figures f;
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("bench.zmr"));
+    const QString sunday = dSundayOfWeek(t).toDbString();
+    const DateTime day = t.datePart();
+    return {{{StationSql::employee(), {id}},
+             {StationSql::openRecord(), {id}},
+             {StationSql::restrictMinutes(), {}},
+             {daySchedulesWeeksSql(), {sunday, sunday, id}},
+             {daySchedulesTemplatesSql(), {1, 1}},
+             {StationSql::recordsInWindow(),
+              {id, day.addSecs(15 * 60).toDbValue(), day.addSecs(23 * 3600 + 30 * 60).toDbValue()}},
+             {StationSql::tardyMinutes(), {}}},
+            {{StationSql::openRecord(), {id}},
+             {StationSql::insertClockIn(), {id, t.toDbValue(), false}},
+             {kAuditInsert, auditValues(t, QVariant(), QStringLiteral("insert"))}}};
+}
+
+// The clock-out's steps; the record's key comes from the open-record read before it.
+Sequence clockOutSequence(Engine engine, const QString& id, const DateTime& t)
+{
+    return {{{StationSql::employee(), {id}}, {StationSql::openRecord(), {id}}},
+            {{StationSql::openRecord(), {id}},
+             {StationSql::clockOutConfig(), {}},
+             {StationSql::completeRecord(engine), {t.toDbValue(), 300, false, true, 0}, 4},
+             {kAuditInsert, auditValues(t, QVariant(), QStringLiteral("update"))}}};
+}
+
+// Runs sequences with each statement prepared once, through Qt's driver.
+class QtRunner
+{
+public:
+    explicit QtRunner(Database& db) : m_db(db.sql()), m_engine(db.engine()) {}
+    bool run(const Sequence& s)
+    {
+        QVariant key;
+        for (const Step& step : s.beforeWrite)
+            if (!runStep(step, key))
+                return false;
+        if (!plain(m_engine == Engine::SQLite ? QStringLiteral("BEGIN IMMEDIATE")
+                                              : QStringLiteral("BEGIN")))
+            return false;
+        for (const Step& step : s.inWrite)
+            if (!runStep(step, key)) {
+                plain(QStringLiteral("ROLLBACK"));
+                return false;
+            }
+        return plain(QStringLiteral("COMMIT"));
+    }
     QString error;
-    if (!createDatabaseFile(path, &error)) {
-        out << "cannot create the database: " << error << Qt::endl;
-        return f;
+
+private:
+    bool plain(const QString& sql)
+    {
+        QSqlQuery q(m_db);
+        if (!q.exec(sql)) {
+            error = q.lastError().text();
+            return false;
+        }
+        return true;
     }
-    auto db = Database::open(path, OpenOptions{}, &error);
-    if (!db) {
-        out << "cannot open the database: " << error << Qt::endl;
-        return f;
+    // Reads every value of every row, as the station does; the first value of a row is kept
+    // as the key for a later completing statement.
+    bool runStep(const Step& step, QVariant& key)
+    {
+        auto it = m_prepared.find(step.sql);
+        // Statements without values run as they are on the server, as the station sends them.
+        const bool prepared = !step.values.isEmpty() || m_engine == Engine::SQLite;
+        if (it == m_prepared.end()) {
+            QSqlQuery q(m_db);
+            q.setForwardOnly(true);
+            if (prepared && !q.prepare(step.sql)) {
+                error = q.lastError().text();
+                return false;
+            }
+            it = m_prepared.emplace(step.sql, std::move(q)).first;
+        }
+        QSqlQuery& q = it->second;
+        bool ok = false;
+        if (!prepared) {
+            ok = q.exec(step.sql);
+        } else {
+            for (int i = 0; i < step.values.size(); ++i)
+                q.bindValue(i, i == step.keyAt ? key : step.values[i]);
+            ok = q.exec();
+        }
+        if (!ok) {
+            error = step.sql + QStringLiteral(": ") + q.lastError().text();
+            return false;
+        }
+        if (step.sql == StationSql::openRecord())
+            key = QVariant();
+        while (q.next()) {
+            const int n = q.record().count();
+            for (int c = 0; c < n; ++c)
+                (void)q.value(c);
+            if (step.sql == StationSql::openRecord())
+                key = q.value(0);
+        }
+        q.finish();
+        return true;
     }
+    QSqlDatabase m_db;
+    Engine m_engine;
+    struct TextHash
+    {
+        size_t operator()(const QString& s) const { return qHash(s); }
+    };
+    std::unordered_map<QString, QSqlQuery, TextHash> m_prepared;
+};
+
+// The same through SQLite's C API.
+class CRunner
+{
+public:
+    explicit CRunner(const QString& path)
+    {
+        if (sqlite3_open_v2(path.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr) !=
+            SQLITE_OK) {
+            error = QString::fromUtf8(sqlite3_errmsg(m_db));
+            return;
+        }
+        // The station's settings (see Database::open).
+        sqlite3_exec(m_db, "PRAGMA synchronous=FULL; PRAGMA cache_size=-65536", nullptr, nullptr,
+                     nullptr);
+        sqlite3_busy_timeout(m_db, 3000);
+    }
+    ~CRunner()
+    {
+        for (sqlite3_stmt* s : std::as_const(m_prepared))
+            sqlite3_finalize(s);
+        sqlite3_close(m_db);
+    }
+    CRunner(const CRunner&) = delete;
+    CRunner& operator=(const CRunner&) = delete;
+
+    bool run(const Sequence& s)
+    {
+        QVariant key;
+        for (const Step& step : s.beforeWrite)
+            if (!runStep(step, key))
+                return false;
+        if (!plain("BEGIN IMMEDIATE"))
+            return false;
+        for (const Step& step : s.inWrite)
+            if (!runStep(step, key)) {
+                plain("ROLLBACK");
+                return false;
+            }
+        return plain("COMMIT");
+    }
+    // The name list: ID and name of every employee, as text the list can show.
+    bool names(std::vector<EmployeeName>& out)
+    {
+        sqlite3_stmt* st = statement(StationSql::employeeNames());
+        if (!st)
+            return false;
+        out.clear();
+        out.reserve(kEmployees);
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+            out.push_back({text(st, 0), text(st, 1)});
+        sqlite3_reset(st);
+        return rc == SQLITE_DONE;
+    }
+    QString error;
+
+private:
+    static QString text(sqlite3_stmt* st, int c)
+    {
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)),
+                                 sqlite3_column_bytes(st, c));
+    }
+    bool plain(const char* sql)
+    {
+        if (sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK)
+            return true;
+        error = QString::fromUtf8(sqlite3_errmsg(m_db));
+        return false;
+    }
+    sqlite3_stmt* statement(const QString& sql)
+    {
+        auto it = m_prepared.find(sql);
+        if (it != m_prepared.end())
+            return *it;
+        sqlite3_stmt* st = nullptr;
+        const QByteArray text = sql.toUtf8();
+        if (sqlite3_prepare_v3(m_db, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT,
+                               &st, nullptr) != SQLITE_OK) {
+            error = sql + QStringLiteral(": ") + QString::fromUtf8(sqlite3_errmsg(m_db));
+            return nullptr;
+        }
+        m_prepared.insert(sql, st);
+        return st;
+    }
+    bool runStep(const Step& step, QVariant& key)
+    {
+        sqlite3_stmt* st = statement(step.sql);
+        if (!st)
+            return false;
+        for (int i = 0; i < step.values.size(); ++i) {
+            const QVariant v = i == step.keyAt ? key : step.values[i];
+            switch (v.typeId()) {
+            case QMetaType::Bool:
+            case QMetaType::Int:
+            case QMetaType::LongLong:
+                sqlite3_bind_int64(st, i + 1, v.toLongLong());
+                break;
+            case QMetaType::Double:
+                sqlite3_bind_double(st, i + 1, v.toDouble());
+                break;
+            default:
+                if (v.isNull()) {
+                    sqlite3_bind_null(st, i + 1);
+                } else {
+                    const QByteArray b = v.toString().toUtf8();
+                    sqlite3_bind_text(st, i + 1, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+                }
+            }
+        }
+        const bool open = step.sql == StationSql::openRecord();
+        if (open)
+            key = QVariant();
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            const int n = sqlite3_column_count(st);
+            for (int c = 0; c < n; ++c)
+                (void)text(st, c);
+            if (open)
+                key = sqlite3_column_int64(st, 0);
+        }
+        sqlite3_reset(st);
+        sqlite3_clear_bindings(st);
+        if (rc != SQLITE_DONE) {
+            error = step.sql + QStringLiteral(": ") + QString::fromUtf8(sqlite3_errmsg(m_db));
+            return false;
+        }
+        return true;
+    }
+    sqlite3* m_db = nullptr;
+    QHash<QString, sqlite3_stmt*> m_prepared;
+};
+
+struct Figures
+{
+    Sample stationIn, stationOut, qtIn, qtOut, cIn, cOut;
+    Sample stationRefresh, qtRefresh, cRefresh;
+};
+
+// The station's punch as a completed ID and the Clock button run it.
+bool stationPunch(Database& db, PunchLogic& logic, const QString& id, const DateTime& now,
+                  bool& clockedIn, QString& error)
+{
+    auto row = db.openSet(StationSql::employee(), {id});
+    std::optional<OpenRecord> open;
+    if (!row || row->isEmpty() || !logic.readOpenRecord(id, open)) {
+        error = QStringLiteral("employee read: ") + db.lastErrorText();
+        return false;
+    }
+    PunchEmployee e;
+    e.userId = id;
+    e.name = row->text(QStringLiteral("Name"));
+    e.restrictToSchedule = row->field(QStringLiteral("RestrictToSchedule")).toBool();
+    e.lunchPunchOut = row->field(QStringLiteral("LunchPunchOut"));
+    clockedIn = !open;
+    if (!open) {
+        const PunchLogic::ClockInDecision d = logic.decideClockIn(e, now);
+        if (!d.allowed) {
+            error = QStringLiteral("clock-in refused at ") + now.toDbString();
+            return false;
+        }
+        if (logic.clockIn(id, now, d.tardy) != PunchLogic::Outcome::Written) {
+            error = QStringLiteral("clock-in: ") + logic.lastErrorText();
+            return false;
+        }
+        return true;
+    }
+    PunchLogic::ClockOutResult r;
+    if (logic.clockOut(e, now, r, open->id) != PunchLogic::Outcome::Written) {
+        error = QStringLiteral("clock-out: ") + logic.lastErrorText();
+        return false;
+    }
+    return true;
+}
+
+bool measure(const QString& engine, int records, Figures& f, QTextStream& out)
+{
+    ScratchDatabase scratch(engine);
+    if (!scratch.ok()) {
+        out << "cannot create the database: " << scratch.error() << Qt::endl;
+        return false;
+    }
+    auto db = scratch.open();
+    auto bare = scratch.open();
+    if (!db || !bare)
+        return false;
+    QString error;
     QElapsedTimer fillTime;
     fillTime.start();
     if (!fill(*db, records, error)) {
         out << "cannot fill the database: " << error << Qt::endl;
-        return f;
+        return false;
     }
-    out << "  " << records << " clock records written in " << fillTime.elapsed() << " ms"
-        << Qt::endl;
+    out << "  " << engine << ", " << records << " clock records written in "
+        << fillTime.elapsed() / 1000.0 << " s" << Qt::endl;
+
+    const bool sqlite = db->engine() == Engine::SQLite;
+    QtRunner qt(*bare);
+    std::unique_ptr<CRunner> c;
+    if (sqlite)
+        c = std::make_unique<CRunner>(scratch.location());
 
     SettableClock clock(DateTime::fromDate(2026, 1, 12, 8, 3));
     Clock::setInstance(&clock);
+    struct Restore
+    {
+        ~Restore() { Clock::setInstance(nullptr); }
+    } restore;
     PunchLogic logic(*db);
     QElapsedTimer t;
-    // The same punches without the audit log first, then with it: its cost at this size.
-    auto punches = [&](bool audited) {
-        audit::setEnabled(audited);
-        t.start();
-        for (int p = 0; p < kPunches; ++p) {
-            const QString id = employeeId(((p / 2) * 7) % kEmployees); // in, then out
-            PunchEmployee e;
-            e.userId = id;
-            e.restrictToSchedule = true;
-            e.lunchPunchOut = false;
+    for (int r = 0; r < kWarmRounds + kRounds; ++r) {
+        const bool timed = r >= kWarmRounds;
+        const QString a = employeeId(3 * r), b = employeeId(3 * r + 1), cId = employeeId(3 * r + 2);
+        for (int half = 0; half < 2; ++half) {
             const DateTime now = clock.now();
-            if (logic.openRecord(id)) {
-                PunchLogic::ClockOutResult r;
-                if (logic.clockOut(e, now, r) != PunchLogic::Outcome::Written) {
-                    out << "clock-out failed: " << logic.lastErrorText() << Qt::endl;
+            bool in = false;
+            t.start();
+            if (!stationPunch(*db, logic, a, now, in, error)) {
+                out << error << Qt::endl;
+                return false;
+            }
+            if (timed)
+                (in ? f.stationIn : f.stationOut).add(t.nsecsElapsed());
+            const Sequence qs =
+                half == 0 ? clockInSequence(b, now) : clockOutSequence(db->engine(), b, now);
+            t.start();
+            if (!qt.run(qs)) {
+                out << "bare: " << qt.error << Qt::endl;
+                return false;
+            }
+            if (timed)
+                (half == 0 ? f.qtIn : f.qtOut).add(t.nsecsElapsed());
+            if (c) {
+                const Sequence cs = half == 0 ? clockInSequence(cId, now)
+                                              : clockOutSequence(db->engine(), cId, now);
+                t.start();
+                if (!c->run(cs)) {
+                    out << "C API: " << c->error << Qt::endl;
                     return false;
                 }
-            } else {
-                int over = 0;
-                if (!logic.bAllowClockIn(e, now, over)) {
-                    out << "clock-in refused at " << now.toDbString() << Qt::endl;
-                    return false;
-                }
-                const bool tardy = logic.bUserTardy(e, over, now);
-                if (logic.clockIn(id, now, tardy) != PunchLogic::Outcome::Written) {
-                    out << "clock-in failed: " << logic.lastErrorText() << Qt::endl;
-                    return false;
-                }
+                if (timed)
+                    (half == 0 ? f.cIn : f.cOut).add(t.nsecsElapsed());
             }
             clock.advanceSecs(37);
         }
-        return true;
-    };
-    const bool unaudited = punches(false);
-    f.unauditedPunchMs = double(t.nsecsElapsed()) / 1e6 / kPunches;
-    // Back to the same moment, the next day: the same decisions on the same schedule.
-    clock.set(DateTime::fromDate(2026, 1, 13, 8, 3));
-    if (!unaudited || !punches(true)) {
-        audit::setEnabled(true);
-        Clock::setInstance(nullptr);
-        return f;
     }
-    f.punchMs = double(t.nsecsElapsed()) / 1e6 / kPunches;
 
-    t.restart();
-    int rows = 0;
+    // The refresh: the station's name list against the bare read of the same two columns.
+    EmployeeNameModel model;
+    std::vector<EmployeeName> names;
+    QSqlQuery bareNames(bare->sql());
+    bareNames.setForwardOnly(true);
+    bareNames.prepare(StationSql::employeeNames());
     for (int r = 0; r < kRefreshes; ++r) {
-        auto set = db->openSet(QStringLiteral("SELECT * FROM UserInfo ORDER BY Name"));
-        rows = set ? set->count() : -1;
+        t.start();
+        std::vector<EmployeeName> fresh;
+        if (!readEmployeeNames(*db, fresh))
+            return false;
+        model.update(std::move(fresh));
+        f.stationRefresh.add(t.nsecsElapsed());
+
+        t.start();
+        if (!bareNames.exec())
+            return false;
+        names.clear();
+        names.reserve(kEmployees);
+        while (bareNames.next())
+            names.push_back({bareNames.value(0).toString(), bareNames.value(1).toString()});
+        bareNames.finish();
+        f.qtRefresh.add(t.nsecsElapsed());
+
+        if (c) {
+            t.start();
+            if (!c->names(names))
+                return false;
+            f.cRefresh.add(t.nsecsElapsed());
+        }
     }
-    f.refreshMs = double(t.nsecsElapsed()) / 1e6 / kRefreshes;
-    Clock::setInstance(nullptr);
-    if (rows != kEmployees) {
-        out << "refresh read " << rows << " employees" << Qt::endl;
-        return f;
+    if (model.count() != kEmployees || names.size() != size_t(kEmployees)) {
+        out << "the name list read " << model.count() << " employees" << Qt::endl;
+        return false;
     }
-    f.ok = true;
-    return f;
+    return true;
+}
+
+void line(QTextStream& out, const char* what, const Sample& ours, const Sample& bare,
+          const char* bareName)
+{
+    if (bare.ms.empty())
+        return;
+    out << "  " << qSetFieldWidth(16) << Qt::left << what << qSetFieldWidth(0) << "station "
+        << ours.median() << " ms (p99 " << ours.p99() << ")  " << bareName << ' ' << bare.median()
+        << " ms (p99 " << bare.p99() << ")  ratio " << ours.median() / bare.median() << Qt::endl;
 }
 
 } // namespace
@@ -194,26 +566,25 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
-    out << "Station database work, SQLite, " << kEmployees << " employees" << Qt::endl;
-    // A first pass warms the file system and the engine, so the small case is not charged
-    // for them.
-    QString ignored;
-    QTextStream quiet(&ignored);
-    measure(1000, quiet);
-    const Figures small = measure(1000, out);
-    const Figures large = measure(1000000, out);
-    if (!small.ok || !large.ok)
-        return 1;
     out << Qt::fixed;
     out.setRealNumberPrecision(3);
-    out << "one punch     with 1,000 records: " << small.punchMs
-        << " ms, with 1,000,000: " << large.punchMs << " ms, ratio "
-        << large.punchMs / small.punchMs << Qt::endl;
-    out << "one punch     with 1,000,000 records, audit log off: " << large.unauditedPunchMs
-        << " ms, on: " << large.punchMs << " ms, ratio " << large.punchMs / large.unauditedPunchMs
-        << Qt::endl;
-    out << "one refresh   with 1,000 records: " << small.refreshMs
-        << " ms, with 1,000,000: " << large.refreshMs << " ms, ratio "
-        << large.refreshMs / small.refreshMs << Qt::endl;
-    return 0;
+    out << "Station database work, " << kEmployees << " employees, " << kRounds
+        << " clock-ins and clock-outs and " << kRefreshes << " refreshes per line" << Qt::endl;
+    bool ok = true;
+    for (const QString& engine : ScratchDatabase::engines()) {
+        for (const int records : {1000, 1200000}) {
+            Figures f;
+            if (!measure(engine, records, f, out)) {
+                ok = false;
+                continue;
+            }
+            line(out, "clock-in", f.stationIn, f.qtIn, "bare");
+            line(out, "clock-in", f.stationIn, f.cIn, "C API");
+            line(out, "clock-out", f.stationOut, f.qtOut, "bare");
+            line(out, "clock-out", f.stationOut, f.cOut, "C API");
+            line(out, "refresh", f.stationRefresh, f.qtRefresh, "bare");
+            line(out, "refresh", f.stationRefresh, f.cRefresh, "C API");
+        }
+    }
+    return ok ? 0 : 1;
 }
