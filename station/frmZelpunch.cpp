@@ -9,6 +9,7 @@
 #include "Fonts.h"
 #include "GuardedWrites.h"
 #include "ListHelpers.h"
+#include "OfflineQueue.h"
 #include "Passwords.h"
 #include "PunchLogic.h"
 #include "Settings.h"
@@ -118,6 +119,13 @@ void frmZelpunch::buildControls()
     Label4->setContentsMargins(dx, dy, 0, 0);
     Label5->setContentsMargins(0, 0, dx, dy);
     Label5->raise();
+    // Shown while punches made here wait for the server.
+    lblOffline = new QLabel(title);
+    lblOffline->setObjectName(QStringLiteral("lblOffline"));
+    lblOffline->setFont(sansFont(9.75, true));
+    lblOffline->setStyleSheet(QStringLiteral("color: white; background: #b00000; padding: 2px;"));
+    lblOffline->hide();
+    titleGrid->addWidget(lblOffline, 0, 0, Qt::AlignTop | Qt::AlignRight);
 
     lblDate = new QLabel(fraZelpunch);
     lblDate->setObjectName(QStringLiteral("lblDate(0)"));
@@ -306,7 +314,13 @@ bool frmZelpunch::FormLoad()
 void frmZelpunch::loadEmployees()
 {
     // Only the employee list: clock records are asked for one employee at a time.
-    dsEmployees = db->openSet(StationSql::employees());
+    std::unique_ptr<RecordSet> fresh = db->openSet(StationSql::employees());
+    // While the server is away the station keeps the list it has: punches go to the queue.
+    if (!fresh && offline && dsEmployees)
+        return;
+    dsEmployees = std::move(fresh);
+    if (dsEmployees)
+        sendQueued();
     m_selecting = true;
     lstName->clear();
     if (dsEmployees)
@@ -745,9 +759,19 @@ bool frmZelpunch::askRetry(const QString& message)
 
 bool frmZelpunch::decideNextPunch(const QString& userId)
 {
+    m_punchOffline = false;
+    if (offline && offline->count() > 0) {
+        // Punches queued here reach the server before it is asked about the employee; while
+        // some of the employee's cannot, the next one queues behind them.
+        whileBusy(*db, [&] { sendQueued(); });
+        if (db->connectionLost() || offline->hasQueued(userId))
+            return decideOffline(userId);
+    }
     PunchLogic logic(*db);
     std::optional<OpenRecord> open;
     while (!whileBusy(*db, [&] { return logic.readOpenRecord(userId, open); })) {
+        if (offline && db->lastConflict() == Conflict::ConnectionLost)
+            return decideOffline(userId);
         // A lock held by maintenance or a lost connection says nothing about the employee:
         // guessing "Clock In" here would open a second record.
         const QString why = db->lastConflict() == Conflict::ConnectionLost ? lostConnectionAdvice()
@@ -758,6 +782,7 @@ bool frmZelpunch::decideNextPunch(const QString& userId)
     }
     bNextIsClockIn = !open.has_value();
     m_decidedRecordId = open ? open->id : 0;
+    noteOpenState(userId, open ? std::optional<DateTime>(open->timeIn) : std::nullopt);
     return true;
 }
 
@@ -803,14 +828,18 @@ void frmZelpunch::ClockInOut()
                              .arg(wait),
                          QStringLiteral("Verification Failed"), kInform, this, 3000);
         } else {
-            verified = Passwords::verifyEmployee(dsEmployees->field(QStringLiteral("Password")),
-                                                 txtPassword->text());
+            const std::optional<CachedEmployee> cached =
+                m_punchOffline ? offline->employee(employee.userId) : std::nullopt;
+            verified = Passwords::verifyEmployee(
+                cached ? cached->password : dsEmployees->field(QStringLiteral("Password")),
+                txtPassword->text());
             if (verified) {
                 guesses.recordSuccess(employee.userId);
             } else {
                 guesses.recordFailure(employee.userId, currentTime());
                 // Best effort: a count that cannot be written must not hold up the station.
-                PunchLogic(*db).countWrongPassword(employee.userId, currentTime());
+                if (!m_punchOffline)
+                    PunchLogic(*db).countWrongPassword(employee.userId, currentTime());
                 beepThree();
                 nShowMessage(QStringLiteral("Password Verification Failed! Try Again!"),
                              QStringLiteral("Verification Failed"), kInform, this, 3000);
@@ -821,7 +850,11 @@ void frmZelpunch::ClockInOut()
     if (verified) {
         PunchLogic logic(*db);
         const DateTime punch = currentTime();
-        if (bNextIsClockIn) {
+        // A connection lost on the way sends the punch to the queue, when there is one.
+        auto queueInstead = [&](Conflict c) { return offline && c == Conflict::ConnectionLost; };
+        if (m_punchOffline) {
+            queuePunch(employee.userId, bNextIsClockIn, punch, false);
+        } else if (bNextIsClockIn) {
             int minutesOver = 0;
             bool allowed = false;
             bool tardy = false;
@@ -838,12 +871,19 @@ void frmZelpunch::ClockInOut()
                     break;
                 const Conflict c =
                     db->connectionLosses() != losses ? Conflict::ConnectionLost : Conflict::Other;
+                if (queueInstead(c)) {
+                    allowed = true; // the schedule is checked when the punch is forwarded
+                    m_punchOffline = true;
+                    break;
+                }
                 if (!askRetry(guardedMessage(c, false))) {
                     bActivateEnabled = true;
                     return;
                 }
             }
-            if (!allowed) {
+            if (m_punchOffline) {
+                queuePunch(employee.userId, true, punch, false);
+            } else if (!allowed) {
                 beepThree();
                 nShowMessage(QStringLiteral("You Are Not Allowed To Clock In At This Time!"),
                              QString(), kInform, this, 3000);
@@ -853,12 +893,17 @@ void frmZelpunch::ClockInOut()
                             *db, [&] { return logic.clockIn(employee.userId, punch, tardy); })) ==
                            PunchLogic::Outcome::Locked ||
                        o == PunchLogic::Outcome::Lost || o == PunchLogic::Outcome::Failed) {
+                    if (queueInstead(punchConflict(o, true)))
+                        break;
                     if (!askRetry(guardedMessage(punchConflict(o, true), false))) {
                         bActivateEnabled = true;
                         return; // cancelled: nothing written, the employee stays selected
                     }
                 }
-                if (o == PunchLogic::Outcome::Written) {
+                if (o == PunchLogic::Outcome::Lost) {
+                    queuePunch(employee.userId, true, punch, true);
+                } else if (o == PunchLogic::Outcome::Written) {
+                    noteOpenState(employee.userId, punch);
                     Beep();
                     nShowMessage(QStringLiteral("Clocked IN Successfully!"),
                                  QStringLiteral("Confirmation"), kInform, this, 3000);
@@ -880,12 +925,18 @@ void frmZelpunch::ClockInOut()
                                                             m_decidedRecordId);
                                   })) == PunchLogic::Outcome::Locked ||
                    o == PunchLogic::Outcome::Lost || o == PunchLogic::Outcome::Failed) {
+                if (queueInstead(punchConflict(o, false)))
+                    break;
                 if (!askRetry(guardedMessage(punchConflict(o, false), false))) {
                     bActivateEnabled = true;
                     return;
                 }
             }
-            if (o == PunchLogic::Outcome::Written && result.review) {
+            if (o == PunchLogic::Outcome::Written)
+                noteOpenState(employee.userId, std::nullopt);
+            if (o == PunchLogic::Outcome::Lost) {
+                queuePunch(employee.userId, false, punch, true);
+            } else if (o == PunchLogic::Outcome::Written && result.review) {
                 beepThree();
                 nShowMessage(PunchLogic::reviewText(result.timeIn),
                              QStringLiteral("Clock-Out Recorded"), kInform, this, 10000);
