@@ -80,10 +80,8 @@ bool OfflineForwarder::forward()
 bool OfflineForwarder::exists(const QString& sql, const QVariantList& binds, bool& found)
 {
     QSqlQuery q;
-    if (!m_db.query(q, sql, binds)) {
-        m_error = m_db.lastErrorText();
-        return false;
-    }
+    if (!m_db.query(q, sql, binds))
+        return failed();
     found = q.next();
     q.finish();
     return true;
@@ -104,22 +102,18 @@ bool OfflineForwarder::forwardOne(const QueuedPunch& p)
 {
     {
         WriteTransaction tx(m_db);
-        if (!tx.ok()) {
-            m_error = m_db.lastErrorText();
-            return false;
-        }
+        if (!tx.ok())
+            return failed();
         bool stored = false;
         if (!alreadyStored(p, stored))
             return false;
         if (stored) {
             ++m_counts.known;
         } else {
-            const bool ok = p.clockIn ? forwardClockIn(p) : forwardClockOut(p);
-            if (!ok || !tx.commit()) {
-                if (m_error.isEmpty() || ok)
-                    m_error = m_db.lastErrorText();
+            if (!(p.clockIn ? forwardClockIn(p) : forwardClockOut(p)))
                 return false;
-            }
+            if (!tx.commit())
+                return failed();
         }
     }
     // The server holds the punch now. Should this removal be lost, the punch ID finds it there
@@ -143,10 +137,8 @@ bool OfflineForwarder::storeForReview(const QueuedPunch& p)
     QSqlQuery q;
     if (!m_db.query(q, insertForReview(),
                     {p.userId, t, t, p.clockIn ? QVariant(p.punchId) : nullText(),
-                     p.clockIn ? nullText() : QVariant(p.punchId)})) {
-        m_error = m_db.lastErrorText();
-        return false;
-    }
+                     p.clockIn ? nullText() : QVariant(p.punchId)}))
+        return failed();
     const QVariant id = q.next() ? q.value(0) : QVariant();
     q.finish();
     if (!audit::record(m_db, {QStringLiteral("HoursWorked"),
@@ -161,11 +153,32 @@ bool OfflineForwarder::storeForReview(const QueuedPunch& p)
                                {QStringLiteral("Completed"), true},
                                {QStringLiteral("Paid"), false},
                                {QStringLiteral("TotalTime"), 0},
-                               {QStringLiteral("NeedsReview"), true}}})) {
-        m_error = m_db.lastErrorText();
-        return false;
-    }
+                               {QStringLiteral("NeedsReview"), true}}}))
+        return failed();
     ++m_counts.flagged;
+    return true;
+}
+
+bool OfflineForwarder::failed()
+{
+    m_error = m_db.lastErrorText();
+    return false;
+}
+
+bool OfflineForwarder::readEmployee(const QString& userId, PunchEmployee& e, bool& known)
+{
+    e = PunchEmployee{};
+    e.userId = userId;
+    QSqlQuery q;
+    if (!m_db.query(q, employeeRow(), {userId}))
+        return false;
+    known = q.next();
+    if (known) {
+        e.name = q.value(0).toString();
+        e.restrictToSchedule = q.value(1).toBool();
+        e.lunchPunchOut = q.value(2);
+    }
+    q.finish();
     return true;
 }
 
@@ -175,23 +188,11 @@ bool OfflineForwarder::forwardClockIn(const QueuedPunch& p)
     std::optional<OpenRecord> open;
     bool spanned = false, known = false;
     PunchEmployee e;
-    e.userId = p.userId;
-    {
-        QSqlQuery q;
-        if (!logic.readOpenRecord(p.userId, open) ||
-            !exists(recordSpanning(), {p.userId, p.moment.toDbValue(), p.moment.toDbValue()},
-                    spanned) ||
-            !m_db.query(q, employeeRow(), {p.userId})) {
-            m_error = m_db.lastErrorText();
-            return false;
-        }
-        if ((known = q.next())) {
-            e.name = q.value(0).toString();
-            e.restrictToSchedule = q.value(1).toBool();
-            e.lunchPunchOut = q.value(2);
-        }
-        q.finish();
-    }
+    if (!logic.readOpenRecord(p.userId, open) ||
+        !exists(recordSpanning(), {p.userId, p.moment.toDbValue(), p.moment.toDbValue()},
+                spanned) ||
+        !readEmployee(p.userId, e, known))
+        return failed();
     if (open || spanned || !known)
         return storeForReview(p);
 
@@ -201,18 +202,14 @@ bool OfflineForwarder::forwardClockIn(const QueuedPunch& p)
     int minutesOver = 0;
     const bool allowed = logic.bAllowClockIn(e, p.moment, minutesOver);
     const bool tardy = allowed && logic.bUserTardy(e, minutesOver, p.moment);
-    if (m_db.failureCount() != failures) {
-        m_error = m_db.lastErrorText();
-        return false;
-    }
+    if (m_db.failureCount() != failures)
+        return failed();
     if (logic.clockIn(p.userId, p.moment, tardy) != PunchLogic::Outcome::Written) {
         m_error = logic.lastErrorText();
         return false;
     }
-    if (!m_db.execute(markClockIn(), {p.punchId, p.userId})) {
-        m_error = m_db.lastErrorText();
-        return false;
-    }
+    if (!m_db.execute(markClockIn(), {p.punchId, p.userId}))
+        return failed();
     if (!allowed) {
         std::optional<OpenRecord> written;
         if (!logic.readOpenRecord(p.userId, written) || !written ||
@@ -223,10 +220,8 @@ bool OfflineForwarder::forwardClockIn(const QueuedPunch& p)
                                   QString::number(written->id),
                                   QStringLiteral("update"),
                                   {{QStringLiteral("NeedsReview"), QVariant()}},
-                                  {{QStringLiteral("NeedsReview"), true}}})) {
-            m_error = m_db.lastErrorText();
-            return false;
-        }
+                                  {{QStringLiteral("NeedsReview"), true}}}))
+            return failed();
         ++m_counts.flagged;
         return true;
     }
@@ -239,20 +234,9 @@ bool OfflineForwarder::forwardClockOut(const QueuedPunch& p)
     PunchLogic logic(m_db);
     std::optional<OpenRecord> open;
     PunchEmployee e;
-    e.userId = p.userId;
-    {
-        QSqlQuery q;
-        if (!logic.readOpenRecord(p.userId, open) || !m_db.query(q, employeeRow(), {p.userId})) {
-            m_error = m_db.lastErrorText();
-            return false;
-        }
-        if (q.next()) {
-            e.name = q.value(0).toString();
-            e.restrictToSchedule = q.value(1).toBool();
-            e.lunchPunchOut = q.value(2);
-        }
-        q.finish();
-    }
+    bool known = false;
+    if (!logic.readOpenRecord(p.userId, open) || !readEmployee(p.userId, e, known))
+        return failed();
     if (!open || p.moment < open->timeIn)
         return storeForReview(p);
     PunchLogic::ClockOutResult result;
@@ -260,10 +244,8 @@ bool OfflineForwarder::forwardClockOut(const QueuedPunch& p)
         m_error = logic.lastErrorText();
         return false;
     }
-    if (!m_db.execute(markClockOut(), {p.punchId, open->id})) {
-        m_error = m_db.lastErrorText();
-        return false;
-    }
+    if (!m_db.execute(markClockOut(), {p.punchId, open->id}))
+        return failed();
     if (result.review || result.closedPeriod)
         ++m_counts.flagged;
     else
@@ -274,11 +256,8 @@ bool OfflineForwarder::forwardClockOut(const QueuedPunch& p)
 bool OfflineForwarder::reportStatus()
 {
     const std::optional<DateTime> oldest = m_queue.oldest();
-    if (!m_db.execute(reportQueue(),
-                      {m_queue.stationName(), currentTime().toDbValue(), m_queue.count(),
-                       oldest ? oldest->toDbValue() : nullText()})) {
-        m_error = m_db.lastErrorText();
-        return false;
-    }
+    if (!m_db.execute(reportQueue(), {m_queue.stationName(), currentTime().toDbValue(),
+                                      m_queue.count(), oldest ? oldest->toDbValue() : nullText()}))
+        return failed();
     return true;
 }

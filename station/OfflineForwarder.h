@@ -5,6 +5,7 @@
 
 class Database;
 class OfflineQueue;
+struct PunchEmployee;
 struct QueuedPunch;
 
 // Sends the punches a station queued while its server was away, oldest first, each in a
@@ -35,6 +36,8 @@ public:
     QString lastErrorText() const { return m_error; }
 
 private:
+    bool failed(); // notes the server's error; false
+    bool readEmployee(const QString& userId, PunchEmployee& e, bool& known);
     bool forwardOne(const QueuedPunch& p);
     bool alreadyStored(const QueuedPunch& p, bool& stored);
     bool exists(const QString& sql, const QVariantList& binds, bool& found);

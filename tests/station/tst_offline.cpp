@@ -267,8 +267,8 @@ private slots:
         QCOMPARE(script.shown[0].text, QStringLiteral("Clock-out recorded at this station.\rThe "
                                                       "server cannot be reached now; your punch "
                                                       "will be sent as soon as it is back."));
-        QCOMPARE(script.shown[1].text.left(35),
-                 QStringLiteral("Clock-in recorded at this station."));
+        QVERIFY(
+            script.shown[1].text.startsWith(QLatin1String("Clock-in recorded at this station.")));
         QCOMPARE(script.shown[5].title, QStringLiteral("Server Unreachable"));
         QCOMPARE(beeper.count - beepsBefore, 5 * 2 + 3); // two per queued punch, three refused
         QCOMPARE(a.form->lblOffline->text(),
@@ -321,7 +321,8 @@ private slots:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QString::fromLatin1(kChildQueue), path);
         child.setProcessEnvironment(env);
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("initTestCase")});
+        // initTestCase runs first, and turns the child into the station.
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("queueFile")});
         QVERIFY(child.waitForStarted());
         QByteArray said;
         while (!said.contains("queued\n") && !said.contains("failed\n") &&
