@@ -32,6 +32,7 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #ifndef ZEL_VERSION
@@ -81,6 +82,14 @@ frmMain::frmMain(std::unique_ptr<Database> db, QWidget* parent)
     setCentralWidget(central);
     if (QLabel* mark = createSimulatedReaderMark(this))
         statusBar()->addPermanentWidget(mark, 1);
+    auto* queues = named(new QLabel(this), QStringLiteral("lblStationQueues"));
+    queues->setStyleSheet(QStringLiteral("color: #b00000; font-weight: bold;"));
+    queues->hide();
+    statusBar()->addPermanentWidget(queues);
+    auto* queueTimer = new QTimer(this);
+    queueTimer->setInterval(60000);
+    connect(queueTimer, &QTimer::timeout, this, &frmMain::ShowStationQueues);
+    queueTimer->start();
     fraMain = named(new QFrame(central), QStringLiteral("fraMain"));
     tabMain = named(new QTabWidget(fraMain), QStringLiteral("tabMain"));
     m_reportsTab = new ReportsTab;
@@ -111,6 +120,22 @@ frmMain::frmMain(std::unique_ptr<Database> db, QWidget* parent)
     connect(tabMain, &QTabWidget::currentChanged, this, [this] { ShowPopUpHelp(QString()); });
     connect(tabMain, &QTabWidget::currentChanged, this, &frmMain::TabSwitch);
     setMinimumSize(fraMain->sizeHint() + QSize(0, menuBar()->sizeHint().height()));
+}
+
+void frmMain::ShowStationQueues()
+{
+    auto* label = findChild<QLabel*>(QStringLiteral("lblStationQueues"));
+    QStringList stations;
+    QSqlQuery q;
+    if (m_db && m_db->query(q, QStringLiteral("SELECT Station, Queued FROM StationStatus WHERE "
+                                              "Queued > 0 ORDER BY Station"))) {
+        while (q.next())
+            stations << QStringLiteral("%1 (%2)").arg(q.value(0).toString(), q.value(1).toString());
+    }
+    q.finish();
+    label->setText(QStringLiteral("Punches not yet sent to the server by station ") +
+                   stations.join(QStringLiteral(", ")));
+    label->setVisible(!stations.isEmpty());
 }
 
 frmMain::~frmMain()
@@ -266,6 +291,7 @@ void frmMain::FormLoad()
 
     UpdateRecordsets();
     UpdateForm();
+    ShowStationQueues();
     const int tab = Settings::read(kApp, QStringLiteral("TAB SELECTED"), QStringLiteral("Tab"),
                                    QStringLiteral("0"))
                         .toInt();
@@ -411,6 +437,7 @@ void frmMain::SwitchDatabase(std::unique_ptr<Database> db)
                      QStringLiteral("Error"), kInform, this);
     UpdateRecordsets();
     UpdateForm();
+    ShowStationQueues();
     forgetTabChanges();
 }
 

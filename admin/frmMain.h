@@ -34,6 +34,9 @@ public:
     void UpdateRecordsets();
     void UpdateForm();
     void UpdateTab();
+    // The status bar's note of stations whose punches made while the server was away have not
+    // all reached it; asked again every minute.
+    void ShowStationQueues();
 
     void NewDatabase();
     void OpenOtherDatabase();

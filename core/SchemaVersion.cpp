@@ -149,7 +149,7 @@ const QVector<SchemaStep>& schemaSteps()
              "ClosedPeriod TO zelmora_admin; END IF; END $$;\n") +
              auditReportsSql(Engine::PostgreSQL),
          {QStringLiteral("AuditLog"), QStringLiteral("ClosedPeriod")}},
-        // 3: whole prints of readers whose prints do not fit the 600-value template, with the
+        // 4: whole prints of readers whose prints do not fit the 600-value template, with the
         // kind of reader that made them; older rows keep their template and have neither.
         {4,
          QStringLiteral("ALTER TABLE Template ADD COLUMN ReaderType TEXT;\n"
@@ -157,6 +157,38 @@ const QVector<SchemaStep>& schemaSteps()
          QStringLiteral("ALTER TABLE Template ADD COLUMN ReaderType varchar(255);\n"
                         "ALTER TABLE Template ADD COLUMN ReaderPrint bytea;\n"),
          {}},
+        // 5: the ID a station gives each punch, so that a punch sent again after an unanswered
+        // commit is recognised; and what each station last said of its queue of punches made
+        // while the server was away.
+        {5,
+         QStringLiteral("ALTER TABLE HoursWorked ADD COLUMN PunchInId TEXT;\n"
+                        "ALTER TABLE HoursWorked ADD COLUMN PunchOutId TEXT;\n"
+                        "CREATE UNIQUE INDEX ux_hoursworked_punchin ON HoursWorked (PunchInId);\n"
+                        "CREATE UNIQUE INDEX ux_hoursworked_punchout ON HoursWorked "
+                        "(PunchOutId);\n"
+                        "CREATE TABLE StationStatus (\n"
+                        "    Station TEXT NOT NULL PRIMARY KEY,\n"
+                        "    LastSeen TEXT,\n"
+                        "    Queued INTEGER NOT NULL DEFAULT 0,\n"
+                        "    OldestQueued TEXT\n"
+                        ");\n"),
+         QStringLiteral(
+             "ALTER TABLE HoursWorked ADD COLUMN PunchInId varchar(64);\n"
+             "ALTER TABLE HoursWorked ADD COLUMN PunchOutId varchar(64);\n"
+             "CREATE UNIQUE INDEX ux_hoursworked_punchin ON HoursWorked (PunchInId);\n"
+             "CREATE UNIQUE INDEX ux_hoursworked_punchout ON HoursWorked (PunchOutId);\n"
+             "CREATE TABLE StationStatus (\n"
+             "    Station varchar(255) NOT NULL PRIMARY KEY,\n"
+             "    LastSeen timestamp(0),\n"
+             "    Queued integer NOT NULL DEFAULT 0,\n"
+             "    OldestQueued timestamp(0)\n"
+             ");\n"
+             "DO $$ BEGIN IF EXISTS (SELECT FROM pg_roles WHERE rolname = 'zelmora_station') "
+             "THEN GRANT SELECT, INSERT, UPDATE ON StationStatus TO zelmora_station; END IF; "
+             "IF EXISTS (SELECT FROM pg_roles WHERE rolname = 'zelmora_admin') THEN GRANT "
+             "SELECT, INSERT, UPDATE, DELETE ON StationStatus TO zelmora_admin; END IF; END "
+             "$$;\n"),
+         {QStringLiteral("StationStatus")}},
     };
     return steps;
 }

@@ -10,6 +10,7 @@
 #include "Fonts.h"
 #include "GuardedWrites.h"
 #include "ListHelpers.h"
+#include "OfflineQueue.h"
 #include "Passwords.h"
 #include "PunchLogic.h"
 #include "Settings.h"
@@ -119,6 +120,13 @@ void frmZelpunch::buildControls()
     Label4->setContentsMargins(dx, dy, 0, 0);
     Label5->setContentsMargins(0, 0, dx, dy);
     Label5->raise();
+    // Shown while punches made here wait for the server.
+    lblOffline = new QLabel(title);
+    lblOffline->setObjectName(QStringLiteral("lblOffline"));
+    lblOffline->setFont(sansFont(9.75, true));
+    lblOffline->setStyleSheet(QStringLiteral("color: white; background: #b00000; padding: 2px;"));
+    lblOffline->hide();
+    titleGrid->addWidget(lblOffline, 0, 0, Qt::AlignTop | Qt::AlignRight);
 
     lblDate = new QLabel(fraZelpunch);
     lblDate->setObjectName(QStringLiteral("lblDate(0)"));
@@ -311,10 +319,12 @@ bool frmZelpunch::FormLoad()
 void frmZelpunch::loadEmployees()
 {
     // Only the names: an employee's whole row is read when they are chosen, clock records one
-    // employee at a time. A read that failed leaves the list as it was.
+    // employee at a time. A read that failed (the server away included) leaves the list as it
+    // was; punches then go to the queue.
     std::vector<EmployeeName> names;
     if (!readEmployeeNames(*db, names))
         return;
+    sendQueued();
     m_selecting = true;
     m_names->update(std::move(names));
     m_selecting = false;
@@ -630,7 +640,7 @@ void frmZelpunch::UserIdChanged()
                 return; // clearing the box ran the check again
             }
         }
-        if (!listed || !dsEmployees || !dsEmployees->hasRow()) { // or removed since listed
+        if (!listed || !hasChosenEmployee()) { // or removed since listed
             clearSelection();
             nShowMessage(id + QStringLiteral(" is not a valid Employee ID."),
                          QStringLiteral("Invalid Employee ID"), kInform, this, 10000);
@@ -660,8 +670,9 @@ void frmZelpunch::UpdateForm()
     cboUseFinger->clear();
     cboUseFinger->blockSignals(false);
     txtPassword->clear();
-    const bool selected = isEmployeeSelected() && dsEmployees && dsEmployees->hasRow();
-    if (selected && dsEmployees->field(QStringLiteral("UseFingerprint")).toBool()) {
+    const bool selected = isEmployeeSelected() && hasChosenEmployee();
+    // Fingerprint employees are never chosen from the queue file: it cannot verify them.
+    if (selected && dsEmployees && dsEmployees->field(QStringLiteral("UseFingerprint")).toBool()) {
         cmdBackspace->setText(QStringLiteral("Clear"));
         txtPassword->setEnabled(false);
         lblPassword->setEnabled(false);
@@ -696,11 +707,20 @@ void frmZelpunch::UpdateForm()
     UpdateButtons();
 }
 
+bool frmZelpunch::hasChosenEmployee() const
+{
+    return m_offlineEmployee.has_value() || (dsEmployees && dsEmployees->hasRow());
+}
+
 PunchEmployee frmZelpunch::currentEmployee() const
 {
     PunchEmployee e;
     e.userId = txtUserId->text();
-    if (dsEmployees && dsEmployees->hasRow()) {
+    if (m_offlineEmployee) {
+        e.name = m_offlineEmployee->name;
+        e.restrictToSchedule = m_offlineEmployee->restrictToSchedule;
+        e.lunchPunchOut = m_offlineEmployee->lunchPunchOut;
+    } else if (dsEmployees && dsEmployees->hasRow()) {
         e.name = dsEmployees->text(QStringLiteral("Name"));
         e.restrictToSchedule = dsEmployees->field(QStringLiteral("RestrictToSchedule")).toBool();
         e.lunchPunchOut = dsEmployees->field(QStringLiteral("LunchPunchOut"));
@@ -747,6 +767,15 @@ bool frmZelpunch::askRetry(const QString& message)
 
 bool frmZelpunch::decideNextPunch(const QString& userId)
 {
+    m_punchOffline = false;
+    m_offlineEmployee.reset();
+    if (offline && offline->count() > 0) {
+        // Punches queued here reach the server before it is asked about the employee; while
+        // some of the employee's cannot, the next one queues behind them.
+        whileBusy(*db, [&] { sendQueued(); });
+        if (db->connectionLost() || offline->hasQueued(userId))
+            return decideOffline(userId);
+    }
     PunchLogic logic(*db);
     std::optional<OpenRecord> open;
     // The employee's whole row with it, as the database holds it at this punch.
@@ -755,6 +784,8 @@ bool frmZelpunch::decideNextPunch(const QString& userId)
         return dsEmployees && logic.readOpenRecord(userId, open);
     };
     while (!whileBusy(*db, read)) {
+        if (offline && db->lastConflict() == Conflict::ConnectionLost)
+            return decideOffline(userId);
         // A lock held by maintenance or a lost connection says nothing about the employee:
         // guessing "Clock In" here would open a second record.
         const QString why = db->lastConflict() == Conflict::ConnectionLost ? lostConnectionAdvice()
@@ -765,6 +796,7 @@ bool frmZelpunch::decideNextPunch(const QString& userId)
     }
     bNextIsClockIn = !open.has_value();
     m_decidedRecordId = open ? open->id : 0;
+    noteOpenState(userId, open ? std::optional<DateTime>(open->timeIn) : std::nullopt);
     return true;
 }
 
@@ -784,11 +816,11 @@ Conflict punchConflict(PunchLogic::Outcome o, bool adding)
 
 void frmZelpunch::ClockInOut()
 {
-    if (!isEmployeeSelected() || !dsEmployees || !dsEmployees->hasRow())
+    if (!isEmployeeSelected() || !hasChosenEmployee())
         return;
     const PunchEmployee employee = currentEmployee();
     bool verified = false;
-    if (dsEmployees->field(QStringLiteral("UseFingerprint")).toBool()) {
+    if (dsEmployees && dsEmployees->field(QStringLiteral("UseFingerprint")).toBool()) {
         bool reset = false;
         bActivateEnabled = false;
         verified = bVerifyFingerprint(*db, employee.userId, chosenTemplateId(), this, &reset);
@@ -810,14 +842,17 @@ void frmZelpunch::ClockInOut()
                              .arg(wait),
                          QStringLiteral("Verification Failed"), kInform, this, 3000);
         } else {
-            verified = Passwords::verifyEmployee(dsEmployees->field(QStringLiteral("Password")),
-                                                 txtPassword->text());
+            verified = Passwords::verifyEmployee(
+                m_offlineEmployee ? m_offlineEmployee->password
+                                  : dsEmployees->field(QStringLiteral("Password")),
+                txtPassword->text());
             if (verified) {
                 guesses.recordSuccess(employee.userId);
             } else {
                 guesses.recordFailure(employee.userId, currentTime());
                 // Best effort: a count that cannot be written must not hold up the station.
-                PunchLogic(*db).countWrongPassword(employee.userId, currentTime());
+                if (!m_punchOffline)
+                    PunchLogic(*db).countWrongPassword(employee.userId, currentTime());
                 beepThree();
                 nShowMessage(QStringLiteral("Password Verification Failed! Try Again!"),
                              QStringLiteral("Verification Failed"), kInform, this, 3000);
@@ -828,7 +863,11 @@ void frmZelpunch::ClockInOut()
     if (verified) {
         PunchLogic logic(*db);
         const DateTime punch = currentTime();
-        if (bNextIsClockIn) {
+        // A connection lost on the way sends the punch to the queue, when there is one.
+        auto queueInstead = [&](Conflict c) { return offline && c == Conflict::ConnectionLost; };
+        if (m_punchOffline) {
+            queuePunch(employee.userId, bNextIsClockIn, punch, false);
+        } else if (bNextIsClockIn) {
             bool allowed = false;
             bool tardy = false;
             // The schedule and earlier records decide the punch: a read that failed would decide
@@ -845,12 +884,19 @@ void frmZelpunch::ClockInOut()
                     break;
                 const Conflict c =
                     db->connectionLosses() != losses ? Conflict::ConnectionLost : Conflict::Other;
+                if (queueInstead(c)) {
+                    allowed = true; // the schedule is checked when the punch is forwarded
+                    m_punchOffline = true;
+                    break;
+                }
                 if (!askRetry(guardedMessage(c, false))) {
                     bActivateEnabled = true;
                     return;
                 }
             }
-            if (!allowed) {
+            if (m_punchOffline) {
+                queuePunch(employee.userId, true, punch, false);
+            } else if (!allowed) {
                 beepThree();
                 nShowMessage(QStringLiteral("You Are Not Allowed To Clock In At This Time!"),
                              QString(), kInform, this, 3000);
@@ -860,12 +906,17 @@ void frmZelpunch::ClockInOut()
                             *db, [&] { return logic.clockIn(employee.userId, punch, tardy); })) ==
                            PunchLogic::Outcome::Locked ||
                        o == PunchLogic::Outcome::Lost || o == PunchLogic::Outcome::Failed) {
+                    if (queueInstead(punchConflict(o, true)))
+                        break;
                     if (!askRetry(guardedMessage(punchConflict(o, true), false))) {
                         bActivateEnabled = true;
                         return; // cancelled: nothing written, the employee stays selected
                     }
                 }
-                if (o == PunchLogic::Outcome::Written) {
+                if (o == PunchLogic::Outcome::Lost) {
+                    queuePunch(employee.userId, true, punch, true);
+                } else if (o == PunchLogic::Outcome::Written) {
+                    noteOpenState(employee.userId, punch);
                     Beep();
                     nShowMessage(QStringLiteral("Clocked IN Successfully!"),
                                  QStringLiteral("Confirmation"), kInform, this, 3000);
@@ -887,12 +938,18 @@ void frmZelpunch::ClockInOut()
                                                             m_decidedRecordId);
                                   })) == PunchLogic::Outcome::Locked ||
                    o == PunchLogic::Outcome::Lost || o == PunchLogic::Outcome::Failed) {
+                if (queueInstead(punchConflict(o, false)))
+                    break;
                 if (!askRetry(guardedMessage(punchConflict(o, false), false))) {
                     bActivateEnabled = true;
                     return;
                 }
             }
-            if (o == PunchLogic::Outcome::Written && result.review) {
+            if (o == PunchLogic::Outcome::Written)
+                noteOpenState(employee.userId, std::nullopt);
+            if (o == PunchLogic::Outcome::Lost) {
+                queuePunch(employee.userId, false, punch, true);
+            } else if (o == PunchLogic::Outcome::Written && result.review) {
                 beepThree();
                 nShowMessage(PunchLogic::reviewText(result.timeIn),
                              QStringLiteral("Clock-Out Recorded"), kInform, this, 10000);

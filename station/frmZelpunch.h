@@ -1,11 +1,14 @@
 #pragma once
 
 #include "Database.h"
+#include "DateTime.h"
 #include "GuessThrottle.h"
+#include "OfflineQueue.h"
 
 #include <QWidget>
 #include <array>
 #include <memory>
+#include <optional>
 
 class EmployeeNameModel;
 class KeyboardState;
@@ -49,6 +52,9 @@ public:
     int nBeepPauseMs = 150;
     // Set once the administrator has ended the station.
     bool bExited = false;
+    // Where punches go while the server cannot be reached (not owned; none: the punch waits for
+    // the user's Retry).
+    OfflineQueue* offline = nullptr;
     // Wrong employee passwords at this station, and the delay they have earned.
     GuessThrottle guesses;
 
@@ -57,6 +63,7 @@ public:
     QLabel* Label4;
     QLabel* lblDate;
     QLabel* lblTime;
+    QLabel* lblOffline;
     QGroupBox* fraEmployeeInfo;
     QLabel* lblUserId;
     QLineEdit* txtUserId;
@@ -126,9 +133,22 @@ private:
     // Cancel. False: cancelled, nothing decided.
     bool decideNextPunch(const QString& userId);
     bool checkAdminPassword(const QVariant& stored, const QString& errorMessage);
+    // Punches while the server cannot be reached: decided from the queue file, kept there, and
+    // sent once the server answers again.
+    bool decideOffline(const QString& userId);
+    void queuePunch(const QString& userId, bool clockIn, const DateTime& t, bool maybeLanded);
+    void sendQueued();
+    void noteOpenState(const QString& userId, const std::optional<DateTime>& openSince);
+    void showOfflineMark();
 
     // The open record the next clock-out was decided on (0: none).
     qint64 m_decidedRecordId = 0;
+    // The next punch was decided from the queue file: it goes there too.
+    bool m_punchOffline = false;
+    // The chosen employee as the queue file knows them, when the server could not be asked.
+    std::optional<CachedEmployee> m_offlineEmployee;
+    // An employee is chosen and known, from the server or from the queue file.
+    bool hasChosenEmployee() const;
     int m_restoredState = 0;
     QVariant m_startupAdminPassword; // for Exit while the configuration cannot be read
     QSize m_frameBase;

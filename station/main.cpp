@@ -2,6 +2,7 @@
 #include "Audit.h"
 #include "FileModes.h"
 #include "Installation.h"
+#include "OfflineQueue.h"
 #include "OpenDatabase.h"
 #include "ReaderPanel.h"
 #include "VMessage.h"
@@ -23,6 +24,18 @@ int main(int argc, char** argv)
         return 1;
     ReaderPanel::setDatabase(db.get());
     frmZelpunch station(*db);
+    // Stations on a server keep punching while it is away, into a queue file of their own.
+    std::unique_ptr<OfflineQueue> queue;
+    if (db->engine() == Engine::PostgreSQL) {
+        QString error;
+        queue = OfflineQueue::open(OfflineQueue::defaultPath(db->location()), &error);
+        if (!queue)
+            nShowMessage(error + QLatin1Char('\r') +
+                             QStringLiteral("Punches cannot be recorded while the server is "
+                                            "away."),
+                         QStringLiteral("Zelpunch"), kInform, nullptr);
+        station.offline = queue.get();
+    }
     if (!station.FormLoad())
         return 1;
     // The kiosk entry of the menu starts the station over the whole screen.

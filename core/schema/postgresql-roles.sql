@@ -12,6 +12,8 @@ GRANT USAGE ON SCHEMA public TO zelmora_station, zelmora_admin;
 GRANT SELECT ON ALL TABLES IN SCHEMA public TO zelmora_station;
 GRANT INSERT, UPDATE ON HoursWorked TO zelmora_station;
 GRANT INSERT, UPDATE ON PasswordFailures TO zelmora_station;
+-- Each station reports its queue of punches made while the server was away.
+GRANT INSERT, UPDATE ON StationStatus TO zelmora_station;
 -- Audit rows are only ever added: no program may change or remove one.
 GRANT INSERT ON AuditLog TO zelmora_station;
 GRANT INSERT, UPDATE, DELETE ON Template TO zelmora_station;

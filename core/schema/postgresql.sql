@@ -32,7 +32,9 @@ CREATE TABLE HoursWorked (
     Paid boolean,
     TotalTime double precision,
     Lunch boolean,
-    NeedsReview boolean
+    NeedsReview boolean,
+    PunchInId varchar(64),
+    PunchOutId varchar(64)
 );
 CREATE TABLE Config (
     UserDigits smallint,
@@ -212,6 +214,13 @@ CREATE TABLE AuditLog (
 CREATE TABLE ClosedPeriod (
     ClosedThrough date
 );
+-- What each station last said of its queue of punches made while the server was away.
+CREATE TABLE StationStatus (
+    Station varchar(255) NOT NULL PRIMARY KEY,
+    LastSeen timestamp(0),
+    Queued integer NOT NULL DEFAULT 0,
+    OldestQueued timestamp(0)
+);
 CREATE INDEX ix_hoursworked_timein ON HoursWorked (TimeIn);
 CREATE INDEX ix_hoursworked_user_timein ON HoursWorked (UserId, TimeIn);
 CREATE INDEX ix_userschedule_user_week ON UserSchedule (UserId, StartDate);
@@ -230,6 +239,8 @@ CREATE UNIQUE INDEX ux_hoursworked_one_open ON HoursWorked (UserId) WHERE Type =
 CREATE UNIQUE INDEX ux_scheduletemplate_name ON ScheduleTemplate (TempName);
 CREATE INDEX ix_auditlog_record ON AuditLog (TableName, RecordKey);
 CREATE INDEX ix_auditlog_moment ON AuditLog (Moment);
+CREATE UNIQUE INDEX ux_hoursworked_punchin ON HoursWorked (PunchInId);
+CREATE UNIQUE INDEX ux_hoursworked_punchout ON HoursWorked (PunchOutId);
 
 INSERT INTO FingerType (FingerId, Description) VALUES (1, 'Right Thumb');
 INSERT INTO FingerType (FingerId, Description) VALUES (2, 'Right Index');
@@ -241,4 +252,4 @@ INSERT INTO FingerType (FingerId, Description) VALUES (7, 'Left Index');
 INSERT INTO FingerType (FingerId, Description) VALUES (8, 'Left Middle');
 INSERT INTO FingerType (FingerId, Description) VALUES (9, 'Left Ring');
 INSERT INTO FingerType (FingerId, Description) VALUES (10, 'Left Little');
-INSERT INTO SchemaInfo (Version) VALUES (4);
+INSERT INTO SchemaInfo (Version) VALUES (5);

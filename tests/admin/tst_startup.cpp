@@ -6,6 +6,7 @@
 #include "AdminFixture.h"
 
 #include "AdminLogic.h"
+#include "Clock.h"
 #include "Passwords.h"
 #include "Settings.h"
 #include "TestSupport.h"
@@ -241,6 +242,31 @@ private slots:
                  QStringLiteral("0"));
         QVERIFY(!Settings::read(app, QStringLiteral("Window Position"), QStringLiteral("Width"))
                      .isEmpty());
+    }
+
+    // Stations that said they hold punches not yet on the server are named in the status bar,
+    // and the note goes once they have sent them.
+    void stationQueuesInStatusBar_data() { addEngineRows(); }
+    void stationQueuesInStatusBar()
+    {
+        ZEL_SCRATCH(scratch);
+        MessageScript script;
+        auto main = openMain(scratch);
+        auto* note = control<QLabel>(*main, "lblStationQueues");
+        QVERIFY(note->isHidden());
+        Database& db = main->database();
+        QVERIFY(db.execute(
+            QStringLiteral("INSERT INTO StationStatus (Station, LastSeen, Queued) "
+                           "VALUES ('Front', ?, 3), ('Back', ?, 0), "
+                           "('Gate', ?, 1)"),
+            {currentTime().toDbValue(), currentTime().toDbValue(), currentTime().toDbValue()}));
+        main->ShowStationQueues();
+        QVERIFY(!note->isHidden());
+        QCOMPARE(note->text(), QStringLiteral("Punches not yet sent to the server by station "
+                                              "Front (3), Gate (1)"));
+        QVERIFY(db.execute(QStringLiteral("UPDATE StationStatus SET Queued = 0")));
+        main->ShowStationQueues();
+        QVERIFY(note->isHidden());
     }
 
     void popUpHelpFollowsTheSetting_data() { addEngineRows(); }

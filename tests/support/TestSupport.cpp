@@ -242,9 +242,21 @@ bool ScratchDatabase::runAsServerAdmin(const QString& script, QString* error) co
     return ok;
 }
 
+bool undoPunchIdStep(Database& db)
+{
+    return db.execute(QStringLiteral("DROP INDEX ux_hoursworked_punchin")) &&
+           db.execute(QStringLiteral("DROP INDEX ux_hoursworked_punchout")) &&
+           db.execute(QStringLiteral("ALTER TABLE HoursWorked DROP COLUMN PunchInId")) &&
+           db.execute(QStringLiteral("ALTER TABLE HoursWorked DROP COLUMN PunchOutId")) &&
+           db.execute(QStringLiteral("DROP TABLE StationStatus")) &&
+           db.execute(QStringLiteral("UPDATE SchemaInfo SET Version = ?"),
+                      {kPunchIdSchemaVersion - 1});
+}
+
 bool undoReaderPrintStep(Database& db)
 {
-    return db.execute(QStringLiteral("ALTER TABLE Template DROP COLUMN ReaderType")) &&
+    return undoPunchIdStep(db) &&
+           db.execute(QStringLiteral("ALTER TABLE Template DROP COLUMN ReaderType")) &&
            db.execute(QStringLiteral("ALTER TABLE Template DROP COLUMN ReaderPrint")) &&
            db.execute(QStringLiteral("UPDATE SchemaInfo SET Version = ?"),
                       {kReaderPrintSchemaVersion - 1});

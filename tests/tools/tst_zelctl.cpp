@@ -371,6 +371,7 @@ private slots:
             {"open for three days", "more than 24 hours ago"},
             {"missing index", "The index ix_hoursworked_timein is missing"},
             {"index out of step", "integrity"},
+            {"punches queued at a station", "Station Front has 3 punches not yet sent"},
         };
         for (const QString& e : ScratchDatabase::engines())
             for (const auto& f : faults)
@@ -404,6 +405,14 @@ private slots:
             else if (fault == QLatin1String("open for three days"))
                 ok = workplace::addRecord(*db, QStringLiteral("1003"), 0,
                                           currentTime().addSecs(-3 * 86400), {}, {}, {});
+            else if (fault == QLatin1String("punches queued at a station"))
+                // A station gone quiet for two hours is not reported: it may be retired.
+                ok = db->execute(QStringLiteral("INSERT INTO StationStatus (Station, LastSeen, "
+                                                "Queued, OldestQueued) VALUES ('Front', ?, 3, ?), "
+                                                "('Back', ?, 5, ?), ('Side', ?, 0, NULL)"),
+                                 {currentTime().toDbValue(), jan2.toDbValue(),
+                                  currentTime().addSecs(-7200).toDbValue(), jan2.toDbValue(),
+                                  currentTime().toDbValue()});
             else if (fault == QLatin1String("missing index"))
                 ok = db->execute(QStringLiteral("DROP INDEX ix_hoursworked_timein"));
             else if (fault == QLatin1String("index out of step"))
@@ -421,6 +430,9 @@ private slots:
         }
         QCOMPARE(r.code, 3);
         QVERIFY2(r.out.contains(said), qPrintable(r.out + r.err));
+        QVERIFY2(!r.out.contains(QLatin1String("Station Back")) &&
+                     !r.out.contains(QLatin1String("Station Side")),
+                 qPrintable(r.out));
         QVERIFY2(r.err.contains(QLatin1String("needs attention")), qPrintable(r.err));
     }
 

@@ -162,6 +162,13 @@ int runCheck(const QString& location)
                   {dayAgo},
                   QStringLiteral("Record %1 of employee %2 is open since %3, more than 24 hours "
                                  "ago.")),
+        // What the stations seen in the last hour said of punches made while the server was away.
+        rowsFound(*db, QStringLiteral("punches queued at stations"),
+                  QStringLiteral("SELECT Station, Queued, OldestQueued FROM StationStatus WHERE "
+                                 "Queued > 0 AND LastSeen >= ? ORDER BY Station"),
+                  {currentTime().addSecs(-3600).toDbString()},
+                  QStringLiteral("Station %1 has %2 punches not yet sent to the server, the "
+                                 "oldest from %3.")),
     };
     int problems = 0;
     for (const Finding& f : findings) {

@@ -1,0 +1,93 @@
+// The station window's side of punching while the server cannot be reached: the decision
+// from the queue file, the punch kept there, and the queue sent once the server answers.
+#include "frmZelpunch.h"
+
+#include "Devices.h"
+#include "OfflineForwarder.h"
+#include "OfflineQueue.h"
+#include "VMessage.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QThread>
+
+bool frmZelpunch::decideOffline(const QString& userId)
+{
+    const std::optional<CachedEmployee> cached = offline->employee(userId);
+    const std::optional<bool> next = offline->nextIsClockIn(userId);
+    QString refusal;
+    if (!cached || !next)
+        refusal = QStringLiteral("The server cannot be reached, and employee %1 is not known to "
+                                 "this station.")
+                      .arg(userId);
+    else if (cached->useFingerprint)
+        refusal = QStringLiteral("The server cannot be reached, and fingerprints cannot be "
+                                 "checked without it.");
+    if (!refusal.isEmpty()) {
+        beepThree();
+        nShowMessage(refusal + QLatin1Char('\r') +
+                         QStringLiteral("This punch was not recorded: please try again later."),
+                     QStringLiteral("Server Unreachable"), kInform, this, 10000);
+        return false;
+    }
+    bNextIsClockIn = *next;
+    m_decidedRecordId = 0;
+    m_punchOffline = true;
+    // The server's row of an earlier employee must not stand in for this one.
+    dsEmployees.reset();
+    m_offlineEmployee = cached;
+    return true;
+}
+
+void frmZelpunch::queuePunch(const QString& userId, bool clockIn, const DateTime& t,
+                             bool maybeLanded)
+{
+    if (!offline->enqueue(userId, t, clockIn, maybeLanded)) {
+        beepThree();
+        nShowMessage(QStringLiteral("The server cannot be reached, and this punch could not be "
+                                    "kept at the station either:") +
+                         QLatin1Char('\r') + offline->lastError(),
+                     QStringLiteral("Error!"), kInform, this, 10000);
+        return;
+    }
+    // Two beeps: recorded, but not yet on the server.
+    Beep();
+    if (nBeepPauseMs > 0)
+        QThread::msleep(ulong(nBeepPauseMs));
+    Beep();
+    nShowMessage((clockIn ? QStringLiteral("Clock-in recorded at this station.")
+                          : QStringLiteral("Clock-out recorded at this station.")) +
+                     QLatin1Char('\r') +
+                     QStringLiteral("The server cannot be reached now; your punch will be sent "
+                                    "as soon as it is back."),
+                 QStringLiteral("Recorded Offline"), kInform, this, 5000);
+    showOfflineMark();
+}
+
+void frmZelpunch::sendQueued()
+{
+    if (!offline)
+        return;
+    OfflineForwarder forwarder(*db, *offline);
+    // The cache is taken only over an empty queue: a punch still queued would count twice.
+    if (forwarder.forward() && !offline->refreshCache(*db))
+        qWarning("%s", qPrintable(offline->lastError()));
+    if (!db->connectionLost())
+        forwarder.reportStatus();
+    showOfflineMark();
+}
+
+void frmZelpunch::noteOpenState(const QString& userId, const std::optional<DateTime>& openSince)
+{
+    if (offline)
+        offline->noteOpenState(userId, openSince);
+}
+
+void frmZelpunch::showOfflineMark()
+{
+    const int n = offline ? offline->count() : 0;
+    lblOffline->setText(n == 1
+                            ? QStringLiteral("Offline: 1 punch waiting for the server")
+                            : QStringLiteral("Offline: %1 punches waiting for the server").arg(n));
+    lblOffline->setVisible(n > 0);
+}

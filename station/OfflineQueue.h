@@ -1,0 +1,91 @@
+#pragma once
+
+#include "DateTime.h"
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+#include <memory>
+#include <optional>
+
+class Database;
+
+// A punch made at this station that the server has not confirmed yet.
+struct QueuedPunch
+{
+    qint64 seq = 0;
+    QString punchId; // made at this station, stored with the record on the server
+    QString userId;
+    DateTime moment;
+    bool clockIn = true;
+    // The server was asked to write this punch and its answer never came: it may hold it
+    // already, without its punch ID.
+    bool maybeLanded = false;
+};
+
+// An employee as the station last saw them on the server.
+struct CachedEmployee
+{
+    QString userId;
+    QString name;
+    QVariant password; // the stored hash, Null when there is none
+    bool useFingerprint = false;
+    bool restrictToSchedule = false;
+    QVariant lunchPunchOut;
+    std::optional<DateTime> openSince; // the open Work record's clock-in, if any
+};
+
+// The station's own file for the times its server cannot be reached: the punches made
+// meanwhile, in order, and what the station knew of every employee at its last good refresh.
+// A SQLite file in the user's data folder, WAL with synchronous FULL (a punch announced as
+// recorded survives a crash), readable by the station's user only: it holds password hashes and
+// fingerprint templates.
+class OfflineQueue
+{
+public:
+    ~OfflineQueue();
+    OfflineQueue(const OfflineQueue&) = delete;
+    OfflineQueue& operator=(const OfflineQueue&) = delete;
+
+    // The file for a server address, in the per-user data folder: one per server, so a station
+    // moved to another server never sends it the punches of the first.
+    static QString defaultPath(const QString& serverLocation);
+    static std::unique_ptr<OfflineQueue> open(const QString& path, QString* error = nullptr);
+
+    QString path() const { return m_path; }
+    QString lastError() const { return m_error; }
+    // The name the station reports its queue under on the server (the machine's name unless set).
+    QString stationName() const { return m_station; }
+    void setStationName(const QString& name) { m_station = name; }
+
+    // Replaces the cached employees, their open records and their fingerprint templates with
+    // what the server holds now, in one local transaction. False: the old cache stays.
+    bool refreshCache(Database& server);
+    std::optional<CachedEmployee> employee(const QString& userId);
+    // What the employee's next punch is, from the cache and this station's queued punches:
+    // true for a clock-in; nullopt for an employee the cache does not know.
+    std::optional<bool> nextIsClockIn(const QString& userId);
+    int cachedTemplates();
+    // What the station learnt of one employee between refreshes (a punch of its own, a read).
+    bool noteOpenState(const QString& userId, const std::optional<DateTime>& openSince);
+    bool hasQueued(const QString& userId);
+
+    // Appends a punch; false when it could not be written (nothing then was recorded).
+    bool enqueue(const QString& userId, const DateTime& moment, bool clockIn,
+                 bool maybeLanded = false, QString* punchId = nullptr);
+    QList<QueuedPunch> pending();
+    bool remove(qint64 seq);
+    int count();
+    std::optional<DateTime> oldest();
+
+private:
+    OfflineQueue() = default;
+    bool exec(const QString& sql, const QVariantList& binds = {});
+    bool fail(const QString& why);
+    QString m_connection;
+    QSqlDatabase m_db;
+    QString m_path;
+    QString m_station;
+    QString m_error;
+};

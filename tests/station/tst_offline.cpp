@@ -1,0 +1,429 @@
+// Stations that keep punching while their server is away: the punches wait in the station's own
+// queue file and reach the server once it is back, in order and each exactly once; punches that
+// no longer fit the server's records are kept there for review. Runs on a private cluster that
+// the test stops and starts: the shared test server is never stopped.
+#include "Devices.h"
+#include "Doubles.h"
+#include "HoldingProxy.h"
+#include "OfflineForwarder.h"
+#include "OfflineQueue.h"
+#include "PrivateServer.h"
+#include "PunchLogic.h"
+#include "TestMain.h"
+#include "TestSupport.h"
+#include "Workplace.h"
+#include "frmZelpunch.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <sys/stat.h>
+
+using namespace workplace;
+
+namespace {
+
+constexpr int kTimeoutMs = 2000;
+const char* const kChildQueue = "ZEL_OFFLINE_CHILD_QUEUE";
+
+int fileMode(const QString& path)
+{
+    struct stat st
+    {
+    };
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+}
+
+// A station killed while offline: it queues punches, says so, and waits to be killed.
+[[noreturn]] void runKilledStation(const QString& path)
+{
+    std::unique_ptr<OfflineQueue> queue = OfflineQueue::open(path);
+    const bool ok = queue && queue->enqueue(QStringLiteral("105"), monday(8, 0), true) &&
+                    queue->enqueue(QStringLiteral("108"), monday(8, 10), true) &&
+                    queue->enqueue(QStringLiteral("105"), monday(16, 0), false);
+    QFile out;
+    out.open(stdout, QIODevice::WriteOnly);
+    out.write(ok ? "queued\n" : "failed\n");
+    out.flush();
+    for (;;)
+        QThread::sleep(60);
+}
+
+} // namespace
+
+class TestOffline : public QObject
+{
+    Q_OBJECT
+
+    PrivateServer server;
+    std::unique_ptr<HoldingProxy> proxy;
+    RecordingBeeper beeper;
+    QTemporaryDir folder;
+
+    std::unique_ptr<Database> connect(int port = 0)
+    {
+        OpenOptions o;
+        o.password = server.password();
+        o.answerTimeoutMs = kTimeoutMs;
+        QString error;
+        auto db = Database::open(server.address(port ? port : server.port()), o, &error);
+        if (!db)
+            qWarning("%s", qPrintable(error));
+        return db;
+    }
+    std::unique_ptr<OfflineQueue> queue(const QString& name)
+    {
+        QString error;
+        auto q = OfflineQueue::open(folder.filePath(name + QStringLiteral(".zmq")), &error);
+        if (!q)
+            qWarning("%s", qPrintable(error));
+        else
+            q->setStationName(name);
+        return q;
+    }
+    // Clock records as a fresh connection sees them: employee, in, out, total, review, paid.
+    QList<QStringList> records()
+    {
+        QList<QStringList> out;
+        auto db = connect();
+        QSqlQuery q;
+        if (db && db->query(q, QStringLiteral("SELECT UserId, TimeIn, TimeOut, TotalTime, "
+                                              "NeedsReview, Paid FROM HoursWorked ORDER BY "
+                                              "UserId, TimeIn, HoursWorkedId"))) {
+            while (q.next())
+                out << QStringList{
+                    q.value(0).toString(),
+                    DateTime::fromVariant(q.value(1))->toDbString(),
+                    q.value(2).isNull() ? QString()
+                                        : DateTime::fromVariant(q.value(2))->toDbString(),
+                    q.value(3).isNull() ? QString() : q.value(3).toString(),
+                    q.value(4).toBool() ? QStringLiteral("review") : QString(),
+                    q.value(5).toBool() ? QStringLiteral("paid") : QStringLiteral("unpaid")};
+            q.finish();
+        }
+        return out;
+    }
+    int punchIds()
+    {
+        auto db = connect();
+        return db ? db->scalar(QStringLiteral("SELECT COUNT(PunchInId) + COUNT(PunchOutId) FROM "
+                                              "HoursWorked"))
+                        .toInt()
+                  : -1;
+    }
+
+    struct Station
+    {
+        std::unique_ptr<Database> db;
+        std::unique_ptr<OfflineQueue> queue;
+        std::unique_ptr<frmZelpunch> form;
+    };
+    Station station(const QString& name)
+    {
+        Station s;
+        s.db = connect();
+        s.queue = queue(name);
+        if (!s.db || !s.queue)
+            return s;
+        s.form = std::make_unique<frmZelpunch>(*s.db);
+        s.form->nBeepPauseMs = 0;
+        s.form->offline = s.queue.get();
+        if (s.form->FormLoad())
+            s.form->ShowStation();
+        else
+            s.form.reset();
+        return s;
+    }
+    static void punch(frmZelpunch& f, const QString& id, const QString& password)
+    {
+        QTest::keyClicks(f.txtUserId, id);
+        QTest::keyClicks(f.txtPassword, password);
+        QTest::mouseClick(f.cmdClockInOut, Qt::LeftButton);
+    }
+    static QStringList row(const char* id, const DateTime& in, const DateTime& out, int total,
+                           bool review = false)
+    {
+        return {QString::fromLatin1(id),
+                in.toDbString(),
+                out.toDbString(),
+                QString::number(total),
+                review ? QStringLiteral("review") : QString(),
+                review ? QStringLiteral("unpaid") : QStringLiteral("paid")};
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (qEnvironmentVariableIsSet(kChildQueue))
+            runKilledStation(qEnvironmentVariable(kChildQueue));
+        QVERIFY(folder.isValid());
+        if (PrivateServer::binFolder().isEmpty())
+            QSKIP("No PostgreSQL server programs on this machine (/usr/lib/postgresql/*/bin): "
+                  "the offline cases need a cluster of their own.");
+        QVERIFY2(server.start(), qPrintable(server.error()));
+        proxy = std::make_unique<HoldingProxy>(server.port());
+        QVERIFY(proxy->port() > 0);
+        auto db = connect();
+        QVERIFY(db);
+        fillStation(*db);
+        // Two more employees who may clock in at any time.
+        for (const char* id : {"108", "109"})
+            QVERIFY(db->execute(QStringLiteral("INSERT INTO UserInfo (UserId, Name, Password, "
+                                               "UseFingerprint, RestrictToSchedule, "
+                                               "LunchPunchOut) VALUES (?, ?, ?, FALSE, FALSE, "
+                                               "FALSE)"),
+                                {QString::fromLatin1(id), QStringLiteral("Free %1").arg(id),
+                                 cachedHash(QString::fromLatin1(id).right(1))}));
+        Beeper::setInstance(&beeper);
+    }
+    void cleanupTestCase() { Beeper::setInstance(nullptr); }
+    void init()
+    {
+        if (proxy)
+            proxy->release();
+        QVERIFY2(server.startAgain() || connect(), qPrintable(server.error()));
+        auto db = connect();
+        QVERIFY(db);
+        QVERIFY(db->execute(QStringLiteral("DELETE FROM HoursWorked")));
+        QVERIFY(db->execute(QStringLiteral("DELETE FROM StationStatus")));
+        for (const QString& f : QDir(folder.path()).entryList(QDir::Files))
+            QFile::remove(folder.filePath(f));
+    }
+
+    // The queue file: the user's only, WAL, and a cache of hashes and templates, never of a
+    // password in clear.
+    void queueFile()
+    {
+        auto db = connect();
+        QVERIFY(db);
+        QVERIFY(db->execute(QStringLiteral("INSERT INTO UserInfo (UserId, Name, Password) VALUES "
+                                           "('199', 'Plain, Pat', 'secret')")));
+        auto q = queue(QStringLiteral("file"));
+        QVERIFY(q);
+        const bool refreshed = q->refreshCache(*db);
+        QVERIFY(db->execute(QStringLiteral("DELETE FROM UserInfo WHERE UserId = '199'")));
+        QVERIFY2(refreshed, qPrintable(q->lastError()));
+        QVERIFY(q->enqueue(QStringLiteral("105"), monday(8, 0), true));
+        QCOMPARE(fileMode(q->path()), 0600);
+        QCOMPARE(fileMode(q->path() + QStringLiteral("-wal")), 0600);
+        QFile file(q->path());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray header = file.read(20);
+        QCOMPARE(int(header.at(18)), 2); // WAL
+        QVERIFY(!q->employee(QStringLiteral("199"))->password.isValid() ||
+                q->employee(QStringLiteral("199"))->password.isNull());
+        QVERIFY(q->employee(QStringLiteral("105"))
+                    ->password.toString()
+                    .startsWith(QLatin1String("$argon2id$")));
+        QCOMPARE(q->cachedTemplates(), 2);
+        QVERIFY(!q->nextIsClockIn(QStringLiteral("999")));
+        QCOMPARE(q->nextIsClockIn(QStringLiteral("105")), std::optional<bool>(false));
+        QCOMPARE(q->nextIsClockIn(QStringLiteral("108")), std::optional<bool>(true));
+    }
+
+    // The server stops during a run of punches on two stations and starts again: every punch
+    // reaches it once, in order, with the right pairs and hours.
+    void serverStoppedDuringPunches()
+    {
+        ClockScope clock(monday(8, 0));
+        Station a = station(QStringLiteral("A"));
+        Station b = station(QStringLiteral("B"));
+        QVERIFY(a.form && b.form);
+        MessageScript script;
+        punch(*a.form, QStringLiteral("105"), QStringLiteral("5"));
+        punch(*b.form, QStringLiteral("108"), QStringLiteral("8"));
+        QCOMPARE(script.texts(), QStringList(2, QStringLiteral("Clocked IN Successfully!")));
+
+        QVERIFY2(server.stop(), qPrintable(server.error()));
+        script.clear();
+        const int beepsBefore = beeper.count;
+        clock.clock.set(monday(12, 0));
+        punch(*a.form, QStringLiteral("105"), QStringLiteral("5"));
+        clock.clock.set(monday(12, 10));
+        punch(*b.form, QStringLiteral("109"), QStringLiteral("9"));
+        clock.clock.set(monday(12, 30));
+        punch(*a.form, QStringLiteral("105"), QStringLiteral("5"));
+        clock.clock.set(monday(16, 0));
+        punch(*b.form, QStringLiteral("108"), QStringLiteral("8"));
+        clock.clock.set(monday(16, 30));
+        QTest::keyClicks(a.form->txtUserId, QStringLiteral("105"));
+        QCOMPARE(a.form->cmdClockInOut->text(), QStringLiteral("Clock Out"));
+        QTest::keyClicks(a.form->txtPassword, QStringLiteral("5"));
+        QTest::mouseClick(a.form->cmdClockInOut, Qt::LeftButton);
+        // A fingerprint employee cannot be checked without the server.
+        QTest::keyClicks(b.form->txtUserId, QStringLiteral("107"));
+        QVERIFY(b.form->txtUserId->text().isEmpty());
+
+        QCOMPARE(script.shown.size(), 6);
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(script.shown[i].title, QStringLiteral("Recorded Offline"));
+        QCOMPARE(script.shown[0].text, QStringLiteral("Clock-out recorded at this station.\rThe "
+                                                      "server cannot be reached now; your punch "
+                                                      "will be sent as soon as it is back."));
+        QVERIFY(
+            script.shown[1].text.startsWith(QLatin1String("Clock-in recorded at this station.")));
+        QCOMPARE(script.shown[5].title, QStringLiteral("Server Unreachable"));
+        QCOMPARE(beeper.count - beepsBefore, 5 * 2 + 3); // two per queued punch, three refused
+        QCOMPARE(a.form->lblOffline->text(),
+                 QStringLiteral("Offline: 3 punches waiting for the server"));
+        QVERIFY(a.form->lblOffline->isVisible());
+        QCOMPARE(b.queue->count(), 2);
+
+        QVERIFY2(server.startAgain(), qPrintable(server.error()));
+        a.form->RefreshNameList();
+        b.form->RefreshNameList();
+        QCOMPARE(a.queue->count(), 0);
+        QCOMPARE(b.queue->count(), 0);
+        QVERIFY(!a.form->lblOffline->isVisible());
+        QCOMPARE(records(),
+                 (QList<QStringList>{row("105", monday(8, 0), monday(12, 0), 240),
+                                     row("105", monday(12, 30), monday(16, 30), 240),
+                                     row("108", monday(8, 0), monday(16, 0), 480),
+                                     {"109", monday(12, 10).toDbString(), "", "", "", "paid"}}));
+        QCOMPARE(punchIds(), 5);
+        auto db = connect();
+        QCOMPARE(db->scalar(QStringLiteral("SELECT SUM(Queued) FROM StationStatus")).toInt(), 0);
+        QCOMPARE(db->scalar(QStringLiteral("SELECT COUNT(*) FROM StationStatus")).toInt(), 2);
+    }
+
+    // An employee the station's cache does not know is refused while the server is away.
+    void unknownEmployeeRefused()
+    {
+        ClockScope clock(monday(8, 0));
+        Station a = station(QStringLiteral("A"));
+        QVERIFY(a.form);
+        auto empty = queue(QStringLiteral("empty"));
+        QVERIFY(empty);
+        a.form->offline = empty.get();
+        QVERIFY2(server.stop(), qPrintable(server.error()));
+        MessageScript script;
+        QTest::keyClicks(a.form->txtUserId, QStringLiteral("105"));
+        QCOMPARE(script.texts(),
+                 QStringList{QStringLiteral("The server cannot be reached, and employee 105 is "
+                                            "not known to this station.\rThis punch was not "
+                                            "recorded: please try again later.")});
+        QVERIFY(!a.form->cmdClockInOut->isEnabled());
+        QCOMPARE(empty->count(), 0);
+    }
+
+    // A station killed while punches wait: they are all there after the restart, and sent.
+    void killedWhileOffline()
+    {
+        const QString path = folder.filePath(QStringLiteral("killed.zmq"));
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(kChildQueue), path);
+        child.setProcessEnvironment(env);
+        // initTestCase runs first, and turns the child into the station.
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("queueFile")});
+        QVERIFY(child.waitForStarted());
+        QByteArray said;
+        while (!said.contains("queued\n") && !said.contains("failed\n") &&
+               child.waitForReadyRead(20000))
+            said += child.readAllStandardOutput();
+        child.kill(); // SIGKILL: no chance to close anything
+        QVERIFY(child.waitForFinished());
+        QVERIFY2(said.contains("queued\n"), said.constData());
+
+        ClockScope clock(monday(16, 5));
+        Station restarted;
+        restarted.db = connect();
+        restarted.queue = OfflineQueue::open(path);
+        QVERIFY(restarted.db && restarted.queue);
+        QCOMPARE(restarted.queue->count(), 3);
+        restarted.form = std::make_unique<frmZelpunch>(*restarted.db);
+        restarted.form->offline = restarted.queue.get();
+        QVERIFY(restarted.form->FormLoad());
+        QCOMPARE(restarted.queue->count(), 0);
+        QCOMPARE(records(),
+                 (QList<QStringList>{row("105", monday(8, 0), monday(16, 0), 480),
+                                     {"108", monday(8, 10).toDbString(), "", "", "", "paid"}}));
+    }
+
+    // The server commits a forwarded punch but its answer never arrives: the punch stays queued,
+    // and the next forward finds it on the server instead of writing it again. The same for a
+    // punch whose online write went unanswered and was queued without its ID on the server.
+    void interruptedForward_data()
+    {
+        QTest::addColumn<bool>("online");
+        QTest::newRow("forward") << false;
+        QTest::newRow("online punch") << true;
+    }
+    void interruptedForward()
+    {
+        QFETCH(bool, online);
+        ClockScope clock(monday(8, 0));
+        auto db = connect(proxy->port());
+        auto q = queue(QStringLiteral("A"));
+        QVERIFY(db && q);
+        if (online) {
+            // As the station does: written without an ID, the commit unanswered, then queued.
+            PunchLogic logic(*db);
+            proxy->holdAnswersAfter("COMMIT");
+            QCOMPARE(logic.clockIn(QStringLiteral("105"), monday(8, 0), false),
+                     PunchLogic::Outcome::Lost);
+            proxy->release();
+            QVERIFY(q->enqueue(QStringLiteral("105"), monday(8, 0), true, true));
+        } else {
+            QVERIFY(q->enqueue(QStringLiteral("105"), monday(8, 0), true));
+        }
+        QVERIFY(q->enqueue(QStringLiteral("105"), monday(16, 0), false));
+        if (!online) {
+            proxy->holdAnswersAfter("COMMIT");
+            OfflineForwarder cut(*db, *q);
+            QVERIFY(!cut.forward());
+            QCOMPARE(q->count(), 2);
+            proxy->release();
+        }
+        OfflineForwarder again(*db, *q);
+        QVERIFY2(again.forward(), qPrintable(again.lastErrorText()));
+        QCOMPARE(again.counts().known, 1);
+        QCOMPARE(again.counts().written, 1);
+        QCOMPARE(q->count(), 0);
+        QCOMPARE(records(), QList<QStringList>{row("105", monday(8, 0), monday(16, 0), 480)});
+    }
+
+    // Two stations offline punch the same employee: the punches that do not fit are kept for
+    // review, unpaid, and nothing is lost.
+    void sameEmployeeOnTwoStations()
+    {
+        ClockScope clock(monday(8, 0));
+        auto db = connect();
+        auto a = queue(QStringLiteral("A"));
+        auto b = queue(QStringLiteral("B"));
+        QVERIFY(db && a && b);
+        QVERIFY(a->refreshCache(*db) && b->refreshCache(*db));
+        for (auto [q, in, out] : {std::tuple{a.get(), monday(8, 0), monday(16, 0)},
+                                  std::tuple{b.get(), monday(8, 5), monday(16, 5)}}) {
+            QCOMPARE(q->nextIsClockIn(QStringLiteral("105")), std::optional<bool>(true));
+            QVERIFY(q->enqueue(QStringLiteral("105"), in, true));
+            QCOMPARE(q->nextIsClockIn(QStringLiteral("105")), std::optional<bool>(false));
+            QVERIFY(q->enqueue(QStringLiteral("105"), out, false));
+        }
+        OfflineForwarder fa(*db, *a), fb(*db, *b);
+        QVERIFY(fa.forward());
+        QVERIFY(fb.forward());
+        QCOMPARE(fa.counts().written, 2);
+        QCOMPARE(fb.counts().flagged, 2);
+        QCOMPARE(records(),
+                 (QList<QStringList>{row("105", monday(8, 0), monday(16, 0), 480),
+                                     row("105", monday(8, 5), monday(8, 5), 0, true),
+                                     row("105", monday(16, 5), monday(16, 5), 0, true)}));
+        QCOMPARE(punchIds(), 4);
+        // Each kept punch says why in the audit log.
+        QCOMPARE(db->scalar(QStringLiteral("SELECT COUNT(*) FROM AuditLog WHERE Reason LIKE "
+                                           "'%station B while the server could not be reached%'"))
+                     .toInt(),
+                 2);
+    }
+};
+
+ZEL_TEST_MAIN_UI(TestOffline)
+#include "tst_offline.moc"
