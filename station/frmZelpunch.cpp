@@ -120,13 +120,14 @@ void frmZelpunch::buildControls()
     Label4->setContentsMargins(dx, dy, 0, 0);
     Label5->setContentsMargins(0, 0, dx, dy);
     Label5->raise();
-    // Shown while punches made here wait for the server.
-    lblOffline = new QLabel(title);
+    // Shown while punches made here wait for the server: a bar of its own above the title, so
+    // it never covers it.
+    lblOffline = new QLabel(fraZelpunch);
     lblOffline->setObjectName(QStringLiteral("lblOffline"));
     lblOffline->setFont(sansFont(9.75, true));
+    lblOffline->setAlignment(Qt::AlignCenter);
     lblOffline->setStyleSheet(QStringLiteral("color: white; background: #b00000; padding: 2px;"));
     lblOffline->hide();
-    titleGrid->addWidget(lblOffline, 0, 0, Qt::AlignTop | Qt::AlignRight);
 
     lblDate = new QLabel(fraZelpunch);
     lblDate->setObjectName(QStringLiteral("lblDate(0)"));
@@ -233,6 +234,7 @@ void frmZelpunch::buildControls()
     v->setSpacing(2);
     if (QLabel* mark = createSimulatedReaderMark(fraZelpunch))
         v->addWidget(mark);
+    v->addWidget(lblOffline);
     v->addWidget(title);
     v->addWidget(lblDate);
     v->addWidget(lblTime);
