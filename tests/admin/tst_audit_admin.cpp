@@ -6,6 +6,7 @@
 #include "AdminFixture.h"
 #include "AdminLogic.h"
 #include "Audit.h"
+#include "AuditSupport.h"
 #include "ConfigStore.h"
 #include "DefaultsStore.h"
 #include "EmployeeStore.h"
@@ -19,20 +20,7 @@
 
 using namespace workplace;
 
-namespace {
-QStringList auditLines(Database& db)
-{
-    QStringList out;
-    QSqlQuery q;
-    if (db.query(q, QStringLiteral("SELECT TableName, RecordKey, Action, Changes FROM AuditLog "
-                                   "ORDER BY AuditId")))
-        while (q.next())
-            out << QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
-                               q.value(3).toString()}
-                       .join(QLatin1Char('|'));
-    return out;
-}
-} // namespace
+using auditsupport::auditLines;
 
 class TestAuditAdmin : public QObject
 {

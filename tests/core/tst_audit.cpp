@@ -1,6 +1,7 @@
 // The audit log and closed pay periods at the core: the migration, what a record set's writes
 // leave in the log, and the writes a closed period refuses.
 #include "Audit.h"
+#include "AuditSupport.h"
 #include "SchemaVersion.h"
 #include "TestMain.h"
 #include "TestSupport.h"
@@ -353,20 +354,10 @@ private slots:
             QCOMPARE(owner->scalar(QStringLiteral("SELECT Version FROM SchemaInfo")).toInt(),
                      kSchemaVersion);
         }
-        const QString login =
-            QStringLiteral("zt_auditmig_%1").arg(QCoreApplication::applicationPid());
-        QString password = ScratchDatabase::serverPassword();
-        password.replace(QLatin1Char('\''), QStringLiteral("''"));
-        QVERIFY2(scratch.runAsServerAdmin(
-                     QStringLiteral("DROP ROLE IF EXISTS %1;\nCREATE ROLE %1 LOGIN PASSWORD '%2' "
-                                    "IN ROLE %3;")
-                         .arg(login, password, role),
-                     &error),
-                 qPrintable(error));
+        const QString login = auditsupport::loginName(QStringLiteral("zt_auditmig"));
+        QVERIFY2(auditsupport::createLogin(scratch, login, role, &error), qPrintable(error));
         {
-            QUrl url(scratch.location());
-            url.setUserName(login);
-            auto db = Database::open(url.toString(), scratch.options(), &error);
+            auto db = auditsupport::openAs(scratch, login, &error);
             QVERIFY2(db, qPrintable(error));
             WriteTransaction tx(*db);
             QVERIFY(tx.ok());

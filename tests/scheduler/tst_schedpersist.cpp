@@ -1,5 +1,6 @@
 // Loading and storing the scheduler's views and templates, checked against what the punch
 // station reads back, on every configured engine.
+#include "AuditSupport.h"
 #include "GuardedWrites.h"
 #include "MessagePrompter.h"
 #include "Schedule.h"
@@ -32,20 +33,6 @@ public:
     QList<int> answers;
     std::function<void()> beforeAnswer;
 };
-
-// The audit log as "table|key|action|changes" lines, oldest first.
-QStringList auditLog(Database& db)
-{
-    QStringList out;
-    QSqlQuery q;
-    if (db.query(q, QStringLiteral("SELECT TableName, RecordKey, Action, Changes FROM AuditLog "
-                                   "ORDER BY AuditId")))
-        while (q.next())
-            out << q.value(0).toString() + QLatin1Char('|') + q.value(1).toString() +
-                       QLatin1Char('|') + q.value(2).toString() + QLatin1Char('|') +
-                       q.value(3).toString();
-    return out;
-}
 
 QString t(int h, int m)
 {
@@ -569,7 +556,7 @@ private slots:
 
         TemplateEditor editor;
         QVERIFY(store.loadTemplate(editor, gone));
-        const int logged = auditLog(*db).size();
+        const int logged = auditsupport::auditLines(*db).size();
         {
             // Another user holds an employee: the deletion is refused and logs nothing.
             auto other = scratch.open();
@@ -581,14 +568,14 @@ private slots:
             SchedulePersistence blocked(*mine);
             QVERIFY(!blocked.deleteTemplate(editor));
             other->rollback();
-            QCOMPARE(auditLog(*db).size(), logged);
+            QCOMPARE(auditsupport::auditLines(*db).size(), logged);
             QCOMPARE(count(*db, "SELECT COUNT(*) FROM ScheduleTemplate"), 2);
         }
         QVERIFY(store.deleteTemplate(editor));
         // One row for each employee and for the defaults that lose the template, with the
         // weeks cleared, then the template's own.
         const QString g = QString::number(gone);
-        QStringList audited = auditLog(*db).mid(logged);
+        QStringList audited = auditsupport::auditLines(*db).mid(logged);
         QCOMPARE(audited.size(), 5);
         const QString last = audited.takeLast();
         QVERIFY2(last.startsWith(QStringLiteral("ScheduleTemplate|%1|delete|").arg(g)),
@@ -732,7 +719,7 @@ private slots:
         QVERIFY(store.MatrixToSchedule(dv));
         QVERIFY(store.deleteTemplate(editor));
 
-        const QStringList lines = auditLog(*db);
+        const QStringList lines = auditsupport::auditLines(*db);
         const QString week = QStringLiteral("UserSchedule|001 ") +
                              dSundayOfWeek(mon).toDbString().left(10) + QLatin1Char('|');
         const QStringList expected{

@@ -1,5 +1,6 @@
 // What the station's punches leave in the audit log, and a clock-out across a closed period.
 #include "Audit.h"
+#include "AuditSupport.h"
 #include "PunchLogic.h"
 #include "TestMain.h"
 #include "TestSupport.h"
@@ -11,17 +12,11 @@
 using namespace workplace;
 
 namespace {
+// With the program that wrote each row first.
 QStringList auditLines(Database& db)
 {
-    QStringList out;
-    QSqlQuery q;
-    if (db.query(q, QStringLiteral("SELECT Program, TableName, RecordKey, Action, Changes FROM "
-                                   "AuditLog ORDER BY AuditId")))
-        while (q.next())
-            out << QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
-                               q.value(3).toString(), q.value(4).toString()}
-                       .join(QLatin1Char('|'));
-    return out;
+    return auditsupport::auditLines(
+        db, QStringLiteral("Program, TableName, RecordKey, Action, Changes"));
 }
 } // namespace
 

@@ -1,4 +1,5 @@
 // On a server, the station's login can punch and nothing more.
+#include "AuditSupport.h"
 #include "PunchLogic.h"
 #include "Schema.h"
 #include "TestMain.h"
@@ -27,20 +28,12 @@ private slots:
         }
         QString error;
         QVERIFY2(scratch.runAsServerAdmin(serverRolesScript(), &error), qPrintable(error));
-        const QString login =
-            QStringLiteral("zt_station_%1").arg(QCoreApplication::applicationPid());
-        QString password = ScratchDatabase::serverPassword();
-        password.replace(QLatin1Char('\''), QStringLiteral("''"));
-        QVERIFY2(scratch.runAsServerAdmin(
-                     QStringLiteral("DROP ROLE IF EXISTS %1;\nCREATE ROLE %1 LOGIN PASSWORD '%2' "
-                                    "IN ROLE zelmora_station;")
-                         .arg(login, password),
-                     &error),
-                 qPrintable(error));
+        const QString login = auditsupport::loginName(QStringLiteral("zt_station"));
+        QVERIFY2(
+            auditsupport::createLogin(scratch, login, QStringLiteral("zelmora_station"), &error),
+            qPrintable(error));
         {
-            QUrl url(scratch.location());
-            url.setUserName(login);
-            auto station = Database::open(url.toString(), scratch.options(), &error);
+            auto station = auditsupport::openAs(scratch, login, &error);
             QVERIFY2(station, qPrintable(error));
             PunchLogic logic(*station);
             QCOMPARE(logic.clockIn(QStringLiteral("105"), monday(9, 0), false),
@@ -84,19 +77,10 @@ private slots:
         }
         QString error;
         QVERIFY2(scratch.runAsServerAdmin(serverRolesScript(), &error), qPrintable(error));
-        const QString login = QStringLiteral("zt_audit_%1").arg(QCoreApplication::applicationPid());
-        QString password = ScratchDatabase::serverPassword();
-        password.replace(QLatin1Char('\''), QStringLiteral("''"));
-        QVERIFY2(scratch.runAsServerAdmin(
-                     QStringLiteral("DROP ROLE IF EXISTS %1;\nCREATE ROLE %1 LOGIN PASSWORD '%2' "
-                                    "IN ROLE %3;")
-                         .arg(login, password, role),
-                     &error),
-                 qPrintable(error));
+        const QString login = auditsupport::loginName(QStringLiteral("zt_audit"));
+        QVERIFY2(auditsupport::createLogin(scratch, login, role, &error), qPrintable(error));
         {
-            QUrl url(scratch.location());
-            url.setUserName(login);
-            auto db = Database::open(url.toString(), scratch.options(), &error);
+            auto db = auditsupport::openAs(scratch, login, &error);
             QVERIFY2(db, qPrintable(error));
             PunchLogic logic(*db);
             QCOMPARE(logic.clockIn(QStringLiteral("105"), monday(9, 0), false),
