@@ -15,18 +15,12 @@ bool frmZelpunch::decideOffline(const QString& userId)
 {
     const std::optional<CachedEmployee> cached = offline->employee(userId);
     const std::optional<bool> next = offline->nextIsClockIn(userId);
-    QString refusal;
-    if (!cached || !next)
-        refusal = QStringLiteral("The server cannot be reached, and employee %1 is not known to "
-                                 "this station.")
-                      .arg(userId);
-    else if (cached->useFingerprint)
-        refusal = QStringLiteral("The server cannot be reached, and fingerprints cannot be "
-                                 "checked without it.");
-    if (!refusal.isEmpty()) {
+    if (!cached || !next) {
         beepThree();
-        nShowMessage(refusal + QLatin1Char('\r') +
-                         QStringLiteral("This punch was not recorded: please try again later."),
+        nShowMessage(QStringLiteral("The server cannot be reached, and employee %1 is not known "
+                                    "to this station.\rThis punch was not recorded: please try "
+                                    "again later.")
+                         .arg(userId),
                      QStringLiteral("Server Unreachable"), kInform, this, 10000);
         return false;
     }

@@ -13,6 +13,7 @@
 #include <QUrl>
 #include <QUuid>
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -27,10 +28,16 @@ const QStringList kLocalSchema{
                    "ClockIn INTEGER NOT NULL, MaybeLanded INTEGER NOT NULL DEFAULT 0)"),
     QStringLiteral("CREATE TABLE IF NOT EXISTS Employee (UserId TEXT NOT NULL PRIMARY KEY, "
                    "Name TEXT, Password TEXT, UseFingerprint INTEGER, RestrictToSchedule INTEGER, "
-                   "LunchPunchOut INTEGER, OpenSince TEXT)"),
+                   "LunchPunchOut INTEGER, OpenSince TEXT, TemplateId INTEGER)"),
     QStringLiteral("CREATE TABLE IF NOT EXISTS Finger (TemplateId INTEGER NOT NULL PRIMARY KEY, "
                    "UserId TEXT, FingerId INTEGER, Template TEXT, ReaderType TEXT, "
-                   "ReaderPrint BLOB)"),
+                   "ReaderPrint BLOB, Description TEXT)"),
+};
+
+// Columns a queue file made by an earlier version of the station lacks: table, column, type.
+const QList<std::array<const char*, 3>> kAddedColumns{
+    {"Employee", "TemplateId", "INTEGER"},
+    {"Finger", "Description", "TEXT"},
 };
 
 // Only a hash of ours is ever cached: a value of any other form would be a password in clear.
@@ -119,6 +126,18 @@ std::unique_ptr<OfflineQueue> OfflineQueue::open(const QString& path, QString* e
         if (!q->exec(table))
             return fail(q->m_error);
     }
+    for (const auto& [table, column, type] : kAddedColumns) {
+        QSqlQuery info(q->m_db);
+        bool present = false;
+        if (!info.exec(QStringLiteral("PRAGMA table_info(%1)").arg(QLatin1String(table))))
+            return fail(info.lastError().text());
+        while (info.next())
+            present = present || info.value(1).toString() == QLatin1String(column);
+        if (!present &&
+            !q->exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
+                         .arg(QLatin1String(table), QLatin1String(column), QLatin1String(type))))
+            return fail(q->m_error);
+    }
     return q;
 }
 
@@ -144,11 +163,16 @@ bool OfflineQueue::refreshCache(Database& server)
 {
     QSqlQuery users, open, fingers;
     if (!server.query(users, QStringLiteral("SELECT UserId, Name, Password, UseFingerprint, "
-                                            "RestrictToSchedule, LunchPunchOut FROM UserInfo")) ||
+                                            "RestrictToSchedule, LunchPunchOut, TemplateId FROM "
+                                            "UserInfo")) ||
         !server.query(open, QStringLiteral("SELECT UserId, TimeIn FROM HoursWorked WHERE "
                                            "Type = 0 AND Completed = FALSE")) ||
-        !server.query(fingers, QStringLiteral("SELECT TemplateId, UserId, FingerId, Template, "
-                                              "ReaderType, ReaderPrint FROM Template")))
+        !server.query(fingers, QStringLiteral("SELECT Template.TemplateId, Template.UserId, "
+                                              "Template.FingerId, Template.Template, "
+                                              "Template.ReaderType, Template.ReaderPrint, "
+                                              "FingerType.Description FROM Template LEFT JOIN "
+                                              "FingerType ON Template.FingerId = "
+                                              "FingerType.FingerId")))
         return fail(server.lastErrorText());
 
     if (!m_db.transaction())
@@ -157,18 +181,21 @@ bool OfflineQueue::refreshCache(Database& server)
         exec(QStringLiteral("DELETE FROM Employee")) && exec(QStringLiteral("DELETE FROM Finger"));
     while (ok && users.next())
         ok = exec(QStringLiteral("INSERT INTO Employee (UserId, Name, Password, UseFingerprint, "
-                                 "RestrictToSchedule, LunchPunchOut) VALUES (?, ?, ?, ?, ?, ?)"),
+                                 "RestrictToSchedule, LunchPunchOut, TemplateId) VALUES (?, ?, ?, "
+                                 "?, ?, ?, ?)"),
                   {users.value(0), users.value(1), cachedHash(users.value(2)),
-                   users.value(3).toBool(), users.value(4).toBool(), users.value(5)});
+                   users.value(3).toBool(), users.value(4).toBool(), users.value(5),
+                   users.value(6)});
     while (ok && open.next())
         ok = exec(QStringLiteral("UPDATE Employee SET OpenSince = ? WHERE UserId = ?"),
                   {DateTime::fromVariant(open.value(1)).value_or(DateTime::noTime()).toDbValue(),
                    open.value(0)});
     while (ok && fingers.next())
         ok = exec(QStringLiteral("INSERT INTO Finger (TemplateId, UserId, FingerId, Template, "
-                                 "ReaderType, ReaderPrint) VALUES (?, ?, ?, ?, ?, ?)"),
+                                 "ReaderType, ReaderPrint, Description) VALUES (?, ?, ?, ?, ?, "
+                                 "?, ?)"),
                   {fingers.value(0), fingers.value(1), fingers.value(2), fingers.value(3),
-                   fingers.value(4), fingers.value(5)});
+                   fingers.value(4), fingers.value(5), fingers.value(6)});
     if (!ok || !m_db.commit()) {
         if (ok)
             m_error = m_db.lastError().text();
@@ -182,7 +209,8 @@ std::optional<CachedEmployee> OfflineQueue::employee(const QString& userId)
 {
     QSqlQuery q(m_db);
     q.prepare(QStringLiteral("SELECT Name, Password, UseFingerprint, RestrictToSchedule, "
-                             "LunchPunchOut, OpenSince FROM Employee WHERE UserId = ?"));
+                             "LunchPunchOut, OpenSince, TemplateId FROM Employee WHERE "
+                             "UserId = ?"));
     q.addBindValue(userId);
     if (!q.exec() || !q.next())
         return std::nullopt;
@@ -195,6 +223,7 @@ std::optional<CachedEmployee> OfflineQueue::employee(const QString& userId)
     e.lunchPunchOut = q.value(4);
     if (!q.value(5).isNull())
         e.openSince = DateTime::fromVariant(q.value(5));
+    e.templateId = q.value(6);
     return e;
 }
 
@@ -213,6 +242,30 @@ std::optional<bool> OfflineQueue::nextIsClockIn(const QString& userId)
     if (q.next())
         return !q.value(0).toBool();
     return !e->openSince.has_value();
+}
+
+QList<StoredFinger> OfflineQueue::fingers(const QString& userId)
+{
+    QList<StoredFinger> out;
+    QSqlQuery q(m_db);
+    q.prepare(QStringLiteral("SELECT TemplateId, FingerId, Description, Template, ReaderType, "
+                             "ReaderPrint FROM Finger WHERE UserId = ? ORDER BY FingerId"));
+    q.addBindValue(userId);
+    if (!q.exec()) {
+        fail(q.lastError().text());
+        return out;
+    }
+    while (q.next()) {
+        StoredFinger f;
+        f.templateId = q.value(0).toInt();
+        f.fingerId = q.value(1).toInt();
+        f.fingerName = q.value(2).toString();
+        f.templateText = q.value(3).toString();
+        f.readerType = q.value(4).toString();
+        f.readerPrint = q.value(5).toByteArray();
+        out << f;
+    }
+    return out;
 }
 
 int OfflineQueue::cachedTemplates()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DateTime.h"
+#include "StoredFinger.h"
 
 #include <QList>
 #include <QSqlDatabase>
@@ -33,6 +34,7 @@ struct CachedEmployee
     bool useFingerprint = false;
     bool restrictToSchedule = false;
     QVariant lunchPunchOut;
+    QVariant templateId;               // the finger offered first, Null when none is chosen
     std::optional<DateTime> openSince; // the open Work record's clock-in, if any
 };
 
@@ -66,6 +68,8 @@ public:
     // What the employee's next punch is, from the cache and this station's queued punches:
     // true for a clock-in; nullopt for an employee the cache does not know.
     std::optional<bool> nextIsClockIn(const QString& userId);
+    // The employee's enrolled fingers, in finger order, without their enrolment pictures.
+    QList<StoredFinger> fingers(const QString& userId);
     int cachedTemplates();
     // What the station learnt of one employee between refreshes (a punch of its own, a read).
     bool noteOpenState(const QString& userId, const std::optional<DateTime>& openSince);

@@ -3,6 +3,7 @@
 #include <QString>
 
 class Database;
+class OfflineQueue;
 class QWidget;
 class frmVerifyUser;
 
@@ -21,3 +22,8 @@ bool SetVerifyProperties(frmVerifyUser& frm, Database& db, const QString& userId
 // Runs the verification dialog over owner's window; true only when the finger matched.
 bool bVerifyFingerprint(Database& db, const QString& userId, int templateId, QWidget* owner,
                         bool* bResetSelection = nullptr);
+
+// The same check while the server cannot be reached: the fingers and templates come from the
+// station's cache, and no enrolment picture is shown.
+bool bVerifyCachedFingerprint(OfflineQueue& cache, const QString& userId, int templateId,
+                              QWidget* owner, bool* bResetSelection = nullptr);

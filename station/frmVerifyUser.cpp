@@ -165,40 +165,38 @@ bool frmVerifyUser::showBitmap(const QByteArray& image, QLabel* picture)
 void frmVerifyUser::runVerification()
 {
     SUCCESS = false;
-    QByteArray bitmap;
-    QString templateText;
-    QString finger;
-    QString readerType;
-    QByteArray print;
-    bool found = false;
-    if (MainDatabase) {
+    std::optional<StoredFinger> stored = CachedFinger;
+    if (!stored && MainDatabase) {
         QSqlQuery q;
         if (MainDatabase->query(q, StationSql::verifyTemplate(), {Userid, Templateid}) &&
             q.next()) {
-            found = true;
-            const QVariant fingerId = q.value(0);
-            templateText = q.value(1).toString();
-            bitmap = q.value(2).toByteArray();
-            readerType = q.value(3).toString();
-            print = q.value(4).toByteArray();
-            finger = MainDatabase->scalar(StationSql::fingerName(), {fingerId}).toString();
+            stored = StoredFinger{};
+            stored->templateId = Templateid;
+            stored->fingerId = q.value(0).toInt();
+            stored->templateText = q.value(1).toString();
+            stored->bitmap = q.value(2).toByteArray();
+            stored->readerType = q.value(3).toString();
+            stored->readerPrint = q.value(4).toByteArray();
+            q.finish();
+            stored->fingerName =
+                MainDatabase->scalar(StationSql::fingerName(), {stored->fingerId}).toString();
         }
     }
 
-    if (!found) {
+    if (!stored) {
         // The row was deleted since the station read it (the administration program removed
         // the finger): nothing to compare with, so the check fails plainly.
         nShowMessage(QStringLiteral("Verification Unsuccessful!"), QString(), kInform, this, 3000);
     } else {
         if (DisplayBitmap)
-            showBitmap(bitmap, imgTemplate);
+            showBitmap(stored->bitmap, imgTemplate);
 
         FingerprintReader& reader = FingerprintReader::instance();
         if (reader.IBE_WIN_Initialization() != kReaderReady) {
             nShowMessage(QStringLiteral("Initialization Failed!"), kVerifyError, kInform, this,
                          5000);
             showReaderProblem(reader, this);
-        } else if (readerType != reader.printKind()) {
+        } else if (stored->readerType != reader.printKind()) {
             // Another kind of reader made this print; this one cannot compare with it.
             nShowMessage(kOtherReaderPrint, kVerifyError, kInform, this, 5000);
         } else {
@@ -212,12 +210,12 @@ void frmVerifyUser::runVerification()
             reader.IBE_WIN_SetSysParam(p);
 
             ReaderTemplate data{};
-            const QVector<qint16> values = TextToTemplate(templateText);
+            const QVector<qint16> values = TextToTemplate(stored->templateText);
             for (int i = 0; i < kTemplateValues && i < values.size(); ++i)
                 data[size_t(i)] = values[i];
 
-            reader.setStoredPrint(print);
-            if (bDoVerify(data, finger))
+            reader.setStoredPrint(stored->readerPrint);
+            if (bDoVerify(data, stored->fingerName))
                 SUCCESS = true;
             else {
                 showReaderProblem(reader, this);

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "FingerprintReader.h"
+#include "StoredFinger.h"
 
 #include <QDialog>
 #include <QString>
+#include <optional>
 
 class Database;
 class QGroupBox;
@@ -27,6 +29,9 @@ public:
     qint16 HighSecurityThreshold = 0;
     qint16 ValidationAttempts = 3;
     bool DisplayBitmap = false;
+    // When set, the scan is compared with this finger instead of one read from MainDatabase:
+    // the station's cached copy while its server cannot be reached.
+    std::optional<StoredFinger> CachedFinger;
 
     // True only when the finger matched.
     bool SUCCESS = false;

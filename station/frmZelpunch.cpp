@@ -673,23 +673,36 @@ void frmZelpunch::UpdateForm()
     cboUseFinger->blockSignals(false);
     txtPassword->clear();
     const bool selected = isEmployeeSelected() && hasChosenEmployee();
-    // Fingerprint employees are never chosen from the queue file: it cannot verify them.
-    if (selected && dsEmployees && dsEmployees->field(QStringLiteral("UseFingerprint")).toBool()) {
+    if (selected && usesFingerprint()) {
         cmdBackspace->setText(QStringLiteral("Clear"));
         txtPassword->setEnabled(false);
         lblPassword->setEnabled(false);
         cboUseFinger->setEnabled(true);
         lblUseFinger->setEnabled(true);
         cboUseFinger->setFocus();
-        dsFingers = db->openSet(StationSql::employeeFingers(),
-                                {dsEmployees->text(QStringLiteral("UserId"))});
-        if (dsFingers && !dsFingers->isEmpty()) {
-            FillListFromColumn(*dsFingers, QStringLiteral("Description"), cboUseFinger);
-            cboUseFinger->setCurrentIndex(-1);
-            const QVariant primary = dsEmployees->field(QStringLiteral("TemplateId"));
-            if (!primary.isNull() && dsFingers->findFirst(QStringLiteral("TemplateId"), primary))
-                bSelectListItem(cboUseFinger, dsFingers->text(QStringLiteral("Description")),
-                                false);
+        if (m_offlineEmployee) {
+            // The fingers the station cached, while the server cannot be asked.
+            dsFingers.reset();
+            m_offlineFingers = offline->fingers(m_offlineEmployee->userId);
+            int primary = -1;
+            for (const StoredFinger& f : std::as_const(m_offlineFingers)) {
+                if (QVariant(f.templateId) == m_offlineEmployee->templateId)
+                    primary = cboUseFinger->count();
+                cboUseFinger->addItem(f.fingerName);
+            }
+            cboUseFinger->setCurrentIndex(primary);
+        } else {
+            dsFingers = db->openSet(StationSql::employeeFingers(),
+                                    {dsEmployees->text(QStringLiteral("UserId"))});
+            if (dsFingers && !dsFingers->isEmpty()) {
+                FillListFromColumn(*dsFingers, QStringLiteral("Description"), cboUseFinger);
+                cboUseFinger->setCurrentIndex(-1);
+                const QVariant primary = dsEmployees->field(QStringLiteral("TemplateId"));
+                if (!primary.isNull() &&
+                    dsFingers->findFirst(QStringLiteral("TemplateId"), primary))
+                    bSelectListItem(cboUseFinger, dsFingers->text(QStringLiteral("Description")),
+                                    false);
+            }
         }
         UpdateButtons();
         return;
@@ -707,6 +720,14 @@ void frmZelpunch::UpdateForm()
     cboUseFinger->setEnabled(false);
     lblUseFinger->setEnabled(false);
     UpdateButtons();
+}
+
+bool frmZelpunch::usesFingerprint() const
+{
+    if (m_offlineEmployee)
+        return m_offlineEmployee->useFingerprint;
+    return dsEmployees && dsEmployees->hasRow() &&
+           dsEmployees->field(QStringLiteral("UseFingerprint")).toBool();
 }
 
 bool frmZelpunch::hasChosenEmployee() const
@@ -732,6 +753,10 @@ PunchEmployee frmZelpunch::currentEmployee() const
 
 int frmZelpunch::chosenTemplateId() const
 {
+    if (m_offlineEmployee) {
+        const int i = cboUseFinger->currentIndex();
+        return i >= 0 && i < m_offlineFingers.size() ? m_offlineFingers[i].templateId : 0;
+    }
     if (!dsFingers || cboUseFinger->currentIndex() < 0 ||
         !dsFingers->setPosition(cboUseFinger->currentIndex()))
         return 0;
@@ -822,10 +847,13 @@ void frmZelpunch::ClockInOut()
         return;
     const PunchEmployee employee = currentEmployee();
     bool verified = false;
-    if (dsEmployees && dsEmployees->field(QStringLiteral("UseFingerprint")).toBool()) {
+    if (usesFingerprint()) {
         bool reset = false;
         bActivateEnabled = false;
-        verified = bVerifyFingerprint(*db, employee.userId, chosenTemplateId(), this, &reset);
+        verified = m_offlineEmployee
+                       ? bVerifyCachedFingerprint(*offline, employee.userId, chosenTemplateId(),
+                                                  this, &reset)
+                       : bVerifyFingerprint(*db, employee.userId, chosenTemplateId(), this, &reset);
         bActivateEnabled = true;
         if (reset) {
             txtUserId->clear();

@@ -147,6 +147,10 @@ private:
     bool m_punchOffline = false;
     // The chosen employee as the queue file knows them, when the server could not be asked.
     std::optional<CachedEmployee> m_offlineEmployee;
+    // Their enrolled fingers from the queue file, in the order of cboUseFinger.
+    QList<StoredFinger> m_offlineFingers;
+    // The chosen employee proves identity with a finger.
+    bool usesFingerprint() const;
     // An employee is chosen and known, from the server or from the queue file.
     bool hasChosenEmployee() const;
     int m_restoredState = 0;

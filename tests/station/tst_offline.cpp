@@ -9,11 +9,14 @@
 #include "OfflineQueue.h"
 #include "PrivateServer.h"
 #include "PunchLogic.h"
+#include "ScriptedReader.h"
+#include "TemplateText.h"
 #include "TestMain.h"
 #include "TestSupport.h"
 #include "Workplace.h"
 #include "frmZelpunch.h"
 
+#include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -257,11 +260,8 @@ private slots:
         QCOMPARE(a.form->cmdClockInOut->text(), QStringLiteral("Clock Out"));
         QTest::keyClicks(a.form->txtPassword, QStringLiteral("5"));
         QTest::mouseClick(a.form->cmdClockInOut, Qt::LeftButton);
-        // A fingerprint employee cannot be checked without the server.
-        QTest::keyClicks(b.form->txtUserId, QStringLiteral("107"));
-        QVERIFY(b.form->txtUserId->text().isEmpty());
 
-        QCOMPARE(script.shown.size(), 6);
+        QCOMPARE(script.shown.size(), 5);
         for (int i = 0; i < 5; ++i)
             QCOMPARE(script.shown[i].title, QStringLiteral("Recorded Offline"));
         QCOMPARE(script.shown[0].text, QStringLiteral("Clock-out recorded at this station.\rThe "
@@ -269,8 +269,7 @@ private slots:
                                                       "will be sent as soon as it is back."));
         QVERIFY(
             script.shown[1].text.startsWith(QLatin1String("Clock-in recorded at this station.")));
-        QCOMPARE(script.shown[5].title, QStringLiteral("Server Unreachable"));
-        QCOMPARE(beeper.count - beepsBefore, 5 * 2 + 3); // two per queued punch, three refused
+        QCOMPARE(beeper.count - beepsBefore, 5 * 2); // two per queued punch
         QCOMPARE(a.form->lblOffline->text(),
                  QStringLiteral("Offline: 3 punches waiting for the server"));
         QVERIFY(a.form->lblOffline->isVisible());
@@ -291,6 +290,59 @@ private slots:
         auto db = connect();
         QCOMPARE(db->scalar(QStringLiteral("SELECT SUM(Queued) FROM StationStatus")).toInt(), 0);
         QCOMPARE(db->scalar(QStringLiteral("SELECT COUNT(*) FROM StationStatus")).toInt(), 2);
+    }
+
+    // A fingerprint employee is checked against the finger cached at the station: the one they
+    // chose, as enrolled, and the punch waits only when the finger matched.
+    void fingerprintFromCache_data()
+    {
+        QTest::addColumn<int>("readerStart");
+        QTest::addColumn<int>("queued");
+        QTest::newRow("matched") << int(kReaderReady) << 1;
+        QTest::newRow("reader not ready") << 0 << 0;
+    }
+    void fingerprintFromCache()
+    {
+        QFETCH(int, readerStart);
+        QFETCH(int, queued);
+        QVector<qint16> values(kTemplateValues);
+        for (int i = 0; i < values.size(); ++i)
+            values[i] = qint16(i % 97);
+        {
+            auto db = connect();
+            QVERIFY(db);
+            QVERIFY(db->execute(QStringLiteral("UPDATE Template SET Template = ? WHERE UserId = "
+                                               "'107' AND FingerId = 7"),
+                                {TemplateToText(values)}));
+        }
+        ClockScope clock(monday(8, 0));
+        Station a = station(QStringLiteral("A"));
+        QVERIFY(a.form);
+        ScriptedReader reader;
+        reader.initializationResults.enqueue(qint16(readerStart));
+        reader.verifyStatuses.enqueue(2); // a match
+        FingerprintReader::setInstance(&reader);
+        struct Uninstall
+        {
+            ~Uninstall() { FingerprintReader::setInstance(nullptr); }
+        } uninstall;
+        QVERIFY2(server.stop(), qPrintable(server.error()));
+        MessageScript script;
+        QTest::keyClicks(a.form->txtUserId, QStringLiteral("107"));
+        QVERIFY(a.form->cboUseFinger->isEnabled());
+        QCOMPARE(a.form->cboUseFinger->count(), 2);
+        QCOMPARE(a.form->cboUseFinger->currentText(), QStringLiteral("Left Index"));
+        QVERIFY(!a.form->txtPassword->isEnabled());
+        QTest::mouseClick(a.form->cmdClockInOut, Qt::LeftButton);
+        QCOMPARE(a.queue->count(), queued);
+        if (queued) {
+            QCOMPARE(script.shown.last().title, QStringLiteral("Recorded Offline"));
+            QCOMPARE(reader.verifyTemplates.size(), 1);
+            QVERIFY(std::equal(values.begin(), values.end(), reader.verifyTemplates[0].begin()));
+        } else {
+            QVERIFY(script.texts().contains(QStringLiteral("Initialization Failed!")));
+            QVERIFY(reader.verifyTemplates.isEmpty());
+        }
     }
 
     // An employee the station's cache does not know is refused while the server is away.
