@@ -176,34 +176,19 @@ std::unique_ptr<Database> Database::open(const QString& location, const OpenOpti
             url.host(), options.sslMode, options.sslRootCert, options.answerTimeoutMs));
         if (options.answerTimeoutMs > 0)
             db->m_watchdog = std::make_unique<AnswerWatchdog>();
-        if (!db->m_db.open())
-            return fail(OpenFailure::Server, db->m_db.lastError().text());
-        QSqlQuery q(db->m_db);
-        // A superuser login could do anything on the whole server: each program gets a login
-        // with only the rights it needs.
-        if (!q.exec(QStringLiteral("SELECT current_setting('is_superuser')")) || !q.next() ||
-            q.value(0).toString() != QLatin1String("off"))
-            return fail(OpenFailure::Server,
-                        QStringLiteral("The server login %1 is a superuser. Zelmora refuses it: "
-                                       "give each program a login of its own with only the "
-                                       "rights it needs.")
-                            .arg(user));
-        q.finish();
-        const SchemaCheck schema = inspectSchema(db->m_db, Engine::PostgreSQL);
-        if (schema.verdict == SchemaCheck::Verdict::Foreign)
-            return fail(OpenFailure::NotOurs, schema.reason);
-        if (schema.verdict == SchemaCheck::Verdict::Newer)
-            return fail(OpenFailure::NewerSchema, schema.reason);
-        if (!db->applySessionSettings())
-            return fail(OpenFailure::Server, db->lastErrorText());
-        if (schema.verdict == SchemaCheck::Verdict::Older) {
-            QString why;
-            if (options.readOnly)
-                return fail(OpenFailure::NotOurs, olderSchemaText(schema.version));
-            if (!migrateSchema(*db, schema.version, schemaSteps(), &why))
-                return fail(OpenFailure::Server, why);
-            db->m_statements.clear(); // prepared before the tables changed
+        if (!db->m_db.open()) {
+            if (!options.openUnreachable)
+                return fail(OpenFailure::Server, db->m_db.lastError().text());
+            db->m_lost = true;
+            db->m_unchecked = true;
+            db->m_lastError = db->m_db.lastError();
+            db->m_lastConflict = Conflict::ConnectionLost;
+            return db;
         }
+        QString why;
+        OpenFailure f = OpenFailure::None;
+        if (!db->checkServer(&why, &f))
+            return fail(f, why);
         return db;
     }
 
@@ -400,6 +385,23 @@ bool Database::reconnect()
         m_lastConflict = Conflict::ConnectionLost;
         return false;
     }
+    if (m_unchecked) {
+        // Opened while the server was away: the checks of an opening are made now. A server
+        // that refuses this login or holds no database of ours is not one to write to.
+        QString why;
+        OpenFailure failure = OpenFailure::None;
+        if (!checkServer(&why, &failure)) {
+            m_db.close();
+            m_lost = true;
+            ++m_failures;
+            ++m_losses;
+            m_lastError = QSqlError(why, QString(), QSqlError::ConnectionError);
+            m_lastConflict = Conflict::ConnectionLost;
+            qWarning("%s", qPrintable(why));
+            return false;
+        }
+        return true;
+    }
     if (!applySessionSettings()) {
         if (!m_lost)
             ++m_losses;
@@ -407,6 +409,43 @@ bool Database::reconnect()
         m_lastConflict = Conflict::ConnectionLost;
         return false;
     }
+    return true;
+}
+
+bool Database::checkServer(QString* why, OpenFailure* failure)
+{
+    auto refuse = [&](OpenFailure f, const QString& text) {
+        *why = text;
+        *failure = f;
+        return false;
+    };
+    QSqlQuery q(m_db);
+    // A superuser login could do anything on the whole server: each program gets a login
+    // with only the rights it needs.
+    if (!q.exec(QStringLiteral("SELECT current_setting('is_superuser')")) || !q.next() ||
+        q.value(0).toString() != QLatin1String("off"))
+        return refuse(OpenFailure::Server,
+                      QStringLiteral("The server login %1 is a superuser. Zelmora refuses it: "
+                                     "give each program a login of its own with only the "
+                                     "rights it needs.")
+                          .arg(m_db.userName()));
+    q.finish();
+    const SchemaCheck schema = inspectSchema(m_db, Engine::PostgreSQL);
+    if (schema.verdict == SchemaCheck::Verdict::Foreign)
+        return refuse(OpenFailure::NotOurs, schema.reason);
+    if (schema.verdict == SchemaCheck::Verdict::Newer)
+        return refuse(OpenFailure::NewerSchema, schema.reason);
+    if (!applySessionSettings())
+        return refuse(OpenFailure::Server, lastErrorText());
+    if (schema.verdict == SchemaCheck::Verdict::Older) {
+        QString migrationError;
+        if (m_options.readOnly)
+            return refuse(OpenFailure::NotOurs, olderSchemaText(schema.version));
+        if (!migrateSchema(*this, schema.version, schemaSteps(), &migrationError))
+            return refuse(OpenFailure::Server, migrationError);
+        m_statements.clear(); // prepared before the tables changed
+    }
+    m_unchecked = false;
     return true;
 }
 

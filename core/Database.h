@@ -55,6 +55,10 @@ struct OpenOptions
     // server ends a longer statement itself; when the server or the path to it stops answering,
     // the connection is cut at this time, reported as lost, and made again on the next use.
     int answerTimeoutMs = 0;
+    // Server connections: a server that cannot be reached now still gives a connection, marked
+    // lost; it is made, and the login and the database checked, at its first use. For a station
+    // that keeps punching into its own queue while the server is away.
+    bool openUnreachable = false;
 };
 
 // One open connection, named by its location: a file path (SQLite) or a
@@ -215,7 +219,11 @@ private:
     bool m_inAttempt = false;
     int m_reconnectAllowance = 0;
     std::unique_ptr<class AnswerWatchdog> m_watchdog;
+    // The server's login and database not yet checked: opened while the server was away.
+    bool m_unchecked = false;
     bool applySessionSettings();
+    // The checks of a new server connection: no superuser, our tables, migrated when older.
+    bool checkServer(QString* why, OpenFailure* failure);
     bool ensureConnected();
     // Runs one exchange with the server under the answer time-out; notes a lost connection.
     template <typename F> bool guardedExchange(F&& exchange, QSqlError* error);

@@ -15,6 +15,7 @@ bool frmZelpunch::decideOffline(const QString& userId)
 {
     const std::optional<CachedEmployee> cached = offline->employee(userId);
     const std::optional<bool> next = offline->nextIsClockIn(userId);
+    showOfflineMark();
     if (!cached || !next) {
         beepThree();
         nShowMessage(QStringLiteral("The server cannot be reached, and employee %1 is not known "
@@ -80,8 +81,11 @@ void frmZelpunch::noteOpenState(const QString& userId, const std::optional<DateT
 void frmZelpunch::showOfflineMark()
 {
     const int n = offline ? offline->count() : 0;
-    lblOffline->setText(n == 1
-                            ? QStringLiteral("Offline: 1 punch waiting for the server")
-                            : QStringLiteral("Offline: %1 punches waiting for the server").arg(n));
-    lblOffline->setVisible(n > 0);
+    if (n == 1)
+        lblOffline->setText(QStringLiteral("Offline: 1 punch waiting for the server"));
+    else if (n > 1)
+        lblOffline->setText(QStringLiteral("Offline: %1 punches waiting for the server").arg(n));
+    else
+        lblOffline->setText(QStringLiteral("Offline: the server cannot be reached"));
+    lblOffline->setVisible(n > 0 || (offline && db->connectionLost()));
 }

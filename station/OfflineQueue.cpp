@@ -1,6 +1,7 @@
 #include "OfflineQueue.h"
 
 #include "Database.h"
+#include "EmployeeNames.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -32,6 +33,7 @@ const QStringList kLocalSchema{
     QStringLiteral("CREATE TABLE IF NOT EXISTS Finger (TemplateId INTEGER NOT NULL PRIMARY KEY, "
                    "UserId TEXT, FingerId INTEGER, Template TEXT, ReaderType TEXT, "
                    "ReaderPrint BLOB, Description TEXT)"),
+    QStringLiteral("CREATE TABLE IF NOT EXISTS Setting (Name TEXT NOT NULL PRIMARY KEY, Value)"),
 };
 
 // Columns a queue file made by an earlier version of the station lacks: table, column, type.
@@ -161,10 +163,13 @@ bool OfflineQueue::exec(const QString& sql, const QVariantList& binds)
 
 bool OfflineQueue::refreshCache(Database& server)
 {
-    QSqlQuery users, open, fingers;
-    if (!server.query(users, QStringLiteral("SELECT UserId, Name, Password, UseFingerprint, "
+    QSqlQuery config, users, open, fingers;
+    // The employees in the order the station lists them (the cache's rows keep it).
+    if (!server.query(config, QStringLiteral("SELECT UserDigits, AdminPassword FROM Config")) ||
+        !config.next() ||
+        !server.query(users, QStringLiteral("SELECT UserId, Name, Password, UseFingerprint, "
                                             "RestrictToSchedule, LunchPunchOut, TemplateId FROM "
-                                            "UserInfo")) ||
+                                            "UserInfo ORDER BY Name")) ||
         !server.query(open, QStringLiteral("SELECT UserId, TimeIn FROM HoursWorked WHERE "
                                            "Type = 0 AND Completed = FALSE")) ||
         !server.query(fingers, QStringLiteral("SELECT Template.TemplateId, Template.UserId, "
@@ -177,8 +182,12 @@ bool OfflineQueue::refreshCache(Database& server)
 
     if (!m_db.transaction())
         return fail(m_db.lastError().text());
-    bool ok =
-        exec(QStringLiteral("DELETE FROM Employee")) && exec(QStringLiteral("DELETE FROM Finger"));
+    bool ok = exec(QStringLiteral("DELETE FROM Employee")) &&
+              exec(QStringLiteral("DELETE FROM Finger")) &&
+              exec(QStringLiteral("DELETE FROM Setting")) &&
+              exec(QStringLiteral("INSERT INTO Setting (Name, Value) VALUES ('UserDigits', ?), "
+                                  "('AdminPassword', ?)"),
+                   {config.value(0), cachedHash(config.value(1))});
     while (ok && users.next())
         ok = exec(QStringLiteral("INSERT INTO Employee (UserId, Name, Password, UseFingerprint, "
                                  "RestrictToSchedule, LunchPunchOut, TemplateId) VALUES (?, ?, ?, "
@@ -225,6 +234,42 @@ std::optional<CachedEmployee> OfflineQueue::employee(const QString& userId)
         e.openSince = DateTime::fromVariant(q.value(5));
     e.templateId = q.value(6);
     return e;
+}
+
+std::optional<CachedConfig> OfflineQueue::config()
+{
+    QSqlQuery q(m_db);
+    if (!q.exec(QStringLiteral("SELECT Name, Value FROM Setting")))
+        return std::nullopt;
+    std::optional<CachedConfig> c;
+    while (q.next()) {
+        if (!c)
+            c = CachedConfig{};
+        if (q.value(0).toString() == QLatin1String("UserDigits"))
+            c->userDigits = q.value(1).toInt();
+        else if (q.value(0).toString() == QLatin1String("AdminPassword"))
+            c->adminPassword = q.value(1);
+    }
+    return c;
+}
+
+bool OfflineQueue::names(std::vector<EmployeeName>& out)
+{
+    QSqlQuery q(m_db);
+    if (!q.exec(QStringLiteral("SELECT UserId, Name FROM Employee ORDER BY rowid")))
+        return fail(q.lastError().text());
+    out.clear();
+    while (q.next())
+        out.push_back({q.value(0).toString(), q.value(1).toString()});
+    return true;
+}
+
+bool OfflineQueue::hasCache(const QString& path)
+{
+    if (!QFileInfo::exists(path))
+        return false;
+    const std::unique_ptr<OfflineQueue> q = open(path);
+    return q && q->config().has_value();
 }
 
 std::optional<bool> OfflineQueue::nextIsClockIn(const QString& userId)

@@ -9,8 +9,10 @@
 #include <QVariant>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class Database;
+struct EmployeeName;
 
 // A punch made at this station that the server has not confirmed yet.
 struct QueuedPunch
@@ -38,6 +40,13 @@ struct CachedEmployee
     std::optional<DateTime> openSince; // the open Work record's clock-in, if any
 };
 
+// What the station needs of the server's configuration to start without it.
+struct CachedConfig
+{
+    int userDigits = 0;
+    QVariant adminPassword; // the stored hash, Null when there is none
+};
+
 // The station's own file for the times its server cannot be reached: the punches made
 // meanwhile, in order, and what the station knew of every employee at its last good refresh.
 // A SQLite file in the user's data folder, WAL with synchronous FULL (a punch announced as
@@ -54,6 +63,8 @@ public:
     // moved to another server never sends it the punches of the first.
     static QString defaultPath(const QString& serverLocation);
     static std::unique_ptr<OfflineQueue> open(const QString& path, QString* error = nullptr);
+    // True when the file exists and holds a cache taken from its server.
+    static bool hasCache(const QString& path);
 
     QString path() const { return m_path; }
     QString lastError() const { return m_error; }
@@ -65,6 +76,10 @@ public:
     // what the server holds now, in one local transaction. False: the old cache stays.
     bool refreshCache(Database& server);
     std::optional<CachedEmployee> employee(const QString& userId);
+    // The cached configuration; nullopt before the first refresh.
+    std::optional<CachedConfig> config();
+    // The cached names, in the order the server listed them. False when none could be read.
+    bool names(std::vector<EmployeeName>& out);
     // What the employee's next punch is, from the cache and this station's queued punches:
     // true for a clock-in; nullopt for an employee the cache does not know.
     std::optional<bool> nextIsClockIn(const QString& userId);

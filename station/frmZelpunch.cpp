@@ -296,13 +296,20 @@ bool frmZelpunch::FormLoad()
     showDateTime();
 
     QSqlQuery q;
-    if (!db->query(q, StationSql::startupConfig()) || !q.next()) {
+    QVariant digits;
+    std::optional<CachedConfig> cached;
+    if (db->query(q, StationSql::startupConfig()) && q.next()) {
+        digits = q.value(0);
+        m_startupAdminPassword = q.value(1);
+    } else if (offline && db->connectionLost() && (cached = offline->config())) {
+        // Started while the server is away: as the station last saw it.
+        digits = cached->userDigits;
+        m_startupAdminPassword = cached->adminPassword;
+    } else {
         nShowMessage(QStringLiteral("The data file is corrupted."), kStartupTitle, kInform,
                      nullptr);
         return false;
     }
-    const QVariant digits = q.value(0);
-    m_startupAdminPassword = q.value(1);
     q.finish();
     if (digits.isNull() || digits.toInt() <= 0) {
         nShowMessage(QStringLiteral("Number of Employee digits in Config Table is 0.  Unable to "
@@ -324,8 +331,16 @@ void frmZelpunch::loadEmployees()
     // employee at a time. A read that failed (the server away included) leaves the list as it
     // was; punches then go to the queue.
     std::vector<EmployeeName> names;
-    if (!readEmployeeNames(*db, names))
+    if (!readEmployeeNames(*db, names)) {
+        // A station started while its server is away lists the names it cached.
+        if (offline && db->connectionLost() && m_names->count() == 0 && offline->names(names)) {
+            m_selecting = true;
+            m_names->update(std::move(names));
+            m_selecting = false;
+        }
+        showOfflineMark();
         return;
+    }
     sendQueued();
     m_selecting = true;
     m_names->update(std::move(names));

@@ -19,7 +19,13 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zelpunch"));
     installUiPrompter();
-    std::unique_ptr<Database> db = OpenDatabaseFile(DatabaseProfile::station());
+    DatabaseProfile profile = DatabaseProfile::station();
+    // A station that has worked with its server before starts while it is away, from what it
+    // cached then.
+    profile.worksWithoutServer = [](const QString& location) {
+        return OfflineQueue::hasCache(OfflineQueue::defaultPath(location));
+    };
+    std::unique_ptr<Database> db = OpenDatabaseFile(profile);
     if (!db)
         return 1;
     ReaderPanel::setDatabase(db.get());

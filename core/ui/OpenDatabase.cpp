@@ -154,6 +154,8 @@ std::unique_ptr<Database> OpenDatabaseFile(const DatabaseProfile& profile,
     for (;;) {
         bool cancelled = false;
         QString why;
+        account.openUnreachable = profile.worksWithoutServer && Database::isServerAddress(name) &&
+                                  profile.worksWithoutServer(name);
         std::unique_ptr<Database> db =
             AskDatabaseFile(profile, name, account, cancelled, programDir, &why);
         if (cancelled)

@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <QQueue>
 #include <QString>
+#include <functional>
 #include <memory>
 
 // What differs between the two programs when they find and open their database.
@@ -16,6 +17,9 @@ struct DatabaseProfile
     QString filter;            // file pattern
     QString missingMessage;    // dialog cancelled
     bool stationStyle = false; // the station's "is not an Zelmora file" message
+    // Given a remembered server address: true when the program can work while that server
+    // cannot be reached (a station with punches to keep), so it starts without it.
+    std::function<bool(const QString& location)> worksWithoutServer;
     QString badFileText(const QString& name) const;
     QString badFileTitle() const;
     QMessageBox::StandardButtons badFileButtons() const;

@@ -20,12 +20,14 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QProcess>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QUrl>
 
 #include <sys/stat.h>
 
@@ -363,6 +365,82 @@ private slots:
                                             "recorded: please try again later.")});
         QVERIFY(!a.form->cmdClockInOut->isEnabled());
         QCOMPARE(empty->count(), 0);
+    }
+
+    // A station that has worked with its server starts while the server is away: with the
+    // names and settings it cached, punching into its queue, and sending it once the server is
+    // back.
+    void startsWithoutServer()
+    {
+        ClockScope clock(monday(8, 0));
+        QVERIFY(station(QStringLiteral("A")).form); // worked, and cached, once
+        QVERIFY(OfflineQueue::hasCache(folder.filePath(QStringLiteral("A.zmq"))));
+        QVERIFY(!OfflineQueue::hasCache(folder.filePath(QStringLiteral("never.zmq"))));
+        QVERIFY(!QFile::exists(folder.filePath(QStringLiteral("never.zmq"))));
+        const int employees =
+            connect()->scalar(QStringLiteral("SELECT COUNT(*) FROM UserInfo")).toInt();
+        QVERIFY(employees > 5);
+        QVERIFY2(server.stop(), qPrintable(server.error()));
+
+        OpenOptions o;
+        o.password = server.password();
+        o.answerTimeoutMs = kTimeoutMs;
+        QVERIFY(!Database::open(server.address(server.port()), o));
+        o.openUnreachable = true;
+        QString error;
+        auto db = Database::open(server.address(server.port()), o, &error);
+        QVERIFY2(db, qPrintable(error));
+        QVERIFY(db->connectionLost());
+        auto q = queue(QStringLiteral("A"));
+        QVERIFY(q);
+        frmZelpunch form(*db);
+        form.nBeepPauseMs = 0;
+        form.offline = q.get();
+        QVERIFY(form.FormLoad());
+        form.ShowStation();
+        QCOMPARE(form.lblOffline->text(), QStringLiteral("Offline: the server cannot be reached"));
+        QVERIFY(form.lblOffline->isVisible());
+        QCOMPARE(form.lstName->model()->rowCount(), employees);
+        QCOMPARE(form.lstName->model()->index(0, 0).data().toString(),
+                 QStringLiteral("Adams, Ann"));
+
+        MessageScript script;
+        punch(form, QStringLiteral("105"), QStringLiteral("5"));
+        QCOMPARE(script.shown.size(), 1);
+        QCOMPARE(script.shown[0].title, QStringLiteral("Recorded Offline"));
+        QCOMPARE(form.lblOffline->text(),
+                 QStringLiteral("Offline: 1 punch waiting for the server"));
+
+        QVERIFY2(server.startAgain(), qPrintable(server.error()));
+        form.RefreshNameList();
+        QCOMPARE(q->count(), 0);
+        QVERIFY(!form.lblOffline->isVisible());
+        QVERIFY(!db->connectionLost());
+        QCOMPARE(records(),
+                 (QList<QStringList>{{"105", monday(8, 0).toDbString(), "", "", "", "paid"}}));
+    }
+
+    // A connection opened while the server was away is checked as an opening would have been,
+    // when it is first made: a superuser login is refused then.
+    void serverCheckedAtFirstUse()
+    {
+        QVERIFY2(server.stop(), qPrintable(server.error()));
+        OpenOptions o;
+        o.password = server.password();
+        o.answerTimeoutMs = kTimeoutMs;
+        o.openUnreachable = true;
+        auto db = Database::open(server.address(server.port()), o);
+        QVERIFY(db && db->connectionLost());
+        QVERIFY2(server.startAgain(), qPrintable(server.error()));
+        const QString login = QUrl(server.address(server.port())).userName();
+        QVERIFY(server.runAsAdmin(QStringLiteral("ALTER ROLE %1 SUPERUSER").arg(login)));
+        const bool madeAsSuperuser = db->reconnect();
+        QVERIFY(server.runAsAdmin(QStringLiteral("ALTER ROLE %1 NOSUPERUSER").arg(login)));
+        QVERIFY(!madeAsSuperuser);
+        QVERIFY(db->lastErrorText().contains(QLatin1String("is a superuser")));
+        QVERIFY(db->connectionLost());
+        QVERIFY2(db->reconnect(), qPrintable(db->lastErrorText()));
+        QVERIFY(db->scalar(QStringLiteral("SELECT COUNT(*) FROM FingerType")).toInt() > 0);
     }
 
     // A station killed while punches wait: they are all there after the restart, and sent.
