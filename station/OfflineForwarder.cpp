@@ -211,6 +211,10 @@ bool OfflineForwarder::forwardClockIn(const QueuedPunch& p)
     if (!m_db.execute(markClockIn(), {p.punchId, p.userId}))
         return failed();
     if (!allowed) {
+        const audit::ReasonScope reason(
+            QStringLiteral("Clock-in made at station %1 while the server could not be reached; "
+                           "the employee's schedule does not allow it at that time")
+                .arg(m_queue.stationName()));
         std::optional<OpenRecord> written;
         if (!logic.readOpenRecord(p.userId, written) || !written ||
             !m_db.execute(QStringLiteral("UPDATE HoursWorked SET NeedsReview = TRUE WHERE "

@@ -520,6 +520,28 @@ private slots:
         QCOMPARE(records(), QList<QStringList>{row("105", monday(8, 0), monday(16, 0), 480)});
     }
 
+    // A clock-in the employee's schedule would have refused is kept, marked for review, with
+    // the reason in the audit log.
+    void scheduleRefusedClockInKept()
+    {
+        ClockScope clock(monday(3, 0));
+        auto db = connect();
+        auto q = queue(QStringLiteral("A"));
+        QVERIFY(db && q);
+        QVERIFY(q->enqueue(QStringLiteral("101"), monday(3, 0), true));
+        OfflineForwarder f(*db, *q);
+        QVERIFY2(f.forward(), qPrintable(f.lastErrorText()));
+        QCOMPARE(f.counts().flagged, 1);
+        QCOMPARE(db->scalar(QStringLiteral("SELECT COUNT(*) FROM HoursWorked WHERE UserId = "
+                                           "'101' AND NeedsReview = TRUE AND Completed = FALSE"))
+                     .toInt(),
+                 1);
+        QCOMPARE(db->scalar(QStringLiteral("SELECT COUNT(*) FROM AuditLog WHERE Reason LIKE "
+                                           "'%station A while%schedule does not allow%'"))
+                     .toInt(),
+                 1);
+    }
+
     // Two stations offline punch the same employee: the punches that do not fit are kept for
     // review, unpaid, and nothing is lost.
     void sameEmployeeOnTwoStations()

@@ -1,6 +1,6 @@
 // Renders the punch station on the demo database into the folder given as argument: the main
 // screen (at its own size and at 1024x768), a clock-in confirmation over the station, the
-// status list, review hours and the on-screen keyboard.
+// status list, review hours, the offline mark and the on-screen keyboard.
 #include "Database.h"
 #include "DemoData.h"
 #include "PunchLogic.h"
@@ -10,6 +10,7 @@
 #include "frmZelpunch.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
@@ -75,6 +76,14 @@ int main(int argc, char** argv)
     station.show();
     QApplication::processEvents();
     save(station.grab(), "frmZelpunch.png");
+
+    // The mark a station shows while punches wait for its server (drawn here on the demo file,
+    // which has no server to lose).
+    station.lblOffline->setText(QStringLiteral("Offline: 2 punches waiting for the server"));
+    station.lblOffline->show();
+    QApplication::processEvents();
+    save(station.grab(), "frmZelpunch_offline.png");
+    station.lblOffline->hide();
 
     station.resize(1024, 768);
     QApplication::processEvents();
