@@ -10,9 +10,9 @@
 #include "frmZelpunch.h"
 
 #include <QAction>
-#include <QLabel>
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QStandardPaths>
