@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
@@ -18,6 +20,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,10 +32,11 @@ const QStringList kLocalSchema{
                    "ClockIn INTEGER NOT NULL, MaybeLanded INTEGER NOT NULL DEFAULT 0)"),
     QStringLiteral("CREATE TABLE IF NOT EXISTS Employee (UserId TEXT NOT NULL PRIMARY KEY, "
                    "Name TEXT, Password TEXT, UseFingerprint INTEGER, RestrictToSchedule INTEGER, "
-                   "LunchPunchOut INTEGER, OpenSince TEXT, TemplateId INTEGER)"),
+                   "LunchPunchOut INTEGER, OpenSince TEXT, TemplateId INTEGER, "
+                   "ListOrder INTEGER)"),
     QStringLiteral("CREATE TABLE IF NOT EXISTS Finger (TemplateId INTEGER NOT NULL PRIMARY KEY, "
                    "UserId TEXT, FingerId INTEGER, Template TEXT, ReaderType TEXT, "
-                   "ReaderPrint BLOB, Description TEXT)"),
+                   "ReaderPrint BLOB, Description TEXT, Digest TEXT)"),
     QStringLiteral("CREATE TABLE IF NOT EXISTS Setting (Name TEXT NOT NULL PRIMARY KEY, Value)"),
 };
 
@@ -40,6 +44,8 @@ const QStringList kLocalSchema{
 const QList<std::array<const char*, 3>> kAddedColumns{
     {"Employee", "TemplateId", "INTEGER"},
     {"Finger", "Description", "TEXT"},
+    {"Finger", "Digest", "TEXT"},
+    {"Employee", "ListOrder", "INTEGER"},
 };
 
 // Only a hash of ours is ever cached: a value of any other form would be a password in clear.
@@ -161,54 +167,196 @@ bool OfflineQueue::exec(const QString& sql, const QVariantList& binds)
     return true;
 }
 
+namespace {
+
+// A row's values as one text, the same whichever engine or driver read them: a changed row is
+// one whose text changed.
+QString rowText(const QVariantList& values)
+{
+    QStringList parts;
+    for (const QVariant& v : values) {
+        if (v.isNull())
+            parts << QStringLiteral("\x01");
+        else if (v.typeId() == QMetaType::Bool)
+            parts << (v.toBool() ? QStringLiteral("1") : QStringLiteral("0"));
+        else if (v.typeId() == QMetaType::QByteArray)
+            parts << QString::fromLatin1(v.toByteArray().toHex());
+        else
+            parts << v.toString();
+    }
+    return parts.join(QChar(0x1f));
+}
+
+// Fingers as they travel: TemplateId, UserId, FingerId, Template, ReaderType, ReaderPrint,
+// Description.
+const QString kServerFingers = QStringLiteral(
+    "SELECT t.TemplateId, t.UserId, t.FingerId, t.Template, t.ReaderType, t.ReaderPrint, "
+    "f.Description FROM Template t LEFT JOIN FingerType f ON t.FingerId = f.FingerId");
+// A server digests its fingers itself, so an unchanged finger never travels again.
+const QString kServerFingerDigests =
+    QStringLiteral("SELECT t.TemplateId, md5(ROW(t.UserId, t.FingerId, t.Template, t.ReaderType, "
+                   "t.ReaderPrint, f.Description)::text) FROM Template t LEFT JOIN FingerType f ON "
+                   "t.FingerId = f.FingerId");
+// Beyond this many changed fingers, one read of them all beats a read for each.
+constexpr int kFingersReadOneByOne = 64;
+
+// Reads every row of a statement before anything else runs on the connection: a server
+// connection reading row by row loses the rest of a read when another statement starts.
+bool readAll(Database& db, const QString& sql, const QVariantList& binds,
+             const std::function<void(const QSqlQuery&)>& take)
+{
+    QSqlQuery q;
+    if (!db.query(q, sql, binds))
+        return false;
+    while (q.next())
+        take(q);
+    const bool whole = q.lastError().type() == QSqlError::NoError;
+    q.finish();
+    return whole;
+}
+
+QVariantList columns(const QSqlQuery& q, int n)
+{
+    QVariantList row;
+    for (int i = 0; i < n; ++i)
+        row << q.value(i);
+    return row;
+}
+
+} // namespace
+
 bool OfflineQueue::refreshCache(Database& server)
 {
-    QSqlQuery config, users, open, fingers;
-    // The employees in the order the station lists them (the cache's rows keep it).
-    if (!server.query(config, QStringLiteral("SELECT UserDigits, AdminPassword FROM Config")) ||
-        !config.next() ||
-        !server.query(users, QStringLiteral("SELECT UserId, Name, Password, UseFingerprint, "
-                                            "RestrictToSchedule, LunchPunchOut, TemplateId FROM "
-                                            "UserInfo ORDER BY Name")) ||
-        !server.query(open, QStringLiteral("SELECT UserId, TimeIn FROM HoursWorked WHERE "
-                                           "Type = 0 AND Completed = FALSE")) ||
-        !server.query(fingers, QStringLiteral("SELECT Template.TemplateId, Template.UserId, "
-                                              "Template.FingerId, Template.Template, "
-                                              "Template.ReaderType, Template.ReaderPrint, "
-                                              "FingerType.Description FROM Template LEFT JOIN "
-                                              "FingerType ON Template.FingerId = "
-                                              "FingerType.FingerId")))
-        return fail(server.lastErrorText());
+    m_refreshWrites = 0;
+    // What the server holds now, each read taken whole.
+    QVariantList serverConfig;
+    QList<QVariantList> users;
+    QHash<QString, QString> openSince;
+    QHash<qint64, QString> serverDigests;
+    QList<QVariantList> fetched;
+    const bool digestsOnServer = server.engine() == Engine::PostgreSQL;
+    bool ok =
+        readAll(server, QStringLiteral("SELECT UserDigits, AdminPassword FROM Config"), {},
+                [&](const QSqlQuery& q) { serverConfig = columns(q, 2); }) &&
+        readAll(server,
+                QStringLiteral("SELECT UserId, Name, Password, UseFingerprint, "
+                               "RestrictToSchedule, LunchPunchOut, TemplateId FROM UserInfo "
+                               "ORDER BY Name"),
+                {}, [&](const QSqlQuery& q) { users << columns(q, 7); }) &&
+        readAll(
+            server,
+            QStringLiteral("SELECT UserId, TimeIn FROM HoursWorked WHERE Type = 0 AND "
+                           "Completed = FALSE"),
+            {}, [&](const QSqlQuery& q) {
+                openSince.insert(
+                    q.value(0).toString(),
+                    DateTime::fromVariant(q.value(1)).value_or(DateTime::noTime()).toDbString());
+            });
+    if (ok && digestsOnServer)
+        ok = readAll(server, kServerFingerDigests, {}, [&](const QSqlQuery& q) {
+            serverDigests.insert(q.value(0).toLongLong(), q.value(1).toString());
+        });
+    else if (ok)
+        ok = readAll(server, kServerFingers, {}, [&](const QSqlQuery& q) {
+            const QVariantList row = columns(q, 7);
+            serverDigests.insert(
+                row[0].toLongLong(),
+                QString::fromLatin1(
+                    QCryptographicHash::hash(rowText(row).toUtf8(), QCryptographicHash::Md5)
+                        .toHex()));
+            fetched << row;
+        });
+    if (!ok || serverConfig.isEmpty())
+        return fail(ok ? QStringLiteral("The server's configuration is missing.")
+                       : server.lastErrorText());
+
+    // What the cache holds.
+    QHash<QString, QString> cachedUsers;
+    QHash<qint64, QString> cachedDigests;
+    QSqlQuery local(m_db);
+    if (!local.exec(QStringLiteral("SELECT UserId, Name, Password, UseFingerprint, "
+                                   "RestrictToSchedule, LunchPunchOut, TemplateId, OpenSince, "
+                                   "ListOrder FROM Employee")))
+        return fail(local.lastError().text());
+    while (local.next())
+        cachedUsers.insert(local.value(0).toString(), rowText(columns(local, 9).mid(1)));
+    if (!local.exec(QStringLiteral("SELECT TemplateId, Digest FROM Finger")))
+        return fail(local.lastError().text());
+    while (local.next())
+        cachedDigests.insert(local.value(0).toLongLong(), local.value(1).toString());
+    local.finish();
+    const std::optional<CachedConfig> cachedConfig = config();
+
+    // The fingers new or changed since; a server sends only those.
+    QSet<qint64> changedFingers;
+    for (auto it = serverDigests.cbegin(); it != serverDigests.cend(); ++it)
+        if (cachedDigests.value(it.key()) != it.value())
+            changedFingers.insert(it.key());
+    if (digestsOnServer && !changedFingers.isEmpty()) {
+        auto keep = [&](const QSqlQuery& q) {
+            if (changedFingers.contains(q.value(0).toLongLong()))
+                fetched << columns(q, 7);
+        };
+        if (changedFingers.size() > kFingersReadOneByOne)
+            ok = readAll(server, kServerFingers, {}, keep);
+        for (auto it = changedFingers.cbegin();
+             ok && changedFingers.size() <= kFingersReadOneByOne && it != changedFingers.cend();
+             ++it)
+            ok = readAll(server, kServerFingers + QStringLiteral(" WHERE t.TemplateId = ?"), {*it},
+                         keep);
+        if (!ok)
+            return fail(server.lastErrorText());
+    }
+
+    // Only what changed is written: most refreshes write nothing at all.
+    QList<std::pair<QString, QVariantList>> writes;
+    const QVariant adminHash = cachedHash(serverConfig[1]);
+    if (!cachedConfig || cachedConfig->userDigits != serverConfig[0].toInt() ||
+        rowText({cachedConfig->adminPassword}) != rowText({adminHash}))
+        writes.append({QStringLiteral("INSERT OR REPLACE INTO Setting (Name, Value) VALUES "
+                                      "('UserDigits', ?), ('AdminPassword', ?)"),
+                       {serverConfig[0], adminHash}});
+    QSet<QString> onServer;
+    for (int i = 0; i < users.size(); ++i) {
+        const QVariantList& u = users[i];
+        const QString userId = u[0].toString();
+        onServer.insert(userId);
+        const QVariant open = openSince.contains(userId) ? QVariant(openSince.value(userId))
+                                                         : QVariant(QMetaType(QMetaType::QString));
+        const QVariantList values{
+            u[1], cachedHash(u[2]), u[3].toBool(), u[4].toBool(), u[5], u[6], open, i};
+        if (cachedUsers.value(userId) != rowText(values))
+            writes.append({QStringLiteral("INSERT OR REPLACE INTO Employee (UserId, Name, "
+                                          "Password, UseFingerprint, RestrictToSchedule, "
+                                          "LunchPunchOut, TemplateId, OpenSince, ListOrder) "
+                                          "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                           QVariantList{userId} + values});
+    }
+    for (auto it = cachedUsers.cbegin(); it != cachedUsers.cend(); ++it)
+        if (!onServer.contains(it.key()))
+            writes.append({QStringLiteral("DELETE FROM Employee WHERE UserId = ?"), {it.key()}});
+    for (const QVariantList& f : std::as_const(fetched))
+        if (changedFingers.contains(f[0].toLongLong()))
+            writes.append({QStringLiteral("INSERT OR REPLACE INTO Finger (TemplateId, UserId, "
+                                          "FingerId, Template, ReaderType, ReaderPrint, "
+                                          "Description, Digest) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                           f + QVariantList{serverDigests.value(f[0].toLongLong())}});
+    for (auto it = cachedDigests.cbegin(); it != cachedDigests.cend(); ++it)
+        if (!serverDigests.contains(it.key()))
+            writes.append({QStringLiteral("DELETE FROM Finger WHERE TemplateId = ?"), {it.key()}});
+    m_refreshWrites = int(writes.size());
+    if (writes.isEmpty())
+        return true;
 
     if (!m_db.transaction())
         return fail(m_db.lastError().text());
-    bool ok = exec(QStringLiteral("DELETE FROM Employee")) &&
-              exec(QStringLiteral("DELETE FROM Finger")) &&
-              exec(QStringLiteral("DELETE FROM Setting")) &&
-              exec(QStringLiteral("INSERT INTO Setting (Name, Value) VALUES ('UserDigits', ?), "
-                                  "('AdminPassword', ?)"),
-                   {config.value(0), cachedHash(config.value(1))});
-    while (ok && users.next())
-        ok = exec(QStringLiteral("INSERT INTO Employee (UserId, Name, Password, UseFingerprint, "
-                                 "RestrictToSchedule, LunchPunchOut, TemplateId) VALUES (?, ?, ?, "
-                                 "?, ?, ?, ?)"),
-                  {users.value(0), users.value(1), cachedHash(users.value(2)),
-                   users.value(3).toBool(), users.value(4).toBool(), users.value(5),
-                   users.value(6)});
-    while (ok && open.next())
-        ok = exec(QStringLiteral("UPDATE Employee SET OpenSince = ? WHERE UserId = ?"),
-                  {DateTime::fromVariant(open.value(1)).value_or(DateTime::noTime()).toDbValue(),
-                   open.value(0)});
-    while (ok && fingers.next())
-        ok = exec(QStringLiteral("INSERT INTO Finger (TemplateId, UserId, FingerId, Template, "
-                                 "ReaderType, ReaderPrint, Description) VALUES (?, ?, ?, ?, ?, "
-                                 "?, ?)"),
-                  {fingers.value(0), fingers.value(1), fingers.value(2), fingers.value(3),
-                   fingers.value(4), fingers.value(5), fingers.value(6)});
+    for (auto it = writes.cbegin(); ok && it != writes.cend(); ++it)
+        ok = exec(it->first, it->second);
     if (!ok || !m_db.commit()) {
         if (ok)
             m_error = m_db.lastError().text();
         m_db.rollback();
+        m_refreshWrites = 0;
         return false;
     }
     return true;
@@ -256,7 +404,7 @@ std::optional<CachedConfig> OfflineQueue::config()
 bool OfflineQueue::names(std::vector<EmployeeName>& out)
 {
     QSqlQuery q(m_db);
-    if (!q.exec(QStringLiteral("SELECT UserId, Name FROM Employee ORDER BY rowid")))
+    if (!q.exec(QStringLiteral("SELECT UserId, Name FROM Employee ORDER BY ListOrder, UserId")))
         return fail(q.lastError().text());
     out.clear();
     while (q.next())

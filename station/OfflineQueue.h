@@ -72,9 +72,13 @@ public:
     QString stationName() const { return m_station; }
     void setStationName(const QString& name) { m_station = name; }
 
-    // Replaces the cached employees, their open records and their fingerprint templates with
-    // what the server holds now, in one local transaction. False: the old cache stays.
+    // Brings the cached configuration, employees, open records and fingerprint templates up to
+    // what the server holds now, in one local transaction that writes only the rows that
+    // changed (none, on most refreshes). A server sends digests of its fingers, and the whole
+    // finger only when it is new or changed. False: the old cache stays.
     bool refreshCache(Database& server);
+    // The rows the last refresh wrote or removed.
+    int lastRefreshWrites() const { return m_refreshWrites; }
     std::optional<CachedEmployee> employee(const QString& userId);
     // The cached configuration; nullopt before the first refresh.
     std::optional<CachedConfig> config();
@@ -107,4 +111,5 @@ private:
     QString m_path;
     QString m_station;
     QString m_error;
+    int m_refreshWrites = 0;
 };

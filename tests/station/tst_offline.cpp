@@ -4,6 +4,7 @@
 // the test stops and starts: the shared test server is never stopped.
 #include "Devices.h"
 #include "Doubles.h"
+#include "EmployeeNames.h"
 #include "HoldingProxy.h"
 #include "OfflineForwarder.h"
 #include "OfflineQueue.h"
@@ -231,6 +232,68 @@ private slots:
         QVERIFY(!q->nextIsClockIn(QStringLiteral("999")));
         QCOMPARE(q->nextIsClockIn(QStringLiteral("105")), std::optional<bool>(false));
         QCOMPARE(q->nextIsClockIn(QStringLiteral("108")), std::optional<bool>(true));
+    }
+
+    // The cache follows the server, writing only what changed: nothing at all when nothing
+    // did. On a server connection that reads row by row, too.
+    void cacheFollowsTheServer_data() { addEngineRows(); }
+    void cacheFollowsTheServer()
+    {
+        ZEL_SCRATCH(scratch);
+        auto db = scratch.open();
+        QVERIFY(db);
+        fillStation(*db);
+        auto q = queue(QStringLiteral("follow"));
+        QVERIFY(q);
+        auto names = [&] {
+            std::vector<EmployeeName> out;
+            QStringList ids;
+            if (q->names(out))
+                for (const EmployeeName& n : out)
+                    ids << n.userId;
+            return ids;
+        };
+        auto fingerTexts = [&](const char* id) {
+            QStringList out;
+            for (const StoredFinger& f : q->fingers(QString::fromLatin1(id)))
+                out << QStringLiteral("%1 %2 %3")
+                           .arg(f.fingerName, f.templateText, QString::fromLatin1(f.readerPrint));
+            return out;
+        };
+        QVERIFY2(q->refreshCache(*db), qPrintable(q->lastError()));
+        const QStringList first = names();
+        QCOMPARE(first.size(), 7);
+        QCOMPARE(fingerTexts("107"), (QStringList{"Right Index x ", "Left Index y "}));
+        QVERIFY(q->refreshCache(*db));
+        QCOMPARE(q->lastRefreshWrites(), 0);
+
+        // A renamed employee moves in the list, one leaves, a finger is enrolled again in its
+        // own row, another removed, and someone clocks in.
+        QVERIFY(db->execute(QStringLiteral("UPDATE UserInfo SET Name = 'Zimmer, Zoe' WHERE "
+                                           "UserId = '101'")));
+        QVERIFY(db->execute(QStringLiteral("DELETE FROM UserInfo WHERE UserId = '106'")));
+        QVERIFY(db->execute(QStringLiteral("UPDATE Template SET Template = 'z', ReaderPrint = ? "
+                                           "WHERE UserId = '107' AND FingerId = 7"),
+                            {QByteArray("print")}));
+        QVERIFY(db->execute(QStringLiteral("DELETE FROM Template WHERE UserId = '107' AND "
+                                           "FingerId = 2")));
+        QVERIFY(!q->employee(QStringLiteral("104"))->openSince);
+        QCOMPARE(PunchLogic(*db).clockIn(QStringLiteral("104"), monday(8, 0), false),
+                 PunchLogic::Outcome::Written);
+        QVERIFY2(q->refreshCache(*db), qPrintable(q->lastError()));
+        QVERIFY(q->lastRefreshWrites() > 0);
+        QStringList expected = first;
+        expected.removeAll(QStringLiteral("106"));
+        expected.removeAll(QStringLiteral("101"));
+        expected << QStringLiteral("101");
+        QCOMPARE(names(), expected);
+        QVERIFY(!q->employee(QStringLiteral("106")));
+        QCOMPARE(q->employee(QStringLiteral("101"))->name, QStringLiteral("Zimmer, Zoe"));
+        QCOMPARE(fingerTexts("107"), QStringList{"Left Index z print"});
+        QCOMPARE(q->cachedTemplates(), 1);
+        QCOMPARE(q->employee(QStringLiteral("104"))->openSince, std::optional(monday(8, 0)));
+        QVERIFY(q->refreshCache(*db));
+        QCOMPARE(q->lastRefreshWrites(), 0);
     }
 
     // The server stops during a run of punches on two stations and starts again: every punch

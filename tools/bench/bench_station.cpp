@@ -8,16 +8,20 @@
 // statements with the same values and transaction shape, each prepared once on a connection with
 // the same engine settings; on SQLite also through the C API. Station and bare runs alternate
 // punch by punch, so both meet the same machine load. Each line prints the median, the 99th
-// percentile and the ratio of the medians.
+// percentile and the ratio of the medians. "offline cache" is the copy of employees, open
+// records and fingerprint templates (two fingers for every third employee) that a station on a
+// server keeps in its queue file, taken at each refresh.
 #include "Audit.h"
 #include "Clock.h"
 #include "Database.h"
 #include "DateTime.h"
 #include "EmployeeNames.h"
+#include "OfflineQueue.h"
 #include "Passwords.h"
 #include "PunchLogic.h"
 #include "Schedule.h"
 #include "StationSql.h"
+#include "TemplateText.h"
 #include "TestSupport.h"
 #include "TimeCalc.h"
 
@@ -25,6 +29,7 @@
 #include <QElapsedTimer>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTemporaryDir>
 #include <QTextStream>
 #include <algorithm>
 #include <functional>
@@ -37,6 +42,7 @@ constexpr int kEmployees = 6000;
 constexpr int kRounds = 300; // clock-in and clock-out pairs per runner
 constexpr int kWarmRounds = 20;
 constexpr int kRefreshes = 40;
+constexpr int kCacheRefreshes = 10;
 
 QString employeeId(int n)
 {
@@ -114,6 +120,17 @@ bool fill(Database& db, int records, QString& error)
                         {employeeId(n),
                          QStringLiteral("Employee %1").arg(n, 4, 10, QLatin1Char('0')), password}))
             return fail(QStringLiteral("UserInfo"));
+    // Two enrolled fingers for every third employee, as big as the reader makes them.
+    QVector<qint16> values(kTemplateValues);
+    for (int i = 0; i < kTemplateValues; ++i)
+        values[i] = qint16((i * 37) % 1000);
+    const QString templateText = TemplateToText(values);
+    for (int n = 0; n < kEmployees; n += 3)
+        for (int finger : {2, 7})
+            if (!db.execute(QStringLiteral("INSERT INTO Template (UserId, FingerId, Template) "
+                                           "VALUES (?, ?, ?)"),
+                            {employeeId(n), finger, templateText}))
+                return fail(QStringLiteral("Template"));
     // Completed history reaching back from the benchmark's day, spread over all employees.
     const QString history =
         db.engine() == Engine::SQLite
@@ -402,6 +419,7 @@ struct Figures
 {
     Sample stationIn, stationOut, qtIn, qtOut, cIn, cOut;
     Sample stationRefresh, qtRefresh, cRefresh;
+    Sample cacheRefresh; // the offline queue's copy of employees, open records and fingers
 };
 
 // The station's punch as a completed ID and the Clock button run it.
@@ -547,6 +565,31 @@ bool measure(const QString& engine, int records, Figures& f, QTextStream& out)
         out << "the name list read " << model.count() << " employees" << Qt::endl;
         return false;
     }
+
+    // The copy a station on a server takes at each refresh for the times the server is away.
+    QTemporaryDir folder;
+    auto queue = OfflineQueue::open(folder.filePath(QStringLiteral("bench.zmq")), &error);
+    if (!queue) {
+        out << error << Qt::endl;
+        return false;
+    }
+    for (int r = 0; r < kCacheRefreshes; ++r) {
+        t.start();
+        if (!queue->refreshCache(*db)) {
+            out << "cache refresh: " << queue->lastError() << Qt::endl;
+            return false;
+        }
+        f.cacheRefresh.add(t.nsecsElapsed());
+    }
+    std::vector<EmployeeName> cached;
+    if (!queue->names(cached) || cached.size() != size_t(kEmployees)) {
+        out << "the cache holds " << cached.size() << " employees" << Qt::endl;
+        return false;
+    }
+    if (queue->cachedTemplates() != (kEmployees + 2) / 3 * 2) {
+        out << "the cache holds " << queue->cachedTemplates() << " templates" << Qt::endl;
+        return false;
+    }
     return true;
 }
 
@@ -584,6 +627,9 @@ int main(int argc, char** argv)
             line(out, "clock-out", f.stationOut, f.cOut, "C API");
             line(out, "refresh", f.stationRefresh, f.qtRefresh, "bare");
             line(out, "refresh", f.stationRefresh, f.cRefresh, "C API");
+            out << "  " << qSetFieldWidth(16) << Qt::left << "offline cache" << qSetFieldWidth(0)
+                << "station " << f.cacheRefresh.median() << " ms (p99 " << f.cacheRefresh.p99()
+                << ")" << Qt::endl;
         }
     }
     return ok ? 0 : 1;
