@@ -77,6 +77,16 @@ bool OfflineForwarder::forward()
     return m_queue.count() == 0;
 }
 
+bool OfflineForwarder::catchUp()
+{
+    const bool sent = forward();
+    if (sent && !m_queue.refreshCache(m_db))
+        qWarning("%s", qPrintable(m_queue.lastError()));
+    if (!m_db.connectionLost())
+        reportStatus();
+    return sent;
+}
+
 bool OfflineForwarder::exists(const QString& sql, const QVariantList& binds, bool& found)
 {
     QSqlQuery q;
