@@ -137,8 +137,9 @@ void check(const Run& run, const Acks& acks, Tally& t)
             r.review && r.punchIn.isEmpty() && acks.queued.contains(r.punchOut) && r.in == r.out;
         if (!keptClockOut)
             ++ins[{r.user, r.in.toDbString()}];
-        // Flagged records are never open but for a clock-in written alone: two open records are
-        // wrong whatever their flags.
+        // A kept punch that fits nothing is stored closed; a kept clock-in the schedule refuses
+        // is flagged but written only when none is open: two open records are wrong whatever
+        // their flags.
         if (r.completed)
             outs.insert(r.id, r.out.toDbString());
         else
