@@ -70,6 +70,31 @@ QList<int> landedOn(const QString& punchId, const Acks::Queued& p, const QList<R
     }
     return found;
 }
+// Pairs of unflagged records of one employee whose times overlap (hours paid twice), where one
+// of them holds a punch kept at a station. An open record runs on without end.
+int overlapping(const QList<Row>& rows)
+{
+    QHash<QString, QList<const Row*>> byUser;
+    for (const Row& r : rows) {
+        if (!r.review)
+            byUser[r.user] << &r;
+    }
+    auto ends = [](const Row* r) { return r->completed ? r->out : DateTime::fromDate(9999, 1, 1); };
+    int n = 0;
+    for (const QList<const Row*>& records : std::as_const(byUser)) {
+        for (int i = 0; i < records.size(); ++i) {
+            for (int j = i + 1; j < records.size(); ++j) {
+                const Row* a = records[i];
+                const Row* b = records[j];
+                const bool kept = !a->punchIn.isEmpty() || !a->punchOut.isEmpty() ||
+                                  !b->punchIn.isEmpty() || !b->punchOut.isEmpty();
+                if (kept && a->in < ends(b) && b->in < ends(a))
+                    ++n;
+            }
+        }
+    }
+    return n;
+}
 } // namespace
 
 void Acks::read(const QByteArray& output)
@@ -177,6 +202,8 @@ void check(const Run& run, const Acks& acks, Tally& t)
         else
             ++t.offline.forwarded;
     }
+    if (!acks.queued.isEmpty())
+        t.offline.overlapping = overlapping(rows);
     t.lost += t.offline.lost;
     t.doubled += t.offline.doubled;
 }

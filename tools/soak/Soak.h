@@ -74,12 +74,15 @@ struct Tally
     // The punches kept at stations while their server was away (offline phase).
     struct Offline
     {
-        int queued = 0;     // acknowledged as kept at the station
-        int forwarded = 0;  // on the server as ordinary punches
-        int flagged = 0;    // on the server, marked for review
-        int lost = 0;       // on the server neither by punch ID nor, when unanswered, by time
-        int doubled = 0;    // on the server more than once, by punch ID
-        int left = 0;       // still in a queue file when every station had stopped
+        int queued = 0;    // acknowledged as kept at the station
+        int forwarded = 0; // on the server as ordinary punches
+        int flagged = 0;   // on the server, marked for review
+        int lost = 0;      // on the server neither by punch ID nor, when unanswered, by time
+        int doubled = 0;   // on the server more than once, by punch ID
+        int left = 0;      // still in a queue file when every station had stopped
+        // Unflagged records of one employee with overlapping times, one of them sent from a
+        // queue: hours paid twice.
+        int overlapping = 0;
         int killed = 0;     // stations killed while the server was away, and started again
         int killedKept = 0; // punches waiting in their queue files when they were killed
     };
@@ -89,7 +92,8 @@ struct Tally
     bool passed() const
     {
         return lost == 0 && doubled == 0 && twoOpen == 0 && wrongTotals == 0 &&
-               offline.doubled == 0 && offline.left == 0 && integrity == QLatin1String("ok");
+               offline.doubled == 0 && offline.left == 0 && offline.overlapping == 0 &&
+               integrity == QLatin1String("ok");
     }
 };
 

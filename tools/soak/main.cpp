@@ -152,16 +152,16 @@ void printOfflineTable(const QList<Tally>& tallies)
             continue;
         if (!header) {
             print(QString());
-            print(QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9 %10")
+            print(QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9 %10 %11")
                       .arg(QStringLiteral("engine").leftJustified(10),
                            QStringLiteral("phase").leftJustified(14), QStringLiteral("   queued"),
                            QStringLiteral("   forwarded"), QStringLiteral(" flagged"),
                            QStringLiteral(" lost"), QStringLiteral("doubled"),
-                           QStringLiteral("still queued"), QStringLiteral("killed"),
-                           QStringLiteral("kept by killed")));
+                           QStringLiteral("still queued"), QStringLiteral("overlapping"),
+                           QStringLiteral("killed"), QStringLiteral("kept by killed")));
             header = true;
         }
-        print(QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9 %10")
+        print(QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9 %10 %11")
                   .arg(t.engine.leftJustified(10), t.phase.leftJustified(14))
                   .arg(t.offline.queued, 9)
                   .arg(t.offline.forwarded, 12)
@@ -169,6 +169,7 @@ void printOfflineTable(const QList<Tally>& tallies)
                   .arg(t.offline.lost, 5)
                   .arg(t.offline.doubled, 7)
                   .arg(t.offline.left, 12)
+                  .arg(t.offline.overlapping, 11)
                   .arg(t.offline.killed, 6)
                   .arg(t.offline.killedKept, 14));
     }
