@@ -26,11 +26,12 @@ QString clockOutWritten()
     return QStringLiteral("SELECT HoursWorkedId FROM HoursWorked WHERE UserId = ? AND Type = 0 "
                           "AND TimeIn <= ? AND TimeOut = ?");
 }
-// A completed record of the employee that spans the moment: a clock-in there would overlap it.
-QString recordSpanning()
+// A completed record of the employee that ends after the moment: a clock-in there would overlap
+// it, or open a record that the next clock-out closes after it.
+QString recordEndingAfter()
 {
     return QStringLiteral("SELECT HoursWorkedId FROM HoursWorked WHERE UserId = ? AND Type = 0 "
-                          "AND TimeIn <= ? AND TimeOut > ?");
+                          "AND TimeOut > ?");
 }
 QString employeeRow()
 {
@@ -75,6 +76,16 @@ bool OfflineForwarder::forward()
             return false;
     }
     return m_queue.count() == 0;
+}
+
+bool OfflineForwarder::catchUp()
+{
+    const bool sent = forward();
+    if (sent && !m_queue.refreshCache(m_db))
+        qWarning("%s", qPrintable(m_queue.lastError()));
+    if (!m_db.connectionLost())
+        reportStatus();
+    return sent;
 }
 
 bool OfflineForwarder::exists(const QString& sql, const QVariantList& binds, bool& found)
@@ -186,14 +197,13 @@ bool OfflineForwarder::forwardClockIn(const QueuedPunch& p)
 {
     PunchLogic logic(m_db);
     std::optional<OpenRecord> open;
-    bool spanned = false, known = false;
+    bool later = false, known = false;
     PunchEmployee e;
     if (!logic.readOpenRecord(p.userId, open) ||
-        !exists(recordSpanning(), {p.userId, p.moment.toDbValue(), p.moment.toDbValue()},
-                spanned) ||
+        !exists(recordEndingAfter(), {p.userId, p.moment.toDbValue()}, later) ||
         !readEmployee(p.userId, e, known))
         return failed();
-    if (open || spanned || !known)
+    if (open || later || !known)
         return storeForReview(p);
 
     // The schedule is checked now, on the server's data. A clock-in the schedule would have

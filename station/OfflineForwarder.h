@@ -31,6 +31,10 @@ public:
     bool forward();
     // Writes this station's queue count to the server, for the operators.
     bool reportStatus();
+    // What a station does whenever its server may be back: forwards the queue, takes a fresh
+    // cache once the queue is empty (only then: a punch still queued would count twice) and
+    // reports its queue count. True when nothing is left queued.
+    bool catchUp();
 
     Counts counts() const { return m_counts; }
     QString lastErrorText() const { return m_error; }

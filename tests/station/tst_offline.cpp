@@ -606,9 +606,17 @@ private slots:
     }
 
     // Two stations offline punch the same employee: the punches that do not fit are kept for
-    // review, unpaid, and nothing is lost.
+    // review, unpaid, and nothing is lost, whichever station sends first: an earlier clock-in
+    // sent second must not open a record that its clock-out closes across the other one.
+    void sameEmployeeOnTwoStations_data()
+    {
+        QTest::addColumn<bool>("earlierFirst");
+        QTest::newRow("earlier station first") << true;
+        QTest::newRow("later station first") << false;
+    }
     void sameEmployeeOnTwoStations()
     {
+        QFETCH(bool, earlierFirst);
         ClockScope clock(monday(8, 0));
         auto db = connect();
         auto a = queue(QStringLiteral("A"));
@@ -623,18 +631,26 @@ private slots:
             QVERIFY(q->enqueue(QStringLiteral("105"), out, false));
         }
         OfflineForwarder fa(*db, *a), fb(*db, *b);
-        QVERIFY(fa.forward());
-        QVERIFY(fb.forward());
-        QCOMPARE(fa.counts().written, 2);
-        QCOMPARE(fb.counts().flagged, 2);
-        QCOMPARE(records(),
-                 (QList<QStringList>{row("105", monday(8, 0), monday(16, 0), 480),
-                                     row("105", monday(8, 5), monday(8, 5), 0, true),
-                                     row("105", monday(16, 5), monday(16, 5), 0, true)}));
+        OfflineForwarder& first = earlierFirst ? fa : fb;
+        OfflineForwarder& second = earlierFirst ? fb : fa;
+        QVERIFY(first.forward());
+        QVERIFY(second.forward());
+        QCOMPARE(first.counts().written, 2);
+        QCOMPARE(second.counts().flagged, 2);
+        const QList<QStringList> expected =
+            earlierFirst ? QList<QStringList>{row("105", monday(8, 0), monday(16, 0), 480),
+                                              row("105", monday(8, 5), monday(8, 5), 0, true),
+                                              row("105", monday(16, 5), monday(16, 5), 0, true)}
+                         : QList<QStringList>{row("105", monday(8, 0), monday(8, 0), 0, true),
+                                              row("105", monday(8, 5), monday(16, 5), 480),
+                                              row("105", monday(16, 0), monday(16, 0), 0, true)};
+        QCOMPARE(records(), expected);
         QCOMPARE(punchIds(), 4);
         // Each kept punch says why in the audit log.
         QCOMPARE(db->scalar(QStringLiteral("SELECT COUNT(*) FROM AuditLog WHERE Reason LIKE "
-                                           "'%station B while the server could not be reached%'"))
+                                           "'%station %1 while the server could not be "
+                                           "reached%'")
+                                .arg(earlierFirst ? QLatin1Char('B') : QLatin1Char('A')))
                      .toInt(),
                  2);
     }

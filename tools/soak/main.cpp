@@ -1,24 +1,21 @@
 // soak: the reliability suite. Station processes punch at once through the station's own punch
-// code, are killed at random, meet a server that restarts, and bad files are offered as
-// databases; then the database is checked against what each process acknowledged.
+// code, are killed at random, meet a server that restarts, keep punching into their queue files
+// while it is stopped, and bad files are offered as databases; then the database is checked
+// against what each process acknowledged.
 #include "Soak.h"
 
-#include "ConfigTime.h"
 #include "Database.h"
 #include "PrivateServer.h"
 #include "TestSupport.h"
-#include "TimeCalc.h"
 #include "Workplace.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
-#include <QHash>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRandomGenerator>
-#include <QSqlQuery>
 #include <QThread>
 #include <cstdio>
 #include <memory>
@@ -27,18 +24,13 @@ using namespace soak;
 
 namespace {
 
-struct Run
-{
-    QString location;
-    QString password;
-};
-
 struct Settings
 {
     int processes = 16;
     int punches = 10000;
     int employees = 8;
     int kills = 100;
+    int offlineMs = 30000;
 };
 
 bool seed(const Run& run, int employees, QString* error)
@@ -69,102 +61,6 @@ QProcess* startWorker(const Run& run, qint64 startMs, int punches, int employees
               QString::number(punches), QString::number(employees),
               QString::number(QRandomGenerator::global()->generate())});
     return p;
-}
-
-// The punches a process reported, from its output.
-struct Acks
-{
-    QHash<QPair<QString, QString>, int> ins; // user, time in -> times acknowledged
-    QHash<qint64, QString> outs;             // record -> time out
-    int refused = 0;
-    int lines = 0;
-    void read(const QByteArray& output)
-    {
-        for (const QByteArray& raw : output.split('\n')) {
-            const QStringList f = QString::fromUtf8(raw).split(QLatin1Char(' '));
-            if (f.isEmpty() || f[0].isEmpty())
-                continue;
-            // A line cut by a kill is no acknowledgement.
-            if (f[0] == QLatin1String("IN") && f.size() == 3)
-                ++ins[{f[1], QString(f[2]).replace(QLatin1Char('T'), QLatin1Char(' '))}];
-            else if (f[0] == QLatin1String("OUT") && f.size() == 5)
-                outs.insert(f[1].toLongLong(),
-                            QString(f[3]).replace(QLatin1Char('T'), QLatin1Char(' ')));
-            else if (f[0] == QLatin1String("REFUSED"))
-                ++refused;
-            else
-                continue;
-            ++lines;
-        }
-    }
-};
-
-// Compares the database with the acknowledgements; crash: processes died, so a punch saved
-// but never acknowledged is allowed.
-void check(const Run& run, const Acks& acks, Tally& t)
-{
-    OpenOptions o;
-    o.password = run.password;
-    QString error;
-    auto db = Database::open(run.location, o, &error);
-    if (!db) {
-        t.integrity = error;
-        return;
-    }
-    if (db->engine() == Engine::SQLite) {
-        const QString verdict = db->scalar(QStringLiteral("PRAGMA integrity_check")).toString();
-        if (verdict != QLatin1String("ok"))
-            t.integrity = verdict;
-    }
-    QHash<QPair<QString, QString>, int> ins;
-    QHash<qint64, QString> outs;
-    QHash<QString, int> open;
-    QSqlQuery q;
-    if (!db->query(q, QStringLiteral("SELECT HoursWorkedId, UserId, TimeIn, TimeOut, Completed, "
-                                     "TotalTime FROM HoursWorked WHERE Type = 0"))) {
-        t.integrity = db->lastErrorText();
-        return;
-    }
-    struct Row
-    {
-        DateTime in, out;
-        QVariant total;
-    };
-    QList<Row> completed;
-    while (q.next()) {
-        const QString user = q.value(1).toString();
-        const DateTime in = DateTime::fromVariant(q.value(2)).value_or(DateTime::noTime());
-        ++ins[{user, in.toDbString()}];
-        if (q.value(4).toBool()) {
-            const DateTime out = DateTime::fromVariant(q.value(3)).value_or(DateTime::noTime());
-            outs.insert(q.value(0).toLongLong(), out.toDbString());
-            completed << Row{in, out, q.value(5)};
-        } else {
-            ++open[user];
-        }
-    }
-    q.finish();
-    for (int n : std::as_const(open))
-        t.twoOpen += n > 1 ? 1 : 0;
-    for (auto it = acks.ins.cbegin(); it != acks.ins.cend(); ++it) {
-        const int saved = ins.value(it.key());
-        t.lost += qMax(0, it.value() - saved);
-    }
-    for (auto it = ins.cbegin(); it != ins.cend(); ++it) {
-        const int acked = acks.ins.value(it.key());
-        // One record per punch: a second one of the same employee and moment is a double.
-        t.doubled += qMax(0, it.value() - qMax(acked, 1));
-        if (acked == 0)
-            ++t.unacknowledged;
-    }
-    for (auto it = acks.outs.cbegin(); it != acks.outs.cend(); ++it)
-        t.lost += outs.value(it.key()) == it.value() ? 0 : 1;
-    for (const Row& r : std::as_const(completed)) {
-        if (r.total.isNull())
-            continue;
-        const QVariant expected = storedWorkMinutes(nWorkedMinutes(*db, r.in, r.out));
-        t.wrongTotals += expected.toLongLong() == r.total.toLongLong() ? 0 : 1;
-    }
 }
 
 // N processes at once, then the check; restart (when given) is run while they punch.
@@ -247,6 +143,38 @@ void print(const QString& line)
     std::fflush(stdout);
 }
 
+// The punches the stations kept while their server was away, and where they ended.
+void printOfflineTable(const QList<Tally>& tallies)
+{
+    bool header = false;
+    for (const Tally& t : tallies) {
+        if (!t.hasOffline)
+            continue;
+        if (!header) {
+            print(QString());
+            print(QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9 %10 %11")
+                      .arg(QStringLiteral("engine").leftJustified(10),
+                           QStringLiteral("phase").leftJustified(14), QStringLiteral("   queued"),
+                           QStringLiteral("   forwarded"), QStringLiteral(" flagged"),
+                           QStringLiteral(" lost"), QStringLiteral("doubled"),
+                           QStringLiteral("still queued"), QStringLiteral("overlapping"),
+                           QStringLiteral("killed"), QStringLiteral("kept by killed")));
+            header = true;
+        }
+        print(QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9 %10 %11")
+                  .arg(t.engine.leftJustified(10), t.phase.leftJustified(14))
+                  .arg(t.offline.queued, 9)
+                  .arg(t.offline.forwarded, 12)
+                  .arg(t.offline.flagged, 8)
+                  .arg(t.offline.lost, 5)
+                  .arg(t.offline.doubled, 7)
+                  .arg(t.offline.left, 12)
+                  .arg(t.offline.overlapping, 11)
+                  .arg(t.offline.killed, 6)
+                  .arg(t.offline.killedKept, 14));
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -255,12 +183,15 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments();
     if (args.size() > 1 && args[1] == QLatin1String("worker"))
         return runWorker(args.mid(2));
+    if (args.size() > 1 && args[1] == QLatin1String("offline-worker"))
+        return runOfflineWorker(args.mid(2));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Reliability suite: concurrent station processes, random kills, a "
-                       "restarting server and bad files, checked against every acknowledged "
-                       "punch. PostgreSQL runs when ZELMORA_TEST_PG names a server (its "
+                       "restarting server, stations punching offline while it is stopped, and bad "
+                       "files, checked against every acknowledged punch. PostgreSQL runs when "
+                       "ZELMORA_TEST_PG names a server (its "
                        "password in ZELMORA_TEST_PG_PASSWORD)."));
     parser.addHelpOption();
     QCommandLineOption processes(QStringLiteral("processes"),
@@ -277,15 +208,20 @@ int main(int argc, char** argv)
                              QStringLiteral("k"), QStringLiteral("100"));
     QCommandLineOption shortRun(QStringLiteral("short"),
                                 QStringLiteral("A run of a minute or less: 4 x 100 punches, "
-                                               "5 kills."));
+                                               "5 kills, 3 seconds offline."));
     QCommandLineOption restart(QStringLiteral("server-restart"),
                                QStringLiteral("Also punch through restarts of a private "
-                                              "PostgreSQL cluster."));
+                                              "PostgreSQL cluster, and offline while it is "
+                                              "stopped."));
+    QCommandLineOption offline(QStringLiteral("offline-seconds"),
+                               QStringLiteral("How long the server is stopped in the offline "
+                                              "phase (30)."),
+                               QStringLiteral("s"), QStringLiteral("30"));
     QCommandLineOption engine(QStringLiteral("engine"),
                               QStringLiteral("sqlite, postgresql or both (default: every one "
                                              "configured)."),
                               QStringLiteral("engine"));
-    parser.addOptions({processes, punches, employees, kills, shortRun, restart, engine});
+    parser.addOptions({processes, punches, employees, kills, shortRun, restart, offline, engine});
     parser.process(app);
 
     Settings s;
@@ -293,11 +229,13 @@ int main(int argc, char** argv)
     s.punches = parser.value(punches).toInt();
     s.employees = parser.value(employees).toInt();
     s.kills = parser.value(kills).toInt();
+    s.offlineMs = parser.value(offline).toInt() * 1000;
     if (parser.isSet(shortRun)) {
         s.processes = parser.isSet(processes) ? s.processes : 4;
         s.punches = parser.isSet(punches) ? s.punches : 100;
         s.kills = parser.isSet(kills) ? s.kills : 5;
         s.employees = parser.isSet(employees) ? s.employees : 3;
+        s.offlineMs = parser.isSet(offline) ? s.offlineMs : 3000;
     }
     QStringList engines = ScratchDatabase::engines();
     if (parser.isSet(engine) && parser.value(engine) != QLatin1String("both"))
@@ -352,6 +290,8 @@ int main(int argc, char** argv)
                                   });
             tallies << t;
             print(row(t));
+            tallies << offlinePhase(server, s.processes, s.employees, s.offlineMs);
+            print(row(tallies.last()));
         }
     }
     print(QString());
@@ -365,6 +305,7 @@ int main(int argc, char** argv)
         print(row(t));
         passed = passed && t.passed();
     }
+    printOfflineTable(tallies);
     print(QString());
     QStringList report;
     passed = runBadFiles(report) && passed;
