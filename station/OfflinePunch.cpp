@@ -63,12 +63,7 @@ void frmZelpunch::sendQueued()
 {
     if (!offline)
         return;
-    OfflineForwarder forwarder(*db, *offline);
-    // The cache is taken only over an empty queue: a punch still queued would count twice.
-    if (forwarder.forward() && !offline->refreshCache(*db))
-        qWarning("%s", qPrintable(offline->lastError()));
-    if (!db->connectionLost())
-        forwarder.reportStatus();
+    OfflineForwarder(*db, *offline).catchUp();
     showOfflineMark();
 }
 

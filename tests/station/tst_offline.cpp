@@ -649,7 +649,7 @@ private slots:
         // Each kept punch says why in the audit log.
         QCOMPARE(db->scalar(QStringLiteral("SELECT COUNT(*) FROM AuditLog WHERE Reason LIKE "
                                            "'%station %1 while the server could not be "
-                                           "reached%'")
+                                           "reached; it does not fit%'")
                                 .arg(earlierFirst ? QLatin1Char('B') : QLatin1Char('A')))
                      .toInt(),
                  2);
