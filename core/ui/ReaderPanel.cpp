@@ -155,6 +155,10 @@ void ReaderPanel::reload()
             }
         }
     }
+    // While the database cannot be read (a station whose server is away), the employee being
+    // checked is offered all the same.
+    if (!g_suggestedUser.isEmpty() && cboEmployee->findData(g_suggestedUser) < 0)
+        cboEmployee->addItem(QStringLiteral("Employee %1").arg(g_suggestedUser), g_suggestedUser);
     const QString want = !g_suggestedUser.isEmpty() ? g_suggestedUser : previous;
     const int at = cboEmployee->findData(want);
     cboEmployee->setCurrentIndex(at >= 0 ? at : (cboEmployee->count() ? 0 : -1));
@@ -197,6 +201,13 @@ void ReaderPanel::fillFingers()
             else if (preferred < 0 && enrolled.value(id) == primary && primary)
                 preferred = cboFinger->count() - 1;
         }
+    }
+    // The same for the finger the check asks for.
+    if (user == g_suggestedUser && g_suggestedFinger > 0 &&
+        cboFinger->findData(g_suggestedFinger) < 0) {
+        cboFinger->addItem(QStringLiteral("Finger %1 - asked for").arg(g_suggestedFinger),
+                           g_suggestedFinger);
+        preferred = cboFinger->count() - 1;
     }
     cboFinger->setCurrentIndex(preferred >= 0 ? preferred : (cboFinger->count() ? 0 : -1));
     block.unblock();
