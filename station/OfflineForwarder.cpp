@@ -88,6 +88,14 @@ bool OfflineForwarder::catchUp()
     return sent;
 }
 
+bool OfflineForwarder::queueDecides(const QString& userId)
+{
+    if (m_queue.count() == 0)
+        return false;
+    catchUp();
+    return m_db.connectionLost() || m_queue.hasQueued(userId);
+}
+
 bool OfflineForwarder::exists(const QString& sql, const QVariantList& binds, bool& found)
 {
     QSqlQuery q;
@@ -209,12 +217,11 @@ bool OfflineForwarder::forwardClockIn(const QueuedPunch& p)
     // The schedule is checked now, on the server's data. A clock-in the schedule would have
     // refused is kept, and marked for review.
     const quint64 failures = m_db.failureCount();
-    int minutesOver = 0;
-    const bool allowed = logic.bAllowClockIn(e, p.moment, minutesOver);
-    const bool tardy = allowed && logic.bUserTardy(e, minutesOver, p.moment);
+    const PunchLogic::ClockInDecision decision = logic.decideClockIn(e, p.moment);
+    const bool allowed = decision.allowed;
     if (m_db.failureCount() != failures)
         return failed();
-    if (logic.clockIn(p.userId, p.moment, tardy) != PunchLogic::Outcome::Written) {
+    if (logic.clockIn(p.userId, p.moment, decision.tardy) != PunchLogic::Outcome::Written) {
         m_error = logic.lastErrorText();
         return false;
     }

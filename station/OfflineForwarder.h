@@ -35,6 +35,10 @@ public:
     // cache once the queue is empty (only then: a punch still queued would count twice) and
     // reports its queue count. True when nothing is left queued.
     bool catchUp();
+    // Before the server is asked about an employee: catches up when punches wait here, and
+    // says whether this employee's punch must be decided from the queue instead (the server
+    // still cannot be reached, or some of the employee's punches still wait).
+    bool queueDecides(const QString& userId);
 
     Counts counts() const { return m_counts; }
     QString lastErrorText() const { return m_error; }

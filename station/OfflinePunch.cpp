@@ -14,7 +14,7 @@
 bool frmZelpunch::decideOffline(const QString& userId)
 {
     const std::optional<CachedEmployee> cached = offline->employee(userId);
-    const std::optional<bool> next = offline->nextIsClockIn(userId);
+    const std::optional<bool> next = cached ? offline->nextIsClockIn(*cached) : std::nullopt;
     showOfflineMark();
     if (!cached || !next) {
         beepThree();

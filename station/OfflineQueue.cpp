@@ -155,9 +155,9 @@ bool OfflineQueue::fail(const QString& why)
     return false;
 }
 
-bool OfflineQueue::exec(const QString& sql, const QVariantList& binds)
+bool OfflineQueue::select(QSqlQuery& q, const QString& sql, const QVariantList& binds)
 {
-    QSqlQuery q(m_db);
+    q = QSqlQuery(m_db);
     if (!q.prepare(sql))
         return fail(q.lastError().text());
     for (const QVariant& v : binds)
@@ -165,6 +165,12 @@ bool OfflineQueue::exec(const QString& sql, const QVariantList& binds)
     if (!q.exec())
         return fail(q.lastError().text());
     return true;
+}
+
+bool OfflineQueue::exec(const QString& sql, const QVariantList& binds)
+{
+    QSqlQuery q;
+    return select(q, sql, binds);
 }
 
 namespace {
@@ -273,15 +279,15 @@ bool OfflineQueue::refreshCache(Database& server)
     // What the cache holds.
     QHash<QString, QString> cachedUsers;
     QHash<qint64, QString> cachedDigests;
-    QSqlQuery local(m_db);
-    if (!local.exec(QStringLiteral("SELECT UserId, Name, Password, UseFingerprint, "
-                                   "RestrictToSchedule, LunchPunchOut, TemplateId, OpenSince, "
-                                   "ListOrder FROM Employee")))
-        return fail(local.lastError().text());
+    QSqlQuery local;
+    if (!select(local, QStringLiteral("SELECT UserId, Name, Password, UseFingerprint, "
+                                      "RestrictToSchedule, LunchPunchOut, TemplateId, OpenSince, "
+                                      "ListOrder FROM Employee")))
+        return false;
     while (local.next())
         cachedUsers.insert(local.value(0).toString(), rowText(columns(local, 9).mid(1)));
-    if (!local.exec(QStringLiteral("SELECT TemplateId, Digest FROM Finger")))
-        return fail(local.lastError().text());
+    if (!select(local, QStringLiteral("SELECT TemplateId, Digest FROM Finger")))
+        return false;
     while (local.next())
         cachedDigests.insert(local.value(0).toLongLong(), local.value(1).toString());
     local.finish();
@@ -364,12 +370,13 @@ bool OfflineQueue::refreshCache(Database& server)
 
 std::optional<CachedEmployee> OfflineQueue::employee(const QString& userId)
 {
-    QSqlQuery q(m_db);
-    q.prepare(QStringLiteral("SELECT Name, Password, UseFingerprint, RestrictToSchedule, "
-                             "LunchPunchOut, OpenSince, TemplateId FROM Employee WHERE "
-                             "UserId = ?"));
-    q.addBindValue(userId);
-    if (!q.exec() || !q.next())
+    QSqlQuery q;
+    if (!select(q,
+                QStringLiteral("SELECT Name, Password, UseFingerprint, RestrictToSchedule, "
+                               "LunchPunchOut, OpenSince, TemplateId FROM Employee WHERE "
+                               "UserId = ?"),
+                {userId}) ||
+        !q.next())
         return std::nullopt;
     CachedEmployee e;
     e.userId = userId;
@@ -386,8 +393,8 @@ std::optional<CachedEmployee> OfflineQueue::employee(const QString& userId)
 
 std::optional<CachedConfig> OfflineQueue::config()
 {
-    QSqlQuery q(m_db);
-    if (!q.exec(QStringLiteral("SELECT Name, Value FROM Setting")))
+    QSqlQuery q;
+    if (!select(q, QStringLiteral("SELECT Name, Value FROM Setting")))
         return std::nullopt;
     std::optional<CachedConfig> c;
     while (q.next()) {
@@ -403,9 +410,9 @@ std::optional<CachedConfig> OfflineQueue::config()
 
 bool OfflineQueue::names(std::vector<EmployeeName>& out)
 {
-    QSqlQuery q(m_db);
-    if (!q.exec(QStringLiteral("SELECT UserId, Name FROM Employee ORDER BY ListOrder, UserId")))
-        return fail(q.lastError().text());
+    QSqlQuery q;
+    if (!select(q, QStringLiteral("SELECT UserId, Name FROM Employee ORDER BY ListOrder, UserId")))
+        return false;
     out.clear();
     while (q.next())
         out.push_back({q.value(0).toString(), q.value(1).toString()});
@@ -423,31 +430,32 @@ bool OfflineQueue::hasCache(const QString& path)
 std::optional<bool> OfflineQueue::nextIsClockIn(const QString& userId)
 {
     const std::optional<CachedEmployee> e = employee(userId);
-    if (!e)
-        return std::nullopt;
+    return e ? nextIsClockIn(*e) : std::nullopt;
+}
+
+std::optional<bool> OfflineQueue::nextIsClockIn(const CachedEmployee& e)
+{
     // The last punch queued here decides; without one, the state the server last showed.
-    QSqlQuery q(m_db);
-    q.prepare(QStringLiteral("SELECT ClockIn FROM Punch WHERE UserId = ? ORDER BY Seq DESC "
-                             "LIMIT 1"));
-    q.addBindValue(userId);
-    if (!q.exec())
+    QSqlQuery q;
+    if (!select(q,
+                QStringLiteral("SELECT ClockIn FROM Punch WHERE UserId = ? ORDER BY Seq DESC "
+                               "LIMIT 1"),
+                {e.userId}))
         return std::nullopt;
     if (q.next())
         return !q.value(0).toBool();
-    return !e->openSince.has_value();
+    return !e.openSince.has_value();
 }
 
 QList<StoredFinger> OfflineQueue::fingers(const QString& userId)
 {
     QList<StoredFinger> out;
-    QSqlQuery q(m_db);
-    q.prepare(QStringLiteral("SELECT TemplateId, FingerId, Description, Template, ReaderType, "
-                             "ReaderPrint FROM Finger WHERE UserId = ? ORDER BY FingerId"));
-    q.addBindValue(userId);
-    if (!q.exec()) {
-        fail(q.lastError().text());
+    QSqlQuery q;
+    if (!select(q,
+                QStringLiteral("SELECT TemplateId, FingerId, Description, Template, ReaderType, "
+                               "ReaderPrint FROM Finger WHERE UserId = ? ORDER BY FingerId"),
+                {userId}))
         return out;
-    }
     while (q.next()) {
         StoredFinger f;
         f.templateId = q.value(0).toInt();
@@ -463,9 +471,9 @@ QList<StoredFinger> OfflineQueue::fingers(const QString& userId)
 
 int OfflineQueue::cachedTemplates()
 {
-    QSqlQuery q(m_db);
-    return q.exec(QStringLiteral("SELECT COUNT(*) FROM Finger")) && q.next() ? q.value(0).toInt()
-                                                                             : 0;
+    QSqlQuery q;
+    return select(q, QStringLiteral("SELECT COUNT(*) FROM Finger")) && q.next() ? q.value(0).toInt()
+                                                                                : 0;
 }
 
 bool OfflineQueue::noteOpenState(const QString& userId, const std::optional<DateTime>& openSince)
@@ -477,10 +485,9 @@ bool OfflineQueue::noteOpenState(const QString& userId, const std::optional<Date
 
 bool OfflineQueue::hasQueued(const QString& userId)
 {
-    QSqlQuery q(m_db);
-    q.prepare(QStringLiteral("SELECT 1 FROM Punch WHERE UserId = ? LIMIT 1"));
-    q.addBindValue(userId);
-    return q.exec() && q.next();
+    QSqlQuery q;
+    return select(q, QStringLiteral("SELECT 1 FROM Punch WHERE UserId = ? LIMIT 1"), {userId}) &&
+           q.next();
 }
 
 bool OfflineQueue::enqueue(const QString& userId, const DateTime& moment, bool clockIn,
@@ -499,12 +506,10 @@ bool OfflineQueue::enqueue(const QString& userId, const DateTime& moment, bool c
 QList<QueuedPunch> OfflineQueue::pending()
 {
     QList<QueuedPunch> out;
-    QSqlQuery q(m_db);
-    if (!q.exec(QStringLiteral("SELECT Seq, PunchId, UserId, Moment, ClockIn, MaybeLanded FROM "
-                               "Punch ORDER BY Seq"))) {
-        fail(q.lastError().text());
+    QSqlQuery q;
+    if (!select(q, QStringLiteral("SELECT Seq, PunchId, UserId, Moment, ClockIn, MaybeLanded "
+                                  "FROM Punch ORDER BY Seq")))
         return out;
-    }
     while (q.next()) {
         QueuedPunch p;
         p.seq = q.value(0).toLongLong();
@@ -525,15 +530,15 @@ bool OfflineQueue::remove(qint64 seq)
 
 int OfflineQueue::count()
 {
-    QSqlQuery q(m_db);
-    return q.exec(QStringLiteral("SELECT COUNT(*) FROM Punch")) && q.next() ? q.value(0).toInt()
-                                                                            : 0;
+    QSqlQuery q;
+    return select(q, QStringLiteral("SELECT COUNT(*) FROM Punch")) && q.next() ? q.value(0).toInt()
+                                                                               : 0;
 }
 
 std::optional<DateTime> OfflineQueue::oldest()
 {
-    QSqlQuery q(m_db);
-    if (!q.exec(QStringLiteral("SELECT MIN(Moment) FROM Punch")) || !q.next() ||
+    QSqlQuery q;
+    if (!select(q, QStringLiteral("SELECT MIN(Moment) FROM Punch")) || !q.next() ||
         q.value(0).isNull())
         return std::nullopt;
     return DateTime::fromVariant(q.value(0));

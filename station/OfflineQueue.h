@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QVariant>
 #include <memory>
@@ -87,6 +88,8 @@ public:
     // What the employee's next punch is, from the cache and this station's queued punches:
     // true for a clock-in; nullopt for an employee the cache does not know.
     std::optional<bool> nextIsClockIn(const QString& userId);
+    // The same for an employee already read from the cache; nullopt when the queue cannot be read.
+    std::optional<bool> nextIsClockIn(const CachedEmployee& e);
     // The employee's enrolled fingers, in finger order, without their enrolment pictures.
     QList<StoredFinger> fingers(const QString& userId);
     int cachedTemplates();
@@ -104,6 +107,8 @@ public:
 
 private:
     OfflineQueue() = default;
+    // Runs a statement on the queue file, q positioned before its first row.
+    bool select(QSqlQuery& q, const QString& sql, const QVariantList& binds = {});
     bool exec(const QString& sql, const QVariantList& binds = {});
     bool fail(const QString& why);
     QString m_connection;

@@ -10,6 +10,7 @@
 #include "Fonts.h"
 #include "GuardedWrites.h"
 #include "ListHelpers.h"
+#include "OfflineForwarder.h"
 #include "OfflineQueue.h"
 #include "Passwords.h"
 #include "PunchLogic.h"
@@ -811,11 +812,13 @@ bool frmZelpunch::decideNextPunch(const QString& userId)
 {
     m_punchOffline = false;
     m_offlineEmployee.reset();
-    if (offline && offline->count() > 0) {
+    if (offline) {
         // Punches queued here reach the server before it is asked about the employee; while
         // some of the employee's cannot, the next one queues behind them.
-        whileBusy(*db, [&] { sendQueued(); });
-        if (db->connectionLost() || offline->hasQueued(userId))
+        const bool queueDecides =
+            whileBusy(*db, [&] { return OfflineForwarder(*db, *offline).queueDecides(userId); });
+        showOfflineMark();
+        if (queueDecides)
             return decideOffline(userId);
     }
     PunchLogic logic(*db);

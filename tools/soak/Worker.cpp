@@ -82,9 +82,9 @@ public:
     void punch(const QString& userId, qint64 startMs)
     {
         bool offline = false;
-        if (m_queue.count() > 0) {
-            catchUp();
-            offline = m_db.connectionLost() || m_queue.hasQueued(userId);
+        {
+            const Database::Attempt attempt(m_db);
+            offline = OfflineForwarder(m_db, m_queue).queueDecides(userId);
         }
         PunchLogic logic(m_db);
         std::optional<OpenRecord> open;
