@@ -1,5 +1,6 @@
 #include "AdminStartup.h"
 
+#include "FileLists.h"
 #include "OpenDatabase.h"
 #include "ReaderPanel.h"
 #include "VMessage.h"
@@ -11,6 +12,7 @@
 int runAdministration(QApplication& app)
 {
     QApplication::setApplicationName(QStringLiteral("Zelmadm"));
+    registerFileTypes();
     installUiPrompter();
     std::unique_ptr<Database> db = OpenDatabaseFile(DatabaseProfile::admin());
     if (!db)

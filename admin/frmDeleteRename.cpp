@@ -81,6 +81,10 @@ bool frmDeleteRename::bCopyMaster(const QString& masterFolder, const QString& pa
         QFile::remove(temp);
         return false;
     }
+    // The journal files the replaced database left (kept when its last program closed, or left
+    // by a crash) belong to it: the engine would read them as the new file's.
+    QFile::remove(path + QStringLiteral("-wal"));
+    QFile::remove(path + QStringLiteral("-shm"));
     if (!QFile::rename(temp, path)) {
         QFile::remove(temp);
         return false;

@@ -416,8 +416,10 @@ void frmMain::OpenOtherDatabase()
     OpenFailure failure = OpenFailure::None;
     auto db = Database::open(chosen, account, &why, &failure);
     if (!db) {
-        nShowMessage(QStringLiteral("Cannot Locate Database or Database is read only.") +
-                         (why.isEmpty() ? QString() : QStringLiteral("\n\n") + why),
+        nShowMessage(failure == OpenFailure::ReadOnly
+                         ? why
+                         : QStringLiteral("Cannot Locate Database or Database is read only.") +
+                               (why.isEmpty() ? QString() : QStringLiteral("\n\n") + why),
                      QStringLiteral("Error!"), kInform, this);
         return;
     }

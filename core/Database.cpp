@@ -10,6 +10,8 @@
 #include "ServerConnection.h"
 
 #include "DateTime.h"
+#include "FileInUse.h"
+#include "MessagePrompter.h"
 
 #include <QAtomicInt>
 #include <QDir>
@@ -19,7 +21,10 @@
 #include <QSqlField>
 #include <QUrl>
 #include <QUrlQuery>
+#include <pwd.h>
+#include <sys/stat.h>
 #include <sys/vfs.h>
+#include <unistd.h>
 
 namespace {
 
@@ -36,6 +41,71 @@ QString olderSchemaText(int version)
                           "program.")
         .arg(version)
         .arg(kSchemaVersion);
+}
+
+QString modeText(const QFileInfo& fi)
+{
+    struct stat st
+    {
+    };
+    if (::stat(QFile::encodeName(fi.absoluteFilePath()).constData(), &st) != 0)
+        return QString();
+    return QStringLiteral("%1").arg(st.st_mode & 07777, 4, 8, QLatin1Char('0'));
+}
+
+bool inGroup(uint gid)
+{
+    if (::getegid() == gid)
+        return true;
+    const int n = ::getgroups(0, nullptr);
+    if (n <= 0)
+        return false;
+    QVector<gid_t> groups(n);
+    const int got = ::getgroups(n, groups.data());
+    for (int i = 0; i < got; ++i)
+        if (groups[i] == gid)
+            return true;
+    return false;
+}
+
+QString accountName()
+{
+    const struct passwd* pw = ::getpwuid(::geteuid());
+    return pw ? QString::fromLocal8Bit(pw->pw_name) : QString::number(::geteuid());
+}
+
+// Why this account may not write the database file, naming the file and what is missing; empty
+// when it may. The permission bits count even for an administrator, whom the engine would let
+// write.
+QString writeRefusal(const QFileInfo& fi)
+{
+    const QString file = QDir::toNativeSeparators(fi.absoluteFilePath());
+    const bool ownerMayWrite = fi.permissions() & QFileDevice::WriteOwner;
+    if (!fi.isWritable() || !ownerMayWrite) {
+        const QString owned = QStringLiteral("It belongs to the user %1 and the group %2, with "
+                                             "the permissions %3.")
+                                  .arg(fi.owner(), fi.group(), modeText(fi));
+        QString missing;
+        if (fi.ownerId() == ::geteuid() || !ownerMayWrite)
+            missing = QStringLiteral("The file is read only: not even its owner may write it.");
+        else if (inGroup(fi.groupId()))
+            missing = QStringLiteral("The account %1 is in the group %2, but the group may not "
+                                     "write the file.")
+                          .arg(accountName(), fi.group());
+        else
+            missing = QStringLiteral("The account %1 is neither its owner nor in the group %2, "
+                                     "and other accounts may not write the file.")
+                          .arg(accountName(), fi.group());
+        return QStringLiteral("The database file %1 cannot be written by this program.  %2  %3")
+            .arg(file, missing, owned);
+    }
+    const QFileInfo folder(fi.absolutePath());
+    if (!folder.isWritable())
+        return QStringLiteral("The database file %1 cannot be written by this program: the "
+                              "account %2 may not write in its folder %3, where the database "
+                              "keeps its journal beside the file.")
+            .arg(file, accountName(), QDir::toNativeSeparators(folder.absoluteFilePath()));
+    return QString();
 }
 
 QString nextConnectionName()
@@ -80,6 +150,10 @@ QVariant bindable(const QVariant& v)
 
 Database::~Database()
 {
+    // A log that is no longer the one on disk holds pages older than the file's: closing must
+    // not copy them back over it.
+    if (m_engine == Engine::SQLite && m_db.isOpen() && !journalIntact())
+        skipCheckpointOnClose(m_db);
     if (m_db.isOpen()) {
         if (m_depth > 0 && !m_lost) {
             QSqlError ignored;
@@ -95,6 +169,82 @@ Database::~Database()
     m_db = QSqlDatabase();
     if (!m_connection.isEmpty())
         QSqlDatabase::removeDatabase(m_connection);
+    if (m_notedOpen)
+        noteDatabaseClosed(m_filePath);
+}
+
+bool Database::prepareFileConnection(QString* why)
+{
+    QSqlQuery q(m_db);
+    // WAL with full sync: a punch announced as saved survives a crash or power loss.
+    if (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL"))) {
+        *why = q.lastError().text();
+        return false;
+    }
+    q.finish();
+    q.exec(QStringLiteral("PRAGMA synchronous=FULL"));
+    // Enough page cache for the indexes of years of clock records.
+    q.exec(QStringLiteral("PRAGMA cache_size=-65536"));
+    // The log is kept, not deleted, when this connection closes last; with a size limit set
+    // the engine empties it then, so no stale pages stay beside the file.
+    q.exec(QStringLiteral("PRAGMA journal_size_limit=67108864"));
+    keepJournalOnClose(m_db);
+    // A first read opens the log and its shared memory, whose identity is then noted.
+    q.exec(QStringLiteral("PRAGMA schema_version"));
+    q.finish();
+    m_journal = journalFiles(m_filePath);
+    return true;
+}
+
+bool Database::journalIntact() const
+{
+    if (m_engine != Engine::SQLite || m_options.readOnly || !m_journal.present)
+        return true;
+    return journalFiles(m_filePath) == m_journal;
+}
+
+QString Database::journalReplacedText() const
+{
+    return QStringLiteral("The journal file %1 of this database was deleted or replaced by "
+                          "another program while this program had the database open.  Nothing "
+                          "more was written through it: the database has been opened again.")
+        .arg(QDir::toNativeSeparators(m_filePath + QStringLiteral("-wal")));
+}
+
+bool Database::reopenFile()
+{
+    // The pages of the old log must not reach the file when its connection closes.
+    skipCheckpointOnClose(m_db);
+    m_failedInTransaction.clear();
+    m_statements.clear();
+    m_fieldCache.clear();
+    ++m_connectionNumber;
+    m_db.close();
+    m_depth = 0;
+    QString why;
+    if (!m_db.open() || !applySessionSettings() || !prepareFileConnection(&why)) {
+        if (why.isEmpty())
+            why = m_db.lastError().text();
+        m_lastError = QSqlError(why, QString(), QSqlError::ConnectionError);
+        m_lastConflict = Conflict::Other;
+        ++m_failures;
+        return false;
+    }
+    return true;
+}
+
+bool Database::checkJournal()
+{
+    if (journalIntact())
+        return true;
+    const QString text = journalReplacedText();
+    qWarning("%s", qPrintable(text));
+    const bool reopened = reopenFile();
+    askUser(reopened
+                ? text
+                : text + QStringLiteral("\n\nIt could not be opened again: ") + m_lastError.text(),
+            QStringLiteral("Error!"), kInform, nullptr);
+    return reopened;
 }
 
 bool Database::isServerAddress(const QString& location)
@@ -196,20 +346,24 @@ std::unique_ptr<Database> Database::open(const QString& location, const OpenOpti
     const QFileInfo fi(location);
     if (location.isEmpty() || !fi.exists() || !fi.isFile())
         return fail(OpenFailure::Missing, QStringLiteral("The file does not exist."));
-    // The permission bits count even for an administrator, whom the engine would let write.
-    const bool writable = fi.isWritable() && (fi.permissions() & QFileDevice::WriteOwner);
-    if (!options.readOnly && (!writable || !QFileInfo(fi.absolutePath()).isWritable()))
-        return fail(OpenFailure::ReadOnly, QStringLiteral("The file is read only."));
+    if (!options.readOnly) {
+        const QString refusal = writeRefusal(fi);
+        if (!refusal.isEmpty())
+            return fail(OpenFailure::ReadOnly, refusal);
+    }
     if (isOnNetworkShare(location))
         return fail(OpenFailure::NetworkShare,
                     QStringLiteral("The file lies on a network drive. A database shared between "
                                    "machines must be served by PostgreSQL."));
-    {
-        // Look at the header before the engine touches the file: nothing is ever written to
-        // a file that is not one of ours.
+    // Look at the header before the engine touches the file: nothing is ever written to a file
+    // that is not one of ours. A file this process already has open was looked at then, and
+    // must not be opened again beside the engine: closing the descriptor would drop its locks.
+    if (!databaseOpenHere(fi.absoluteFilePath())) {
         QFile f(location);
         if (!f.open(QIODevice::ReadOnly))
-            return fail(OpenFailure::ReadOnly, f.errorString());
+            return fail(OpenFailure::ReadOnly,
+                        QStringLiteral("The database file %1 cannot be read by this program: %2")
+                            .arg(QDir::toNativeSeparators(fi.absoluteFilePath()), f.errorString()));
         if (f.read(16) != QByteArray("SQLite format 3\0", 16))
             return fail(OpenFailure::NotOurs, QStringLiteral("Not a Zelmora database."));
     }
@@ -245,21 +399,18 @@ std::unique_ptr<Database> Database::open(const QString& location, const OpenOpti
         return fail(OpenFailure::NotOurs, olderSchemaText(schema.version));
     db->m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), db->m_connection);
     db->m_db.setDatabaseName(fi.absoluteFilePath());
+    db->m_filePath = fi.absoluteFilePath();
     if (options.readOnly)
         db->m_db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
     if (!db->m_db.open())
         return fail(OpenFailure::NotOurs, db->m_db.lastError().text());
-    QSqlQuery q(db->m_db);
+    noteDatabaseOpened(db->m_filePath);
+    db->m_notedOpen = true;
     db->setLockWait(options.lockWaitMs);
     if (!options.readOnly) {
-        // WAL with full sync: a punch announced as saved survives a crash or power loss.
-        if (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL")))
-            return fail(OpenFailure::ReadOnly, q.lastError().text());
-        q.finish();
-        q.exec(QStringLiteral("PRAGMA synchronous=FULL"));
-        // Enough page cache for the indexes of years of clock records.
-        q.exec(QStringLiteral("PRAGMA cache_size=-65536"));
-        q.finish();
+        QString why;
+        if (!db->prepareFileConnection(&why))
+            return fail(OpenFailure::ReadOnly, why);
         if (schema.verdict == SchemaCheck::Verdict::Older) {
             QString why;
             if (!migrateSchema(*db, schema.version, schemaSteps(), &why))
@@ -604,6 +755,10 @@ bool Database::beginWrite()
     }
     if (!ensureConnected())
         return false;
+    // Before anything is written: a log deleted or replaced under this connection is left for
+    // a fresh connection, so the write lands in the file every other program reads.
+    if (m_engine == Engine::SQLite && !checkJournal())
+        return false;
     QSqlQuery q(m_db);
     const QString begin =
         m_engine == Engine::SQLite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN");
@@ -628,6 +783,20 @@ bool Database::commit()
         return false;
     if (--m_depth > 0)
         return true;
+    if (m_engine == Engine::SQLite && !journalIntact()) {
+        // The log went while the transaction was made: its writes would go into a file no
+        // other program reads. They are abandoned, and the caller told they were not saved.
+        QSqlError ignored;
+        guardedExchange([&] { return QSqlQuery(m_db).exec(QStringLiteral("ROLLBACK")); }, &ignored);
+        releaseFailedStatements();
+        const QString text = journalReplacedText();
+        checkJournal();
+        m_lastError = QSqlError(text + QStringLiteral("  The last change was not saved."),
+                                QString(), QSqlError::TransactionError);
+        m_lastConflict = Conflict::Other;
+        ++m_failures;
+        return false;
+    }
     QSqlQuery q(m_db);
     QSqlError error;
     // Without a connection the transaction is already gone; a COMMIT sent now could not tell.

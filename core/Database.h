@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FileInUse.h"
 #include "SchemaText.h"
 
 #include <QHash>
@@ -222,6 +223,17 @@ private:
     // The server's login and database not yet checked: opened while the server was away.
     bool m_unchecked = false;
     bool applySessionSettings();
+    // SQLite: the file the connection holds, and the log and shared memory it works with.
+    QString m_filePath;
+    bool m_notedOpen = false;
+    JournalFiles m_journal;
+    bool prepareFileConnection(QString* why);
+    bool journalIntact() const;
+    QString journalReplacedText() const;
+    bool reopenFile();
+    // True when the log is still the one this connection works with, or once the connection
+    // was made again on the new one (the user told); false when that failed.
+    bool checkJournal();
     // The checks of a new server connection: no superuser, our tables, migrated when older.
     bool checkServer(QString* why, OpenFailure* failure);
     bool ensureConnected();

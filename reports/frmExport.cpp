@@ -1,5 +1,6 @@
 #include "frmExport.h"
 
+#include "FileLists.h"
 #include "ReportEngine.h"
 #include "ReportRunner.h"
 #include "Settings.h"
@@ -98,6 +99,7 @@ frmExport::frmExport(Database& db, int reportId, const QString& reportName,
         if (v.isValid() && v.isReady())
             drvDrive->addItem(v.rootPath());
     m_dirs = new QFileSystemModel(this);
+    listByNameOnly(*m_dirs);
     m_dirs->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
     m_dirs->setRootPath(QString());
     dirPath = named(new QTreeView(fraBrowse), "dirPath");
@@ -106,6 +108,7 @@ frmExport::frmExport(Database& db, int reportId, const QString& reportName,
         dirPath->hideColumn(c);
     dirPath->header()->hide();
     m_files = new QFileSystemModel(this);
+    listByNameOnly(*m_files);
     m_files->setFilter(QDir::Files);
     filFiles = named(new QListView(fraBrowse), "filFiles");
     filFiles->setModel(m_files);

@@ -1,11 +1,11 @@
 #include "ScheduleReportsTab.h"
 
 #include "Clock.h"
+#include "FileLists.h"
 #include "VMessage.h"
 #include "frmSchedule.h"
 
 #include <QComboBox>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -326,8 +326,11 @@ void ScheduleReportsTab::cmdPrint_Click()
 
 void ScheduleReportsTab::cmdSavePdf_Click()
 {
-    QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save as PDF"), QString(),
-                                                QStringLiteral("PDF files (*.pdf)"));
+    FileDialogRequest request;
+    request.title = QStringLiteral("Save as PDF");
+    request.filter = QStringLiteral("PDF files (*.pdf)");
+    request.save = true;
+    QString path = askFileName(this, request);
     if (path.isEmpty())
         return;
     if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))

@@ -61,14 +61,23 @@ QVariant cachedHash(const QVariant& stored)
 bool ownerOnlyFile(const QString& path, QString* why)
 {
     const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0 || ::fchmod(fd, 0600) != 0) {
-        *why = QString::fromLocal8Bit(::strerror(errno));
-        if (fd >= 0)
-            ::close(fd);
-        return false;
+    // An existing file is narrowed by its name, never opened: closing a descriptor of a file
+    // the engine has open elsewhere in this process would drop the engine's locks on it.
+    if (::access(name.constData(), F_OK) == 0) {
+        if (::chmod(name.constData(), 0600) != 0) {
+            *why = QString::fromLocal8Bit(::strerror(errno));
+            return false;
+        }
+    } else {
+        const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0 || ::fchmod(fd, 0600) != 0) {
+            *why = QString::fromLocal8Bit(::strerror(errno));
+            if (fd >= 0)
+                ::close(fd);
+            return false;
+        }
+        ::close(fd);
     }
-    ::close(fd);
     for (const char* side : {"-wal", "-shm"}) {
         const QByteArray other = name + side;
         if (::access(other.constData(), F_OK) == 0 && ::chmod(other.constData(), 0600) != 0) {

@@ -1,5 +1,6 @@
 // Zelpunch: the punch station.
 #include "Audit.h"
+#include "FileLists.h"
 #include "FileModes.h"
 #include "Installation.h"
 #include "OfflineQueue.h"
@@ -18,6 +19,7 @@ int main(int argc, char** argv)
     audit::setProgram(audit::Program::Station);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zelpunch"));
+    registerFileTypes();
     installUiPrompter();
     DatabaseProfile profile = DatabaseProfile::station();
     // A station that has worked with its server before starts while it is away, from what it

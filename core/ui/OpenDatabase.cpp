@@ -1,9 +1,9 @@
 #include "OpenDatabase.h"
 
+#include "FileLists.h"
 #include "Settings.h"
 #include "VMessage.h"
 
-#include <QFileDialog>
 #include <QFileInfo>
 
 namespace {
@@ -70,19 +70,17 @@ QString getOpenFileName(QWidget* parent, const QString& title, const QString& fo
 {
     if (!g_nextNames.isEmpty())
         return g_nextNames.dequeue();
-    QFileDialog dlg(parent, title, folder);
-    dlg.setFileMode(QFileDialog::ExistingFile);
-    dlg.setAcceptMode(QFileDialog::AcceptOpen);
+    FileDialogRequest request;
+    request.title = title;
+    request.folder = folder;
+    // Matching ignores letter case, so "*.zmr" and "*.ZMR" both find every database.
+    request.filter = filter;
+    request.selectFile = initialName;
+    request.mustExist = true;
     // Only to choose a file: its context menu offers no delete, rename or new folder (a
     // station's dialog is open to anyone at the kiosk).
-    dlg.setOption(QFileDialog::ReadOnly, true);
-    dlg.setOption(QFileDialog::DontUseNativeDialog, true);
-    // Matching ignores letter case, so "*.zmr" and "*.ZMR" both find every database.
-    dlg.setNameFilter(filter);
-    dlg.selectFile(initialName);
-    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
-        return {};
-    return dlg.selectedFiles().constFirst();
+    request.readOnly = true;
+    return askFileName(parent, request);
 }
 
 void setNextFileName(const QString& name)
@@ -99,7 +97,8 @@ bool hasQueued()
 
 std::unique_ptr<Database> AskDatabaseFile(const DatabaseProfile& profile, QString& name,
                                           const OpenOptions& account, bool& cancelled,
-                                          const QString& programDir, QString* error)
+                                          const QString& programDir, QString* error,
+                                          bool* refusedWrite)
 {
     cancelled = false;
     if (name.isEmpty()) {
@@ -120,9 +119,12 @@ std::unique_ptr<Database> AskDatabaseFile(const DatabaseProfile& profile, QStrin
     QString why;
     auto db = Database::open(name, account, &why, &failure);
     if (error)
-        *error = failure == OpenFailure::NetworkShare || failure == OpenFailure::NewerSchema
+        *error = failure == OpenFailure::NetworkShare || failure == OpenFailure::NewerSchema ||
+                         failure == OpenFailure::ReadOnly
                      ? why
                      : QString();
+    if (refusedWrite)
+        *refusedWrite = failure == OpenFailure::ReadOnly;
     return db;
 }
 
@@ -156,8 +158,9 @@ std::unique_ptr<Database> OpenDatabaseFile(const DatabaseProfile& profile,
         QString why;
         account.openUnreachable = profile.worksWithoutServer && Database::isServerAddress(name) &&
                                   profile.worksWithoutServer(name);
+        bool refusedWrite = false;
         std::unique_ptr<Database> db =
-            AskDatabaseFile(profile, name, account, cancelled, programDir, &why);
+            AskDatabaseFile(profile, name, account, cancelled, programDir, &why, &refusedWrite);
         if (cancelled)
             return nullptr;
         if (db) {
@@ -165,10 +168,13 @@ std::unique_ptr<Database> OpenDatabaseFile(const DatabaseProfile& profile,
                 systemMessage(db->warning(), QStringLiteral("Warning"), QMessageBox::Ok);
             return db;
         }
-        QString text = profile.badFileText(name);
-        if (!why.isEmpty())
+        // A database this account may not write is named as exactly that, with what is
+        // missing; the program's own text stays for files that are missing or not ours.
+        QString text = refusedWrite ? why : profile.badFileText(name);
+        if (!refusedWrite && !why.isEmpty())
             text += QStringLiteral("\n\n") + why;
-        systemMessage(text, profile.badFileTitle(), profile.badFileButtons());
+        systemMessage(text, refusedWrite ? QStringLiteral("Error!") : profile.badFileTitle(),
+                      profile.badFileButtons());
         name.clear();
     }
 }

@@ -33,10 +33,12 @@ struct DatabaseProfile
 std::unique_ptr<Database> OpenDatabaseFile(const DatabaseProfile& profile,
                                            const QString& programDir = {});
 // Opens the named database, asking with the open dialog first when the name is empty.
-// cancelled is set when the user cancelled the dialog (the missing-database message was shown).
+// cancelled is set when the user cancelled the dialog (the missing-database message was shown);
+// refusedWrite when the file is there but this account may not write it (error says why).
 std::unique_ptr<Database> AskDatabaseFile(const DatabaseProfile& profile, QString& name,
                                           const OpenOptions& account, bool& cancelled,
-                                          const QString& programDir = {}, QString* error = nullptr);
+                                          const QString& programDir = {}, QString* error = nullptr,
+                                          bool* refusedWrite = nullptr);
 
 // The system message box, through the message script when one is installed.
 QMessageBox::StandardButton systemMessage(const QString& text, const QString& title,
