@@ -341,8 +341,9 @@ private slots:
                               "up to %2.")
                    .arg(kSchemaVersion + 1)
                    .arg(kSchemaVersion);
+        // Named as exactly that, with the file and what is missing.
         QTest::newRow("read-only")
-            << QByteArray("ours-readonly") << int(OpenFailure::ReadOnly) << QString();
+            << QByteArray("ours-readonly") << int(OpenFailure::ReadOnly) << "The database file ";
         QTest::newRow("missing") << QByteArray("missing") << int(OpenFailure::Missing) << QString();
     }
     void badFilesNeverOpenOrChange()
@@ -395,6 +396,11 @@ private slots:
         QVERIFY(!Database::open(path, OpenOptions{}, &text, &why));
         QCOMPARE(int(why), failure);
         QVERIFY2(text.startsWith(reason), qPrintable(text));
+        if (why == OpenFailure::ReadOnly)
+            QVERIFY2(text.contains(QDir::toNativeSeparators(path)) &&
+                         text.contains(QLatin1String("read only")) &&
+                         text.contains(QLatin1String("0440")),
+                     qPrintable(text));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), folderBefore);
         if (content != "missing") {
             QFile f(path);
