@@ -4,6 +4,7 @@
 #include "OpenDatabase.h"
 #include "ReaderPanel.h"
 #include "VMessage.h"
+#include "frmFirstRun.h"
 #include "frmMain.h"
 #include "frmPassword.h"
 
@@ -14,7 +15,9 @@ int runAdministration(QApplication& app)
     QApplication::setApplicationName(QStringLiteral("Zelmadm"));
     registerFileTypes();
     installUiPrompter();
-    std::unique_ptr<Database> db = OpenDatabaseFile(DatabaseProfile::admin());
+    DatabaseProfile profile = DatabaseProfile::admin();
+    profile.firstRun = [] { return askFirstRun(); };
+    std::unique_ptr<Database> db = OpenDatabaseFile(profile);
     if (!db)
         return 0; // the reason has been shown
     if (!bAdminPasswordAccepted(*db))

@@ -6,6 +6,7 @@
 #include "OfflineQueue.h"
 #include "OpenDatabase.h"
 #include "ReaderPanel.h"
+#include "StationFirstRun.h"
 #include "VMessage.h"
 #include "frmZelpunch.h"
 
@@ -27,6 +28,9 @@ int main(int argc, char** argv)
     profile.worksWithoutServer = [](const QString& location) {
         return OfflineQueue::hasCache(OfflineQueue::defaultPath(location));
     };
+    // The first start: the administrator chooses the workplace's database.
+    profile.firstRun = askStationDatabase;
+    profile.confirmFirstRun = confirmStationAdministrator;
     std::unique_ptr<Database> db = OpenDatabaseFile(profile);
     if (!db)
         return 1;

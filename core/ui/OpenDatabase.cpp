@@ -1,9 +1,11 @@
 #include "OpenDatabase.h"
 
 #include "FileLists.h"
+#include "InstallCheck.h"
 #include "Settings.h"
 #include "VMessage.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace {
@@ -98,9 +100,28 @@ bool hasQueued()
 std::unique_ptr<Database> AskDatabaseFile(const DatabaseProfile& profile, QString& name,
                                           const OpenOptions& account, bool& cancelled,
                                           const QString& programDir, QString* error,
-                                          bool* refusedWrite)
+                                          bool* refusedWrite, bool* atFirstRun)
 {
     cancelled = false;
+    if (atFirstRun)
+        *atFirstRun = name.isEmpty() && profile.firstRun;
+    while (name.isEmpty() && profile.firstRun) {
+        const DatabaseProfile::FirstRunChoice choice = profile.firstRun();
+        if (choice.quit) {
+            cancelled = true; // asked for: nothing more is said
+            return nullptr;
+        }
+        if (!choice.fileDialog) {
+            name = choice.location;
+            break;
+        }
+        const QString folder = programDir.isEmpty() ? startFolder() : programDir;
+        name = FileDialog::getOpenFileName(nullptr, profile.dialogTitle, folder,
+                                           profile.initialPattern, profile.filter);
+        // A cancelled dialog goes back to the choice.
+    }
+    if (!name.isEmpty() && profile.firstRun)
+        Settings::write(profile.app, kGeneral, kFileName, name);
     if (name.isEmpty()) {
         const QString folder = programDir.isEmpty() ? startFolder() : programDir;
         const QString chosen = FileDialog::getOpenFileName(nullptr, profile.dialogTitle, folder,
@@ -146,6 +167,17 @@ std::unique_ptr<Database> OpenDatabaseFile(const DatabaseProfile& profile,
         account.answerTimeoutMs = install.databaseTimeoutSecs * 1000;
     // A server checks its own logins; a database file is guarded by the account file.
     const bool serverOnly = Database::isServerAddress(name) && !install.databaseUser.isEmpty();
+    // An installation that is not set up, or whose files this account may not read, is named as
+    // that, with the commands that mend it.
+    QString problem =
+        installationFileProblem(QDir(folder).filePath(InstallSettings::fileName()), profile.app);
+    if (problem.isEmpty() && !serverOnly)
+        problem =
+            installationFileProblem(QDir(folder).filePath(AccountFile::fileName()), profile.app);
+    if (!problem.isEmpty()) {
+        systemMessage(problem, QStringLiteral("Error!"), QMessageBox::Ok);
+        return nullptr;
+    }
     if (!install.loaded || install.databaseUser.isEmpty() ||
         (!serverOnly && !AccountFile::check(folder, account.user, account.password))) {
         systemMessage(QStringLiteral("Invalid username or password for this database."),
@@ -159,10 +191,17 @@ std::unique_ptr<Database> OpenDatabaseFile(const DatabaseProfile& profile,
         account.openUnreachable = profile.worksWithoutServer && Database::isServerAddress(name) &&
                                   profile.worksWithoutServer(name);
         bool refusedWrite = false;
-        std::unique_ptr<Database> db =
-            AskDatabaseFile(profile, name, account, cancelled, programDir, &why, &refusedWrite);
+        bool atFirstRun = false;
+        std::unique_ptr<Database> db = AskDatabaseFile(
+            profile, name, account, cancelled, programDir, &why, &refusedWrite, &atFirstRun);
         if (cancelled)
             return nullptr;
+        if (db && atFirstRun && profile.confirmFirstRun && !profile.confirmFirstRun(*db)) {
+            // Not confirmed: forgotten again, and the choice comes back.
+            Settings::write(profile.app, kGeneral, kFileName, QString());
+            name.clear();
+            continue;
+        }
         if (db) {
             if (!db->warning().isEmpty())
                 systemMessage(db->warning(), QStringLiteral("Warning"), QMessageBox::Ok);

@@ -20,6 +20,19 @@ struct DatabaseProfile
     // Given a remembered server address: true when the program can work while that server
     // cannot be reached (a station with punches to keep), so it starts without it.
     std::function<bool(const QString& location)> worksWithoutServer;
+    // Asked first when no database is remembered, before the file dialog: the program's own
+    // first-start choice. It names the database to open, or asks for the file dialog, or ends
+    // the program. A database that then does not open brings the choice back.
+    struct FirstRunChoice
+    {
+        QString location;
+        bool fileDialog = false;
+        bool quit = false;
+    };
+    std::function<FirstRunChoice()> firstRun;
+    // A database chosen at the first start, once open: false sends the choice back (the station
+    // asks for the administrator password of a database that has one).
+    std::function<bool(Database&)> confirmFirstRun;
     QString badFileText(const QString& name) const;
     QString badFileTitle() const;
     QMessageBox::StandardButtons badFileButtons() const;
@@ -38,7 +51,7 @@ std::unique_ptr<Database> OpenDatabaseFile(const DatabaseProfile& profile,
 std::unique_ptr<Database> AskDatabaseFile(const DatabaseProfile& profile, QString& name,
                                           const OpenOptions& account, bool& cancelled,
                                           const QString& programDir = {}, QString* error = nullptr,
-                                          bool* refusedWrite = nullptr);
+                                          bool* refusedWrite = nullptr, bool* atFirstRun = nullptr);
 
 // The system message box, through the message script when one is installed.
 QMessageBox::StandardButton systemMessage(const QString& text, const QString& title,

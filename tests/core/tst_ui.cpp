@@ -11,6 +11,7 @@
 
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
@@ -349,18 +350,26 @@ private slots:
         Settings::write(admin.app, QStringLiteral("General"), QStringLiteral("FileName"),
                         QString());
 
-        // No installation account: the program ends at once.
-        {
+        // An installation that is not set up: the program ends at once, naming the missing file
+        // and the commands that set it up; then the same for the account file alone.
+        const auto notSetUp = [&](const QString& file) {
             MessageScript script;
             QVERIFY(!OpenDatabaseFile(station, programDir.path()));
-            QCOMPARE(script.texts(), QStringList{QStringLiteral(
-                                         "Invalid username or password for this database.")});
+            QCOMPARE(script.shown.size(), 1);
+            const QString text = script.shown[0].text;
+            QVERIFY2(text.startsWith(QStringLiteral("Zelmora is not set up on this computer: ")) &&
+                         text.contains(QDir(programDir.path()).filePath(file)) &&
+                         text.contains(QLatin1String("setup zelmora")) &&
+                         text.contains(QLatin1String("start Zelpunch again")),
+                     qPrintable(text));
             QCOMPARE(script.shown[0].title, QStringLiteral("Error!"));
-        }
+        };
+        notSetUp(InstallSettings::fileName());
         InstallSettings install;
         install.databaseUser = QStringLiteral("zelmora");
         install.databasePassword = QStringLiteral("s3cret");
         QVERIFY(install.save(programDir.path()));
+        notSetUp(AccountFile::fileName());
         QVERIFY(AccountFile::write(programDir.path(), QStringLiteral("zelmora"),
                                    QStringLiteral("other")));
         {

@@ -9,6 +9,7 @@
 #include "frmAddEditUser.h"
 #include "frmAddPersonalField.h"
 #include "frmDeleteRename.h"
+#include "frmFirstRun.h"
 #include "frmEmployeeDigits.h"
 #include "frmMain.h"
 #include "frmPassword.h"
@@ -96,6 +97,11 @@ int main(int argc, char** argv)
     {
         frmEmployeeDigits dlg(main.database(), 5, &main);
         save(&dlg, dir, QStringLiteral("frmEmployeeDigits"));
+        dlg.hide();
+    }
+    {
+        frmFirstRun dlg;
+        save(&dlg, dir, QStringLiteral("frmFirstRun"));
         dlg.hide();
     }
     {

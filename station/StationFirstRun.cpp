@@ -1,0 +1,67 @@
+#include "StationFirstRun.h"
+
+#include "StationFunctions.h"
+#include "StationSql.h"
+#include "VMessage.h"
+
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+DatabaseProfile::FirstRunChoice askStationDatabase()
+{
+    DatabaseProfile::FirstRunChoice result;
+    for (;;) {
+        QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Zelpunch"),
+                        QStringLiteral("This station has no workplace database yet.  The "
+                                       "administrator chooses it: a database file on this "
+                                       "computer, or the workplace's database server."));
+        QPushButton* file = box.addButton(QStringLiteral("Database File..."), QMessageBox::YesRole);
+        file->setObjectName(QStringLiteral("cmdFile"));
+        QPushButton* server =
+            box.addButton(QStringLiteral("Database Server..."), QMessageBox::NoRole);
+        server->setObjectName(QStringLiteral("cmdServer"));
+        QPushButton* quit = box.addButton(QStringLiteral("Quit"), QMessageBox::RejectRole);
+        quit->setObjectName(QStringLiteral("cmdQuit"));
+        box.exec();
+        if (box.clickedButton() == file) {
+            result.fileDialog = true;
+            return result;
+        }
+        if (box.clickedButton() != server) {
+            result.quit = true;
+            return result;
+        }
+        bool ok = false;
+        const QString address =
+            QInputDialog::getText(nullptr, QStringLiteral("Database Server"),
+                                  QStringLiteral("The server's address "
+                                                 "(postgresql://host:port/database):"),
+                                  QLineEdit::Normal,
+                                  QStringLiteral("postgresql://localhost:5432/zelmora"), &ok)
+                .trimmed();
+        if (!ok || address.isEmpty())
+            continue;
+        if (!Database::isServerAddress(address)) {
+            nShowMessage(QStringLiteral("%1 is not a server address: it starts with postgresql://.")
+                             .arg(address),
+                         QStringLiteral("Error!"), kInform, nullptr);
+            continue;
+        }
+        result.location = address;
+        return result;
+    }
+}
+
+bool confirmStationAdministrator(Database& db)
+{
+    const QVariant stored = db.scalar(StationSql::adminPassword());
+    if (stored.isNull() || stored.toString().isEmpty())
+        return true;
+    frmKeyboard kb;
+    kb.sPassword = stored;
+    kb.sErrorMessage =
+        QStringLiteral("Invalid Admin password!  Only the administrator can choose the database.");
+    kb.exec();
+    return kb.bSuccess;
+}
