@@ -586,36 +586,43 @@ private slots:
         QCOMPARE(records(), QList<QStringList>{row("105", monday(8, 0), monday(16, 0), 480)});
     }
 
-    // A kept clock-in is judged on the server's data as a live one is: one the employee's
-    // schedule would have refused is stored, marked for review with the reason in the audit
-    // log, and a late one tardy. The mark stays when the clock-out follows, and a clock-out that
-    // completes a record of a pay period closed since marks it.
+    // A kept clock-in is judged on the server's data as a live one is, on the day it was made
+    // however late it is sent: one the employee's schedule would have refused is stored, marked
+    // for review with the reason in the audit log, and a late one tardy. The mark stays when
+    // the clock-out follows, and a clock-out that completes a record of a pay period closed
+    // since marks it.
     void keptClockInJudged_data()
     {
         QTest::addColumn<QString>("engine");
         QTest::addColumn<DateTime>("in");
+        QTest::addColumn<DateTime>("sent");
         QTest::addColumn<bool>("closed");
         QTest::addColumn<bool>("review");
         QTest::addColumn<bool>("tardy");
         for (const QString& e : ScratchDatabase::engines()) {
             const QByteArray name = e.toUtf8(); // outlives the rows that print it
             const char* n = name.constData();
+            const DateTime evening = monday(17, 0), nextDay = tuesday(9, 0);
             QTest::addRow("%s refused by the schedule", n)
-                << e << monday(3, 0) << false << true << false;
-            QTest::addRow("%s late", n) << e << monday(8, 20) << false << false << true;
-            QTest::addRow("%s on time", n) << e << monday(8, 5) << false << false << false;
+                << e << monday(3, 0) << evening << false << true << false;
+            QTest::addRow("%s late", n) << e << monday(8, 20) << evening << false << false << true;
+            QTest::addRow("%s late, sent the next day", n)
+                << e << monday(8, 20) << nextDay << false << false << true;
+            QTest::addRow("%s on time", n)
+                << e << monday(8, 5) << evening << false << false << false;
             QTest::addRow("%s period closed since", n)
-                << e << monday(8, 0) << true << true << false;
+                << e << monday(8, 0) << nextDay << true << true << false;
         }
     }
     void keptClockInJudged()
     {
         ZEL_SCRATCH(scratch);
         QFETCH(DateTime, in);
+        QFETCH(DateTime, sent);
         QFETCH(bool, closed);
         QFETCH(bool, review);
         QFETCH(bool, tardy);
-        ClockScope clock(monday(17, 0));
+        ClockScope clock(sent);
         auto db = scratch.open();
         auto q = queue(QStringLiteral("A"));
         QVERIFY(db && q);
@@ -623,11 +630,9 @@ private slots:
         const QString ann = QStringLiteral("101");
         QVERIFY(q->enqueue(ann, in, true));
         QVERIFY(q->enqueue(ann, monday(16, 0), false));
-        if (closed) {
-            clock.clock.set(tuesday(9, 0));
-            QString error;
+        QString error;
+        if (closed)
             QVERIFY2(periods::close(*db, monday(0, 0).date(), &error), qPrintable(error));
-        }
         OfflineForwarder f(*db, *q);
         QVERIFY2(f.forward(), qPrintable(f.lastErrorText()));
         QCOMPARE(f.counts().flagged, int(review));
