@@ -62,6 +62,17 @@ bool addOpenRecord(RecordSet& rs, const QString& user, const DateTime& in)
 
 const QString kHoursSql = QStringLiteral("SELECT * FROM HoursWorked WHERE UserId = ?");
 
+// One open clock record of employee 001, and an updatable set over it.
+std::unique_ptr<RecordSet> openOneRecord(Database& db)
+{
+    if (!db.execute(QStringLiteral("INSERT INTO HoursWorked (UserId, Type, TimeIn, Completed) "
+                                   "VALUES ('001', 0, '2026-12-01 08:00:00', ?)"),
+                    {false}))
+        return nullptr;
+    return db.openSet(kHoursSql, {"001"}, QStringLiteral("HoursWorked"),
+                      QStringLiteral("HoursWorkedId"));
+}
+
 } // namespace
 
 class TestDatabase : public QObject
@@ -186,13 +197,8 @@ private slots:
         QFETCH(bool, adding);
         auto mine = scratch.open(300);
         auto other = scratch.open(300);
-        QVERIFY(
-            mine->execute(QStringLiteral("INSERT INTO HoursWorked (UserId, Type, TimeIn, "
-                                         "Completed) VALUES ('001', 0, '2026-12-01 08:00:00', ?)"),
-                          {false}));
-        auto rs = mine->openSet(kHoursSql, {"001"}, QStringLiteral("HoursWorked"),
-                                QStringLiteral("HoursWorkedId"));
-        QCOMPARE(rs->count(), 1);
+        auto rs = openOneRecord(*mine);
+        QVERIFY(rs && rs->count() == 1);
 
         // The other user holds a lock until the test lets go of it.
         QVERIFY(other->beginWrite());
@@ -252,13 +258,8 @@ private slots:
         ScratchDatabase scratch(QStringLiteral("postgresql"));
         QVERIFY2(scratch.ok(), qPrintable(scratch.error()));
         auto mine = scratch.open();
-        QVERIFY(
-            mine->execute(QStringLiteral("INSERT INTO HoursWorked (UserId, Type, TimeIn, "
-                                         "Completed) VALUES ('001', 0, '2026-12-01 08:00:00', ?)"),
-                          {false}));
-        auto rs = mine->openSet(kHoursSql, {"001"}, QStringLiteral("HoursWorked"),
-                                QStringLiteral("HoursWorkedId"));
-        QCOMPARE(rs->count(), 1);
+        auto rs = openOneRecord(*mine);
+        QVERIFY(rs && rs->count() == 1);
         const QVariant minePid = mine->scalar(QStringLiteral("SELECT pg_backend_pid()"));
 
         // The other user holds the row, waits until this save waits for it, then asks for the
