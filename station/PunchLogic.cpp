@@ -152,13 +152,15 @@ bool PunchLogic::tardyBy(const QString& userId, int r, const DaysAround& days, i
     if (!days.day)
         return false;
 
+    // The shifts of the punch's own day: a clock-in sent from a station's queue after midnight
+    // is judged against the day it was made.
     std::optional<ShiftWindow> window;
     ShiftWindow s;
-    if (shiftOf(days, 1, s)) {
+    if (shiftOf(days, 1, t.datePart(), s)) {
         s.in = s.in.addMinutes(-r);
         if (s.in <= t && t <= s.out)
             window = s;
-        else if (shiftOf(days, 2, s)) {
+        else if (shiftOf(days, 2, t.datePart(), s)) {
             s.in = s.in.addMinutes(-r);
             if (s.in <= t && t <= s.out)
                 window = s;
@@ -181,13 +183,12 @@ bool PunchLogic::tardyBy(const QString& userId, int r, const DaysAround& days, i
 
 bool PunchLogic::bGetShift(const PunchEmployee& e, const DateTime& d, int shift, ShiftWindow& out)
 {
-    return shiftOf(daysAround(e.userId, d), shift, out);
+    return shiftOf(daysAround(e.userId, d), shift, currentTime().datePart(), out);
 }
 
-bool PunchLogic::shiftOf(const DaysAround& days, int shift, ShiftWindow& out)
+bool PunchLogic::shiftOf(const DaysAround& days, int shift, const DateTime& today, ShiftWindow& out)
 {
     out = ShiftWindow{};
-    const DateTime today = currentTime().datePart();
     if (!days.day)
         return false;
     DateTime inTime, outTime;

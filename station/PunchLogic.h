@@ -122,7 +122,8 @@ private:
                           int& minutesOver);
     bool tardyBy(const QString& userId, int restriction, const DaysAround& days, int minutesOver,
                  const DateTime& t);
-    static bool shiftOf(const DaysAround& days, int shift, ShiftWindow& out);
+    // Shift k placed on the given day (the day before and after for night shifts).
+    static bool shiftOf(const DaysAround& days, int shift, const DateTime& today, ShiftWindow& out);
     Outcome failed(bool adding);
     // A punch whose commit went unanswered. A retry of the same punch looks for it first, so it
     // is never written twice.

@@ -27,7 +27,8 @@ class TestAuditAdmin : public QObject
     Q_OBJECT
 
 private slots:
-    // Each save leaves one row naming its table and what changed; a refused save none.
+    // Each save leaves one row naming its table and what changed; a refused save none, and a
+    // save whose row cannot be written changes nothing.
     void savesAudited_data()
     {
         QTest::addColumn<QString>("engine");
@@ -79,6 +80,17 @@ private slots:
                 QVERIFY(!run().ok);
             other->rollback();
         }
+        // The audit row cannot be written: the save fails and changes nothing.
+        const QString table = save == QLatin1String("defaults") ? QStringLiteral("\"Default\"")
+                                                                : QStringLiteral("Config");
+        const QStringList row =
+            auditsupport::rowLines(*db, QStringLiteral("SELECT * FROM ") + table);
+        QVERIFY(auditsupport::refuseWrites(*db, QStringLiteral("BEFORE INSERT ON AuditLog")));
+        const bool savedUnaudited = run().ok;
+        QVERIFY(auditsupport::allowWrites(*db, QStringLiteral("AuditLog")));
+        QVERIFY(!savedUnaudited);
+        QCOMPARE(auditsupport::rowLines(*db, QStringLiteral("SELECT * FROM ") + table), row);
+
         const int afterRefusal = auditLines(*db).size();
         QVERIFY(run().ok);
         const QStringList lines = auditLines(*db);
@@ -167,19 +179,10 @@ private slots:
         const QString second = db->scalar(QStringLiteral("SELECT HoursWorkedId FROM HoursWorked "
                                                          "WHERE UserId <> '12'"))
                                    .toString();
-        if (refused) {
-            // The week schedules go last: everything before them must go back.
-            QVERIFY(db->execute(
-                scratch.isPostgres()
-                    ? QStringLiteral("CREATE FUNCTION zel_refuse() RETURNS trigger LANGUAGE "
-                                     "plpgsql AS $$ BEGIN RAISE EXCEPTION 'refused'; END $$")
-                    : QStringLiteral("CREATE TRIGGER zel_refuse BEFORE UPDATE ON UserSchedule "
-                                     "BEGIN SELECT RAISE(ABORT, 'refused'); END")));
-            if (scratch.isPostgres())
-                QVERIFY(db->execute(QStringLiteral("CREATE TRIGGER zel_refuse BEFORE UPDATE ON "
-                                                   "UserSchedule FOR EACH ROW EXECUTE FUNCTION "
-                                                   "zel_refuse()")));
-        }
+        // The week schedules go last: everything before them must go back.
+        if (refused)
+            QVERIFY(
+                auditsupport::refuseWrites(*db, QStringLiteral("BEFORE UPDATE ON UserSchedule")));
         const int before = auditLines(*db).size();
         const WriteResult r = changeUserIds(*db, 2, 4, true);
         const QStringList lines = auditLines(*db).mid(before);

@@ -12,7 +12,10 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <atomic>
 #include <functional>
+#include <future>
+#include <thread>
 
 namespace {
 
@@ -58,6 +61,17 @@ bool addOpenRecord(RecordSet& rs, const QString& user, const DateTime& in)
 }
 
 const QString kHoursSql = QStringLiteral("SELECT * FROM HoursWorked WHERE UserId = ?");
+
+// One open clock record of employee 001, and an updatable set over it.
+std::unique_ptr<RecordSet> openOneRecord(Database& db)
+{
+    if (!db.execute(QStringLiteral("INSERT INTO HoursWorked (UserId, Type, TimeIn, Completed) "
+                                   "VALUES ('001', 0, '2026-12-01 08:00:00', ?)"),
+                    {false}))
+        return nullptr;
+    return db.openSet(kHoursSql, {"001"}, QStringLiteral("HoursWorked"),
+                      QStringLiteral("HoursWorkedId"));
+}
 
 } // namespace
 
@@ -183,13 +197,8 @@ private slots:
         QFETCH(bool, adding);
         auto mine = scratch.open(300);
         auto other = scratch.open(300);
-        QVERIFY(
-            mine->execute(QStringLiteral("INSERT INTO HoursWorked (UserId, Type, TimeIn, "
-                                         "Completed) VALUES ('001', 0, '2026-12-01 08:00:00', ?)"),
-                          {false}));
-        auto rs = mine->openSet(kHoursSql, {"001"}, QStringLiteral("HoursWorked"),
-                                QStringLiteral("HoursWorkedId"));
-        QCOMPARE(rs->count(), 1);
+        auto rs = openOneRecord(*mine);
+        QVERIFY(rs && rs->count() == 1);
 
         // The other user holds a lock until the test lets go of it.
         QVERIFY(other->beginWrite());
@@ -237,6 +246,76 @@ private slots:
         QCOMPARE(count(*check, QStringLiteral("SELECT count(*) FROM HoursWorked")), adding ? 2 : 1);
         QCOMPARE(count(*check, QStringLiteral("SELECT max(TotalTime) FROM HoursWorked")),
                  adding ? 451 : 481);
+    }
+
+    // Two connections that wait for each other: the server ends the wait of one of them as a
+    // deadlock, and its guarded save offers Retry as for a lock; Retry, once the other has
+    // finished, saves.
+    void guardedSaveMeetsDeadlock()
+    {
+        if (!ScratchDatabase::postgresConfigured())
+            QSKIP("needs the PostgreSQL test server");
+        ScratchDatabase scratch(QStringLiteral("postgresql"));
+        QVERIFY2(scratch.ok(), qPrintable(scratch.error()));
+        auto mine = scratch.open();
+        auto rs = openOneRecord(*mine);
+        QVERIFY(rs && rs->count() == 1);
+        const QVariant minePid = mine->scalar(QStringLiteral("SELECT pg_backend_pid()"));
+
+        // The other user holds the row, waits until this save waits for it, then asks for the
+        // table, which this save's own update holds against it.
+        std::atomic<bool> holding{false}, sawWait{false}, gotTable{false};
+        std::promise<void> release;
+        std::thread other([&, done = release.get_future()] {
+            auto db = scratch.open();
+            if (!db || !db->beginWrite() ||
+                !db->execute(QStringLiteral("UPDATE HoursWorked SET TotalTime = TotalTime")))
+                return;
+            holding = true;
+            sawWait = QTest::qWaitFor(
+                [&] {
+                    return db->scalar(QStringLiteral("SELECT COUNT(*) FROM pg_locks WHERE pid = ? "
+                                                     "AND NOT granted"),
+                                      {minePid})
+                               .toInt() > 0;
+                },
+                20000);
+            gotTable = db->execute(QStringLiteral("LOCK TABLE HoursWorked IN SHARE MODE"));
+            done.wait();
+            db->rollback();
+        });
+        struct Join
+        {
+            std::thread& t;
+            std::promise<void>& release;
+            ~Join()
+            {
+                if (t.joinable()) {
+                    release.set_value();
+                    t.join();
+                }
+            }
+        } join{other, release};
+        QVERIFY(QTest::qWaitFor([&] { return holding.load(); }, 20000));
+
+        TestPrompter prompter;
+        QString refusal;
+        prompter.answers = {kAnswerFirst};
+        prompter.beforeAnswer = [&] {
+            refusal = rs->lastErrorText();
+            release.set_value();
+            other.join();
+        };
+        QVERIFY(bGuardedEdit(*rs, nullptr));
+        rs->setField(QStringLiteral("TotalTime"), 480);
+        QVERIFY(bGuardedUpdate(*rs, nullptr));
+        QVERIFY(sawWait);
+        QVERIFY(gotTable);
+        QVERIFY2(refusal.contains(QLatin1String("deadlock")), qPrintable(refusal));
+        QCOMPARE(prompter.texts, QStringList{QStringLiteral(
+                                     "Couldn't update the record, table locked by another user")});
+        QCOMPARE(prompter.styles, QList<int>{kRetryCancel});
+        QCOMPARE(count(*mine, QStringLiteral("SELECT max(TotalTime) FROM HoursWorked")), 480);
     }
 
     void guardedSaveOfChangedRow_data() { addEngineRows(); }

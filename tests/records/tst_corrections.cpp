@@ -139,20 +139,25 @@ private slots:
     }
 
     // A download is stored in one transaction with one audit row per record, as the card reader
-    // download; one record in a closed period refuses the whole download.
+    // download; one record in a closed period refuses the whole download, unless it is one
+    // already stored before the period closed (the reader kept it), which the download leaves
+    // out.
     void downloadAuditedAndRefusedInClosedPeriod_data()
     {
         QTest::addColumn<QString>("engine");
         QTest::addColumn<bool>("closed");
+        QTest::addColumn<bool>("storedBefore");
         for (const QString& e : ScratchDatabase::engines()) {
-            QTest::addRow("%s open", qPrintable(e)) << e << false;
-            QTest::addRow("%s closed", qPrintable(e)) << e << true;
+            QTest::addRow("%s open", qPrintable(e)) << e << false << false;
+            QTest::addRow("%s closed", qPrintable(e)) << e << true << false;
+            QTest::addRow("%s closed, stored before", qPrintable(e)) << e << true << true;
         }
     }
     void downloadAuditedAndRefusedInClosedPeriod()
     {
         ZEL_SCRATCH(s);
         QFETCH(bool, closed);
+        QFETCH(bool, storedBefore);
         const ClockScope clock(today());
         auto db = s.open();
         QVERIFY(setConfig(*db, 5, 0, QVariant()));
@@ -165,13 +170,19 @@ private slots:
             r.timeOut = at(day, 16, 0);
             return r;
         };
+        const QVector<CardRecord> records{card(12), card(9)};
+        int stored = 0;
         QString error;
+        if (storedBefore)
+            QCOMPARE(MagswipeStore::store(*db, {card(9)}), MagswipeStore::Result::Stored);
         if (closed)
             QVERIFY2(periods::close(*db, at(10, 0, 0).date(), &error), qPrintable(error));
-        int stored = 0;
-        const MagswipeStore::Result r =
-            MagswipeStore::store(*db, {card(12), card(9)}, {}, &stored, &error);
-        if (closed) {
+        QVector<int> again;
+        QVERIFY(MagswipeStore::findDuplicates(*db, records, &again));
+        QCOMPARE(again, storedBefore ? QVector<int>{1} : QVector<int>{});
+        const MagswipeStore::Result r = MagswipeStore::store(
+            *db, records, QSet<int>(again.cbegin(), again.cend()), &stored, &error);
+        if (closed && !storedBefore) {
             QCOMPARE(r, MagswipeStore::Result::ClosedPeriod);
             QCOMPARE(error, periods::refusalText(at(10, 0, 0).date()));
             QCOMPARE(count(*db), 0);
@@ -179,7 +190,8 @@ private slots:
             return;
         }
         QCOMPARE(r, MagswipeStore::Result::Stored);
-        QCOMPARE(stored, 2);
+        QCOMPARE(stored, storedBefore ? 1 : 2);
+        QCOMPARE(count(*db), 2);
         QCOMPARE(db->scalar(QStringLiteral("SELECT COUNT(*) FROM AuditLog WHERE Program = ? AND "
                                            "Action = 'insert' AND TableName = 'HoursWorked'"),
                             {audit::programName(audit::Program::CardReader)})

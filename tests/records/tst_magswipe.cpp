@@ -184,6 +184,9 @@ private slots:
         QTest::newRow("31 February")
             << 5 << QList<QByteArray>{"OKSend", r.left(4) + bytes({31, 2}) + r.mid(6), "Done1"}
             << int(O::Complete) << 1 << "12345" << 1;
+        QTest::newRow("second 60")
+            << 5 << QList<QByteArray>{"OKSend", r.left(9) + char(60) + r.mid(10), "Done1"}
+            << int(O::Complete) << 1 << "12345" << 1;
         QTest::newRow("year byte 100")
             << 5 << QList<QByteArray>{"OKSend", r.left(6) + char(100) + r.mid(7), "Done1"}
             << int(O::Complete) << 1 << "12345" << 1;
@@ -242,6 +245,7 @@ private slots:
         auto db = s.open();
         QVERIFY(addClockEmployee(*db, "00101", "Ann", false));
         QVERIFY(addClockEmployee(*db, "00102", "Bob", true));
+        QVERIFY(addClockEmployee(*db, "00103", "Cal", QVariant(QMetaType(QMetaType::Bool))));
         QVERIFY(setConfig(*db, 5, 0, 6));
         auto rec = [](const QString& id, int hours) {
             CardRecord r;
@@ -251,16 +255,16 @@ private slots:
             return r;
         };
         // Ann deducts lunch: 7 hours gets the mark, 5 does not; Bob clocks out for lunch;
-        // an ID no employee has is stored without one.
+        // Cal's lunch setting was never set (Null); an ID no employee has is stored without one.
         const QVector<CardRecord> recs{rec("00101", 7), rec("00101", 5), rec("00102", 7),
-                                       rec("00999", 7)};
+                                       rec("00103", 7), rec("00999", 7)};
         int stored = 0;
         QCOMPARE(MagswipeStore::store(*db, recs, {}, &stored), MagswipeStore::Result::Stored);
-        QCOMPARE(stored, 4);
+        QCOMPARE(stored, 5);
         auto rs = db->openSet(QStringLiteral("SELECT * FROM HoursWorked ORDER BY HoursWorkedId"));
-        QCOMPARE(rs->count(), 4);
-        const bool lunch[] = {true, false, false, false};
-        for (int i = 0; i < 4; ++i) {
+        QCOMPARE(rs->count(), 5);
+        const bool lunch[] = {true, false, false, false, false};
+        for (int i = 0; i < 5; ++i) {
             rs->setPosition(i);
             QCOMPARE(rs->field("Lunch").toBool(), lunch[i]);
             QCOMPARE(rs->field("Type").toInt(), 0);
@@ -276,7 +280,7 @@ private slots:
         QVector<int> dup;
         QVERIFY(
             MagswipeStore::findDuplicates(*db, recs + QVector<CardRecord>{rec("00101", 8)}, &dup));
-        QCOMPARE(dup, (QVector<int>{0, 1, 2, 3}));
+        QCOMPARE(dup, (QVector<int>{0, 1, 2, 3, 4}));
 
         // With rounding to 15 minutes, 08:07-16:08 is worked as 08:00-16:15 (16:08 is past the
         // half of its quarter hour): 495 minutes, where the clock shows 481.

@@ -266,6 +266,7 @@ private slots:
         QTest::addColumn<bool>("valid");
         QTest::addColumn<QString>("cell");
         QTest::newRow("24:00 is midnight") << "16:00 - 24:00" << true << "16:00 - 00:00";
+        QTest::newRow("00:00 is midnight") << "16:00 - 00:00" << true << "16:00 - 00:00";
         QTest::newRow("reversed") << "17:00 - 08:00" << false << "";
         QTest::newRow("rounded") << "08:07 - 12:53" << true << "08:00 - 13:00";
         QTest::newRow("zero length after rounding") << "08:05 - 08:06" << false << "";

@@ -470,6 +470,19 @@ private slots:
         QVERIFY(store.MatrixToSchedule(dv));
         QCOMPARE(overrides(), 0);
         checkReadersAgree(*db, store, sunday);
+
+        // Every day emptied: a week of the employee's own with no shift at all, so the station
+        // finds no shift on the template's days either.
+        QVERIFY(store.ScheduleToTable(w));
+        for (int d = 0; d < 7; ++d)
+            setCells(w, "001", d, "");
+        QVERIFY(store.WeekMatrixToSchedule(w));
+        QCOMPARE(overrides(), 1);
+        for (int d = 1; d <= 3; ++d) {
+            QVERIFY(bGetDaySchedule(*db, "001", sunday.addDays(d), ds));
+            QVERIFY(ds.in1.isNoTime() && ds.in2.isNoTime());
+        }
+        checkReadersAgree(*db, store, sunday);
     }
 
     // Stored rows the model cannot hold load rounded, a week stored twice shows one of its

@@ -297,6 +297,7 @@ private slots:
         MessageScript script;
         frmZelpunch station(*db);
         QVERIFY(station.FormLoad());
+        const int employees = itemview::count(station.lstName);
         int listed = -1;
         whenModal<frmKeyboard>([&](frmKeyboard* k) {
             whenModal<frmUsersToEnroll>([&](frmUsersToEnroll* e) {
@@ -310,10 +311,10 @@ private slots:
         QVERIFY(db->execute(
             QStringLiteral("INSERT INTO UserInfo (UserId, Name) VALUES ('120', 'Aaron, Al')")));
         station.mnuEnrollFinger->trigger();
-        QCOMPARE(listed, 8);
+        QCOMPARE(listed, employees + 1);
         QVERIFY(script.shown.isEmpty());
         QVERIFY(station.bActivateEnabled);
-        QCOMPARE(itemview::count(station.lstName), 8);
+        QCOMPARE(itemview::count(station.lstName), employees + 1);
         itemview::setCurrentRow(station.lstName, 0);
         QCOMPARE(station.txtUserId->text(), QStringLiteral("120"));
     }

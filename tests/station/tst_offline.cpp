@@ -2,6 +2,7 @@
 // queue file and reach the server once it is back, in order and each exactly once; punches that
 // no longer fit the server's records are kept there for review. Runs on a private cluster that
 // the test stops and starts: the shared test server is never stopped.
+#include "Audit.h"
 #include "Devices.h"
 #include "Doubles.h"
 #include "EmployeeNames.h"
@@ -197,8 +198,10 @@ private slots:
         QVERIFY2(server.startAgain() || connect(), qPrintable(server.error()));
         auto db = connect();
         QVERIFY(db);
+        // What the functions count starts empty each time, so one failure stays its own.
         QVERIFY(db->execute(QStringLiteral("DELETE FROM HoursWorked")));
         QVERIFY(db->execute(QStringLiteral("DELETE FROM StationStatus")));
+        QVERIFY(db->execute(QStringLiteral("DELETE FROM AuditLog")));
         for (const QString& f : QDir(folder.path()).entryList(QDir::Files))
             QFile::remove(folder.filePath(f));
     }
@@ -262,7 +265,7 @@ private slots:
         };
         QVERIFY2(q->refreshCache(*db), qPrintable(q->lastError()));
         const QStringList first = names();
-        QCOMPARE(first.size(), 7);
+        QCOMPARE(first.size(), 8);
         QCOMPARE(fingerTexts("107"), (QStringList{"Right Index x ", "Left Index y "}));
         QVERIFY(q->refreshCache(*db));
         QCOMPARE(q->lastRefreshWrites(), 0);
@@ -583,26 +586,73 @@ private slots:
         QCOMPARE(records(), QList<QStringList>{row("105", monday(8, 0), monday(16, 0), 480)});
     }
 
-    // A clock-in the employee's schedule would have refused is kept, marked for review, with
-    // the reason in the audit log.
-    void scheduleRefusedClockInKept()
+    // A kept clock-in is judged on the server's data as a live one is, on the day it was made
+    // however late it is sent: one the employee's schedule would have refused is stored, marked
+    // for review with the reason in the audit log, and a late one tardy. The mark stays when
+    // the clock-out follows, and a clock-out that completes a record of a pay period closed
+    // since marks it.
+    void keptClockInJudged_data()
     {
-        ClockScope clock(monday(3, 0));
-        auto db = connect();
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<DateTime>("in");
+        QTest::addColumn<DateTime>("sent");
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<bool>("review");
+        QTest::addColumn<bool>("tardy");
+        for (const QString& e : ScratchDatabase::engines()) {
+            const QByteArray name = e.toUtf8(); // outlives the rows that print it
+            const char* n = name.constData();
+            const DateTime evening = monday(17, 0), nextDay = tuesday(9, 0);
+            QTest::addRow("%s refused by the schedule", n)
+                << e << monday(3, 0) << evening << false << true << false;
+            QTest::addRow("%s late", n) << e << monday(8, 20) << evening << false << false << true;
+            QTest::addRow("%s late, sent the next day", n)
+                << e << monday(8, 20) << nextDay << false << false << true;
+            QTest::addRow("%s on time", n)
+                << e << monday(8, 5) << evening << false << false << false;
+            QTest::addRow("%s period closed since", n)
+                << e << monday(8, 0) << nextDay << true << true << false;
+        }
+    }
+    void keptClockInJudged()
+    {
+        ZEL_SCRATCH(scratch);
+        QFETCH(DateTime, in);
+        QFETCH(DateTime, sent);
+        QFETCH(bool, closed);
+        QFETCH(bool, review);
+        QFETCH(bool, tardy);
+        ClockScope clock(sent);
+        auto db = scratch.open();
         auto q = queue(QStringLiteral("A"));
         QVERIFY(db && q);
-        QVERIFY(q->enqueue(QStringLiteral("101"), monday(3, 0), true));
+        fillStation(*db);
+        const QString ann = QStringLiteral("101");
+        QVERIFY(q->enqueue(ann, in, true));
+        QVERIFY(q->enqueue(ann, monday(16, 0), false));
+        QString error;
+        if (closed)
+            QVERIFY2(periods::close(*db, monday(0, 0).date(), &error), qPrintable(error));
         OfflineForwarder f(*db, *q);
         QVERIFY2(f.forward(), qPrintable(f.lastErrorText()));
-        QCOMPARE(f.counts().flagged, 1);
-        QCOMPARE(db->scalar(QStringLiteral("SELECT COUNT(*) FROM HoursWorked WHERE UserId = "
-                                           "'101' AND NeedsReview = TRUE AND Completed = FALSE"))
-                     .toInt(),
-                 1);
+        QCOMPARE(f.counts().flagged, int(review));
+        QCOMPARE(f.counts().written, 2 - int(review));
+        QSqlQuery rows;
+        QVERIFY(
+            db->query(rows,
+                      QStringLiteral("SELECT Completed, NeedsReview, Tardy FROM HoursWorked WHERE "
+                                     "UserId = ?"),
+                      {ann}));
+        QVERIFY(rows.next());
+        QCOMPARE(rows.value(0).toBool(), true);
+        QCOMPARE(rows.value(1).toBool(), review);
+        QCOMPARE(rows.value(2).toBool(), tardy);
+        QVERIFY(!rows.next());
+        rows.finish();
         QCOMPARE(db->scalar(QStringLiteral("SELECT COUNT(*) FROM AuditLog WHERE Reason LIKE "
                                            "'%station A while%schedule does not allow%'"))
                      .toInt(),
-                 1);
+                 int(review && !closed));
     }
 
     // Two stations offline punch the same employee: the punches that do not fit are kept for

@@ -89,6 +89,17 @@ private slots:
         QTest::newRow("night shift record after Tuesday 06:00")
             << "104" << QVariant(5) << monday(22, 20) << QList<DateTime>{tuesday(6, 0, 1)} << true
             << 20 << true;
+        // Split shift 08:00-12:00 and 13:00-17:00: the afternoon has its own early margin and
+        // tardy window, and the morning's margin counts for its tardy window too.
+        QTest::newRow("split: 10 early for the afternoon")
+            << "110" << QVariant(5) << monday(12, 50) << none << true << -10 << false;
+        QTest::newRow("split: 20 late for the afternoon")
+            << "110" << QVariant(5) << monday(13, 20) << none << true << 20 << true;
+        QTest::newRow("split: between the shifts")
+            << "110" << QVariant(5) << monday(12, 30) << none << false << 0 << false;
+        QTest::newRow("split: in early, out, in again late")
+            << "110" << QVariant(5) << monday(8, 30) << QList<DateTime>{monday(7, 50)} << true << 30
+            << false;
         QTest::newRow("unrestricted at 03:00")
             << "105" << QVariant(0) << monday(3, 0) << none << true << 0 << false;
         QTest::newRow("unrestricted late in its shift")
@@ -169,6 +180,7 @@ private slots:
         QTest::addColumn<QVariant>("lunchPunchOut");
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("lunch");
+        const QVariant unset{QMetaType(QMetaType::Bool)};
         for (const QString& e : ScratchDatabase::engines()) {
             const DateTime six = monday(6, 0);
             auto row = [&](const char* n) {
@@ -186,6 +198,9 @@ private slots:
                                      << "You worked 4.98333333333333 hours" << false;
             *row("punches lunch out")
                 << e << six << 300 << 0 << 300 << QVariant(true) << "You worked 5 hours" << false;
+            // Never set: the employee row holds Null, read back as the station reads it.
+            *row("lunch setting Null")
+                << e << six << 300 << 0 << 300 << unset << "You worked 5 hours" << false;
             // Both punches go to the nearest quarter hour: 07:53 is 08:00 and 16:07 is 16:00.
             *row("rounded to 15") << e << monday(7, 53) << 494 << 15 << 480 << QVariant(false)
                                   << "You worked 8 hours" << true;

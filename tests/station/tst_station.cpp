@@ -154,7 +154,7 @@ private slots:
         QCOMPARE(f.windowTitle(), QStringLiteral("Zelmora Zelpunch"));
         QCOMPARE(f.lblDate->text(), QStringLiteral("Monday, Jan 12 2026"));
         QCOMPARE(f.lblTime->text(), QStringLiteral("9:05 AM"));
-        QCOMPARE(itemview::count(f.lstName), 7);
+        QCOMPARE(itemview::count(f.lstName), 8);
         QCOMPARE(itemview::text(f.lstName, 0), QStringLiteral("Adams, Ann"));
         QVERIFY(!f.cmdClockInOut->isEnabled());
         QCOMPARE(f.cmdClockInOut->text(), QString());
@@ -639,12 +639,13 @@ private slots:
         MessageScript script;
         QVERIFY(s.load());
         frmZelpunch& f = *s.form;
+        const int employees = itemview::count(f.lstName);
         QVERIFY(s.db->execute(
             QStringLiteral("INSERT INTO UserInfo (UserId, Name) VALUES ('120', 'Zorn, Zed')")));
         QTest::keyClicks(f.txtUserId, QStringLiteral("101"));
         for (int i = 0; i < 3; ++i)
             f.tmrDateTime_Timer();
-        QCOMPARE(itemview::count(f.lstName), 7);
+        QCOMPARE(itemview::count(f.lstName), employees);
         QCOMPARE(f.nRefreshTicks, 0);
         QVERIFY(f.isEmployeeSelected());
         QCOMPARE(f.txtUserId->text(), QStringLiteral("101"));
@@ -653,15 +654,15 @@ private slots:
         f.txtUserId->setText(QStringLiteral("10"));
         for (int i = 0; i < 3; ++i)
             f.tmrDateTime_Timer();
-        QCOMPARE(itemview::count(f.lstName), 7);
+        QCOMPARE(itemview::count(f.lstName), employees);
         QCOMPARE(f.txtUserId->text(), QStringLiteral("10"));
 
         f.txtUserId->clear();
         f.tmrDateTime_Timer();
         f.tmrDateTime_Timer();
-        QCOMPARE(itemview::count(f.lstName), 7);
+        QCOMPARE(itemview::count(f.lstName), employees);
         f.tmrDateTime_Timer();
-        QCOMPARE(itemview::count(f.lstName), 8);
+        QCOMPARE(itemview::count(f.lstName), employees + 1);
         QCOMPARE(f.nRefreshTicks, 0);
         QVERIFY(f.bActivateEnabled);
     }
@@ -679,6 +680,7 @@ private slots:
         frmZelpunch& f = *s.form;
         QCOMPARE(f.lblTime->text(), QStringLiteral("9:22 PM"));
         QCOMPARE(f.tmrDateTime->interval(), 10000); // next tick on the half-minute
+        const int employees = itemview::count(f.lstName);
         QVERIFY(s.db->execute(
             QStringLiteral("INSERT INTO UserInfo (UserId, Name) VALUES ('120', 'Zorn, Zed')")));
         clock.clock.advanceSecs(10);
@@ -690,7 +692,7 @@ private slots:
             f.tmrDateTime_Timer();
         }
         QCOMPARE(f.lblTime->text(), QStringLiteral("9:24 PM"));
-        QCOMPARE(itemview::count(f.lstName), 8); // refreshed on the third tick all the same
+        QCOMPARE(itemview::count(f.lstName), employees + 1); // refreshed on the third tick
         clock.clock.advanceSecs(70);
         f.Activate();
         QCOMPARE(f.lblTime->text(), QStringLiteral("9:25 PM"));

@@ -14,14 +14,12 @@
 // login of its own in one of the programs' roles.
 namespace auditsupport {
 
-// The audit log, oldest first: one "a|b|c…" line per row, of the columns named.
-inline QStringList
-auditLines(Database& db,
-           const QString& columns = QStringLiteral("TableName, RecordKey, Action, Changes"))
+// The rows a query reads: one "a|b|c…" line per row.
+inline QStringList rowLines(Database& db, const QString& sql)
 {
     QStringList out;
     QSqlQuery q;
-    if (!db.query(q, QStringLiteral("SELECT %1 FROM AuditLog ORDER BY AuditId").arg(columns)))
+    if (!db.query(q, sql))
         return out;
     while (q.next()) {
         QStringList cells;
@@ -30,6 +28,36 @@ auditLines(Database& db,
         out << cells.join(QLatin1Char('|'));
     }
     return out;
+}
+
+// The audit log, oldest first, of the columns named.
+inline QStringList
+auditLines(Database& db,
+           const QString& columns = QStringLiteral("TableName, RecordKey, Action, Changes"))
+{
+    return rowLines(db, QStringLiteral("SELECT %1 FROM AuditLog ORDER BY AuditId").arg(columns));
+}
+
+// Makes the server refuse every write of one kind ("BEFORE UPDATE ON UserSchedule") until
+// allowWrites lifts it again.
+inline bool refuseWrites(Database& db, const QString& when)
+{
+    if (db.engine() == Engine::SQLite)
+        return db.execute(QStringLiteral("CREATE TRIGGER zel_refuse %1 BEGIN SELECT "
+                                         "RAISE(ABORT, 'refused'); END")
+                              .arg(when));
+    return db.execute(QStringLiteral("CREATE OR REPLACE FUNCTION zel_refuse() RETURNS trigger "
+                                     "LANGUAGE plpgsql AS $$ BEGIN RAISE EXCEPTION 'refused'; "
+                                     "END $$")) &&
+           db.execute(QStringLiteral("CREATE TRIGGER zel_refuse %1 FOR EACH ROW EXECUTE "
+                                     "FUNCTION zel_refuse()")
+                          .arg(when));
+}
+inline bool allowWrites(Database& db, const QString& table)
+{
+    return db.execute(db.engine() == Engine::SQLite
+                          ? QStringLiteral("DROP TRIGGER zel_refuse")
+                          : QStringLiteral("DROP TRIGGER zel_refuse ON %1").arg(table));
 }
 
 // A login name of this test process's own, so parallel runs on one server do not meet.

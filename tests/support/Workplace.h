@@ -82,6 +82,7 @@ int addTemplate(Database& db, const QString& name);
 //   105 "Diaz, Dee"    day shift but not restricted
 //   106 "Eng, Eve"     restricted, no schedule at all
 //   107 "Fox, Flo"     fingerprint employee, Left Index is the primary finger
+//   110 "Gray, Gus"    split shift Mon 08:00-12:00 and 13:00-17:00, restricted
 inline DateTime monday(int h, int m, int s = 0)
 {
     return DateTime::fromDate(2026, 1, 12, h, m, s);
@@ -130,6 +131,10 @@ inline void fillStation(Database& db, const QVariant& tardyMinutes = 5,
         db.execute(QStringLiteral("INSERT INTO ScheduleTemplate (SchedTempId, TempName, MonIn1, "
                                   "MonOut1, TueIn1, TueOut1) VALUES (4, 'Night', ?, ?, ?, ?)"),
                    {t(22, 0), t(0, 0), t(0, 0), t(6, 0)}));
+    QVERIFY(db.execute(
+        QStringLiteral("INSERT INTO ScheduleTemplate (SchedTempId, TempName, MonIn1, MonOut1, "
+                       "MonIn2, MonOut2) VALUES (5, 'Split', ?, ?, ?, ?)"),
+        {t(8, 0), t(12, 0), t(13, 0), t(17, 0)}));
     struct Person
     {
         const char* id;
@@ -143,7 +148,7 @@ inline void fillStation(Database& db, const QVariant& tardyMinutes = 5,
         {"101", "Adams, Ann", "1234", 1, true, false}, {"102", "Baker, Bob", "abc", 2, true, false},
         {"103", "Adams, Ann", "", 3, true, false},     {"104", "Cole, Cy", "x", 4, true, false},
         {"105", "Diaz, Dee", "5", 1, false, false},    {"106", "Eng, Eve", "6", 0, true, false},
-        {"107", "Fox, Flo", "7", 0, false, true},
+        {"107", "Fox, Flo", "7", 0, false, true},      {"110", "Gray, Gus", "10", 5, true, false},
     };
     for (const Person& p : people) {
         const QVariant tmpl = p.tmpl ? QVariant(p.tmpl) : QVariant(QMetaType(QMetaType::Int));
