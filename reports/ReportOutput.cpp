@@ -309,9 +309,13 @@ bool renderReport(const ReportDocument& doc, QPagedPaintDevice* device, QString*
     const QVector<LayoutColumn>& cols = doc.layout.columns;
     const double pad = g.charW * 0.4;
 
-    const auto drawCells = [&](double y, const QStringList& cells) {
+    // A total line's label may run on over the empty cells up to the first total.
+    int labelEnd = 1;
+    while (labelEnd < cols.size() && !cols[labelEnd].total)
+        ++labelEnd;
+    const auto drawCells = [&](double y, const QStringList& cells, bool label = false) {
         for (int c = 0; c < cols.size() && c < cells.size(); ++c) {
-            const double w = g.x[c + 1] - g.x[c];
+            const double w = (label && c == 0 ? g.x[labelEnd] : g.x[c + 1]) - g.x[c];
             const QRectF r(g.x[c] + pad / 2, y, w - pad, g.lineH);
             const QString t = p.fontMetrics().elidedText(cells[c], Qt::ElideRight, int(r.width()));
             // Headings sit over their values: right-aligned over numbers.
@@ -369,7 +373,7 @@ bool renderReport(const ReportDocument& doc, QPagedPaintDevice* device, QString*
                 for (int c = 0; c < cols.size(); ++c)
                     if (cols[c].total)
                         p.drawLine(QPointF(g.x[c] + pad, y), QPointF(g.x[c + 1] - pad, y));
-                drawCells(y, l.cells);
+                drawCells(y, l.cells, true);
                 break;
             }
             y += g.lineH;
