@@ -29,6 +29,13 @@ QString serverRolesScript()
     return QString::fromUtf8(f.readAll());
 }
 
+QByteArray standardReportsText()
+{
+    schemaScript(Engine::SQLite); // loads the resource
+    QFile f(QStringLiteral(":/schema/standard-reports.json"));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 QStringList splitStatements(const QString& script)
 {
     QStringList out;

@@ -17,6 +17,9 @@ QString schemaScript(Engine engine);
 // The server's two roles and their rights (the station's and the administration's), run by the
 // server's administrator in a Zelmora database.
 QString serverRolesScript();
+// The standard report definitions the program ships (a JSON array), installed in new databases
+// and brought into older ones by the schema steps.
+QByteArray standardReportsText();
 // Splits a script into statements at semicolons that end a line.
 QStringList splitStatements(const QString& script);
 // The spelling a table or field has in the schema ("hoursworked" -> "HoursWorked"); names the

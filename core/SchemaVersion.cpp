@@ -2,6 +2,9 @@
 
 #include "Database.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSqlQuery>
@@ -12,6 +15,86 @@ QString sqlText(const QString& text)
 {
     return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QStringLiteral("''")) +
            QLatin1Char('\'');
+}
+
+QString firstOfMonthSql(Engine engine)
+{
+    return engine == Engine::SQLite
+               ? QStringLiteral("date('now', 'localtime', 'start of month')")
+               : QStringLiteral("to_char(date_trunc('month', LOCALTIMESTAMP), 'YYYY-MM-DD')");
+}
+
+QString todaySql(Engine engine)
+{
+    return engine == Engine::SQLite ? QStringLiteral("date('now', 'localtime')")
+                                    : QStringLiteral("to_char(LOCALTIMESTAMP, 'YYYY-MM-DD')");
+}
+
+// The standard reports as this program ships them, in place of the definitions of an older
+// one. Only a report still standard (its name with its layout) is renewed; its variables keep
+// the values last answered. The expressions are stored as text, never run here.
+QString standardReportsSql(Engine engine)
+{
+    QString sql;
+    const QJsonArray reports = QJsonDocument::fromJson(standardReportsText()).array();
+    for (const QJsonValue& rv : reports) {
+        const QJsonObject r = rv.toObject();
+        const QString standard =
+            QStringLiteral("FROM Reports WHERE ReportName = %1 AND FileName = %2")
+                .arg(sqlText(r.value(QLatin1String("name")).toString()),
+                     sqlText(r.value(QLatin1String("file")).toString()));
+        for (const char* table : {"TableList", "ExpressionList", "Criteria", "GroupBy", "OrderBy"})
+            sql += QStringLiteral("DELETE FROM %1 WHERE ReportId IN (SELECT ReportId %2);\n")
+                       .arg(QLatin1String(table), standard);
+        const auto add = [&](const QString& table, const QString& columns, const QString& values,
+                             const QString& unless = QString()) {
+            sql += QStringLiteral("INSERT INTO %1 (ReportId, %2) SELECT ReportId, %3 %4%5;\n")
+                       .arg(table, columns, values, standard, unless);
+        };
+        const QPair<const char*, const char*> lists[] = {{"tables", "TableList"},
+                                                         {"expressions", "ExpressionList"},
+                                                         {"groupBy", "GroupBy"},
+                                                         {"orderBy", "OrderBy"}};
+        for (const auto& l : lists)
+            for (const QJsonValue& v : r.value(QLatin1String(l.first)).toArray())
+                add(QLatin1String(l.second),
+                    QLatin1String(qstrcmp(l.second, "TableList") == 0 ? "TableName" : "Expression"),
+                    sqlText(v.toString()));
+        int order = 0;
+        for (const QJsonValue& cv : r.value(QLatin1String("criteria")).toArray()) {
+            const QJsonObject c = cv.toObject();
+            const auto flag = [](bool b) {
+                return b ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+            };
+            add(QStringLiteral("Criteria"),
+                QStringLiteral("LeftExpression, Condition, IsVariable, RightExpression, "
+                               "\"Order\", AndCriteria"),
+                QStringLiteral("%1, %2, %3, %4, %5, %6")
+                    .arg(sqlText(c.value(QLatin1String("left")).toString()))
+                    .arg(c.value(QLatin1String("condition")).toInt())
+                    .arg(flag(c.value(QLatin1String("variable")).toBool(false)),
+                         sqlText(c.value(QLatin1String("right")).toString()))
+                    .arg(++order)
+                    .arg(flag(c.value(QLatin1String("and")).toBool(true))));
+        }
+        for (const QJsonValue& vv : r.value(QLatin1String("variables")).toArray()) {
+            const QJsonObject v = vv.toObject();
+            const QString name = sqlText(v.value(QLatin1String("name")).toString());
+            const QString def = v.value(QLatin1String("default")).toString();
+            const QString value = def == QLatin1String("{start}") ? firstOfMonthSql(engine)
+                                  : def == QLatin1String("{end}") ? todaySql(engine)
+                                                                  : sqlText(def);
+            add(QStringLiteral("Variables"), QStringLiteral("VarName, VarType, DefaultValue"),
+                QStringLiteral("%1, %2, %3")
+                    .arg(name)
+                    .arg(v.value(QLatin1String("type")).toInt())
+                    .arg(value),
+                QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM Variables v WHERE v.ReportId = "
+                               "Reports.ReportId AND v.VarName = %1)")
+                    .arg(name));
+        }
+    }
+    return sql;
 }
 
 // The audit step's reports, as a new database has them: the "Corrections" report over the
@@ -57,16 +140,10 @@ QString auditReportsSql(Engine engine)
     for (const char* e : {"AuditLog.Moment", "AuditLog.AuditId"})
         addRows(QStringLiteral("OrderBy"), QStringLiteral("Expression"), sqlText(QLatin1String(e)));
     // The dates first offered: this month so far.
-    const bool lite = engine == Engine::SQLite;
     addRows(QStringLiteral("Variables"), QStringLiteral("VarName, VarType, DefaultValue"),
-            QStringLiteral("'Start Date', 2, ") +
-                (lite ? QStringLiteral("date('now', 'localtime', 'start of month')")
-                      : QStringLiteral("to_char(date_trunc('month', LOCALTIMESTAMP), "
-                                       "'YYYY-MM-DD')")));
+            QStringLiteral("'Start Date', 2, ") + firstOfMonthSql(engine));
     addRows(QStringLiteral("Variables"), QStringLiteral("VarName, VarType, DefaultValue"),
-            QStringLiteral("'End Date', 2, ") +
-                (lite ? QStringLiteral("date('now', 'localtime')")
-                      : QStringLiteral("to_char(LOCALTIMESTAMP, 'YYYY-MM-DD')")));
+            QStringLiteral("'End Date', 2, ") + todaySql(engine));
     addRows(QStringLiteral("TableList"), QStringLiteral("TableName"), QStringLiteral("'AuditLog'"));
     return sql;
 }
@@ -189,6 +266,81 @@ const QVector<SchemaStep>& schemaSteps()
              "SELECT, INSERT, UPDATE, DELETE ON StationStatus TO zelmora_admin; END IF; END "
              "$$;\n"),
          {QStringLiteral("StationStatus")}},
+        // 6: the lunch minutes deducted, kept with each lunch mark (a later change of an
+        // employee's lunch leaves past pay alone; marks made so far take the employee's present
+        // lunch), the one rule of pay that the reports read, and the standard reports over it.
+        {6,
+         QStringLiteral(
+             "ALTER TABLE HoursWorked ADD COLUMN LunchMinutes INTEGER;\n"
+             "UPDATE HoursWorked SET LunchMinutes = (SELECT LunchDuration FROM UserInfo "
+             "WHERE UserInfo.UserId = HoursWorked.UserId) WHERE Lunch = TRUE;\n"
+             "CREATE VIEW PayHours AS\n"
+             "SELECT HoursWorkedId, ReviewReason,\n"
+             "CASE WHEN Type = 0 THEN TimeIn END AS ClockIn,\n"
+             "CASE WHEN Type = 0 THEN TimeOut END AS ClockOut,\n"
+             "Worked AS WorkedMinutes,\n"
+             "Deducted AS LunchMinutes,\n"
+             "CASE WHEN ReviewReason IS NOT NULL THEN 0 WHEN Paid THEN Worked - Deducted ELSE 0 "
+             "END AS PaidMinutes,\n"
+             "CASE WHEN ReviewReason IS NOT NULL OR Paid THEN 0 ELSE Worked - Deducted END AS "
+             "UnpaidMinutes,\n"
+             "CASE WHEN ReviewReason IS NOT NULL THEN Worked ELSE 0 END AS ReviewMinutes\n"
+             "FROM (SELECT HoursWorkedId, Type, TimeIn, TimeOut, Paid, Worked, ReviewReason,\n"
+             "CASE WHEN ReviewReason IS NULL AND Type = 0 AND Lunch\n"
+             "THEN MIN(MAX(COALESCE(LunchMinutes, 0), 0), Worked) ELSE 0 END AS Deducted\n"
+             "FROM (SELECT HoursWorkedId, Type, TimeIn, TimeOut, Paid, Lunch, LunchMinutes,\n"
+             "COALESCE(TotalTime, 0) AS Worked,\n"
+             "CASE WHEN Type = 0 AND Completed IS NOT TRUE THEN 'no clock-out'\n"
+             "WHEN Type = 0 AND (TotalTime IS NULL OR TotalTime < 0 OR TotalTime > 1440) AND "
+             "TimeOut < TimeIn\n"
+             "THEN 'clock-out before clock-in'\n"
+             "WHEN Type = 0 AND (TotalTime IS NULL OR TotalTime < 0 OR TotalTime > 1440)\n"
+             "THEN 'more than 24 hours'\n"
+             "WHEN NeedsReview AND substr(TimeIn, 1, 10) <= (SELECT substr(MAX(ClosedThrough), 1, "
+             "10) FROM ClosedPeriod)\n"
+             "THEN 'in a closed period'\n"
+             "WHEN NeedsReview THEN 'forwarded from a station while the server was away'\n"
+             "END AS ReviewReason\n"
+             "FROM HoursWorked) AS Marked) AS Deductions;\n") +
+             standardReportsSql(Engine::SQLite),
+         QStringLiteral(
+             "ALTER TABLE HoursWorked ADD COLUMN LunchMinutes smallint;\n"
+             "UPDATE HoursWorked SET LunchMinutes = (SELECT LunchDuration FROM UserInfo "
+             "WHERE UserInfo.UserId = HoursWorked.UserId) WHERE Lunch = TRUE;\n"
+             "CREATE VIEW PayHours AS\n"
+             "SELECT HoursWorkedId, ReviewReason,\n"
+             "CASE WHEN Type = 0 THEN TimeIn END AS ClockIn,\n"
+             "CASE WHEN Type = 0 THEN TimeOut END AS ClockOut,\n"
+             "Worked AS WorkedMinutes,\n"
+             "Deducted AS LunchMinutes,\n"
+             "CASE WHEN ReviewReason IS NOT NULL THEN 0 WHEN Paid THEN Worked - Deducted ELSE 0 "
+             "END AS PaidMinutes,\n"
+             "CASE WHEN ReviewReason IS NOT NULL OR Paid THEN 0 ELSE Worked - Deducted END AS "
+             "UnpaidMinutes,\n"
+             "CASE WHEN ReviewReason IS NOT NULL THEN Worked ELSE 0 END AS ReviewMinutes\n"
+             "FROM (SELECT HoursWorkedId, Type, TimeIn, TimeOut, Paid, Worked, ReviewReason,\n"
+             "CASE WHEN ReviewReason IS NULL AND Type = 0 AND Lunch\n"
+             "THEN LEAST(GREATEST(COALESCE(LunchMinutes, 0), 0), Worked) ELSE 0 END AS Deducted\n"
+             "FROM (SELECT HoursWorkedId, Type, TimeIn, TimeOut, Paid, Lunch, LunchMinutes,\n"
+             "COALESCE(TotalTime, 0) AS Worked,\n"
+             "CASE WHEN Type = 0 AND Completed IS NOT TRUE THEN 'no clock-out'\n"
+             "WHEN Type = 0 AND (TotalTime IS NULL OR TotalTime < 0 OR TotalTime > 1440) AND "
+             "TimeOut < TimeIn\n"
+             "THEN 'clock-out before clock-in'\n"
+             "WHEN Type = 0 AND (TotalTime IS NULL OR TotalTime < 0 OR TotalTime > 1440)\n"
+             "THEN 'more than 24 hours'\n"
+             "WHEN NeedsReview AND CAST(TimeIn AS date) <= (SELECT MAX(ClosedThrough) FROM "
+             "ClosedPeriod)\n"
+             "THEN 'in a closed period'\n"
+             "WHEN NeedsReview THEN 'forwarded from a station while the server was away'\n"
+             "END AS ReviewReason\n"
+             "FROM HoursWorked) AS Marked) AS Deductions;\n"
+             "DO $$ BEGIN IF EXISTS (SELECT FROM pg_roles WHERE rolname = "
+             "'zelmora_station') THEN GRANT SELECT ON PayHours TO zelmora_station; END "
+             "IF; IF EXISTS (SELECT FROM pg_roles WHERE rolname = 'zelmora_admin') THEN "
+             "GRANT SELECT ON PayHours TO zelmora_admin; END IF; END $$;\n") +
+             standardReportsSql(Engine::PostgreSQL),
+         {}},
     };
     return steps;
 }

@@ -79,6 +79,7 @@ Result store(Database& db, const QVector<CardRecord>& records, const QSet<int>& 
     QVariant roundTo;
     QVariant hoursForLunch;
     QHash<QString, QVariant> lunchPunchOut;
+    QHash<QString, QVariant> lunchDuration;
     {
         QSqlQuery q;
         if (!db.query(q, QStringLiteral("SELECT RoundTimesTo, HoursForLunch FROM Config")))
@@ -88,10 +89,13 @@ Result store(Database& db, const QVector<CardRecord>& records, const QSet<int>& 
             hoursForLunch = q.value(1);
         }
         q.finish();
-        if (!db.query(q, QStringLiteral("SELECT UserId, LunchPunchOut FROM UserInfo")))
+        if (!db.query(q,
+                      QStringLiteral("SELECT UserId, LunchPunchOut, LunchDuration FROM UserInfo")))
             return failWith(Result::OpenFailed);
-        while (q.next())
+        while (q.next()) {
             lunchPunchOut.insert(q.value(0).toString(), q.value(1));
+            lunchDuration.insert(q.value(0).toString(), q.value(2));
+        }
         q.finish();
     }
     const int grid = roundTo.isNull() ? 0 : roundTo.toInt();
@@ -116,7 +120,8 @@ Result store(Database& db, const QVector<CardRecord>& records, const QSet<int>& 
         return failWith(Result::WriteFailed);
     if (!ins.prepare(QStringLiteral(
             "INSERT INTO HoursWorked (UserId, Type, TimeIn, TimeOut, Completed, TotalTime, Lunch, "
-            "Tardy, Paid) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING HoursWorkedId"))) {
+            "Tardy, Paid, LunchMinutes) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING "
+            "HoursWorkedId"))) {
         db.setLastError(ins.lastError(), true);
         return failWith(Result::WriteFailed);
     }
@@ -130,6 +135,9 @@ Result store(Database& db, const QVector<CardRecord>& records, const QSet<int>& 
         // No such employee: no lunch mark (Null LunchPunchOut never gives one).
         const bool lunch =
             plausible && bLunchApplies(lunchPunchOut.value(r.idText), hoursForLunch, minutes);
+        // The lunch deducted stays with the mark, whatever the employee's lunch becomes.
+        const QVariant lunchMinutes =
+            lunch ? lunchDuration.value(r.idText) : QVariant(QMetaType(QMetaType::Int));
         ins.bindValue(0, r.idText);
         ins.bindValue(1, 0);
         ins.bindValue(2, r.timeIn.toDbString());
@@ -139,6 +147,7 @@ Result store(Database& db, const QVector<CardRecord>& records, const QSet<int>& 
         ins.bindValue(6, lunch);
         ins.bindValue(7, false);
         ins.bindValue(8, plausible);
+        ins.bindValue(9, lunchMinutes);
         if (!ins.exec()) {
             db.setLastError(ins.lastError(), true);
             return failWith(Result::WriteFailed); // the transaction rolls back as tx goes
@@ -157,6 +166,7 @@ Result store(Database& db, const QVector<CardRecord>& records, const QSet<int>& 
                                  {QStringLiteral("Completed"), true},
                                  {QStringLiteral("TotalTime"), storedWorkMinutes(minutes)},
                                  {QStringLiteral("Lunch"), lunch},
+                                 {QStringLiteral("LunchMinutes"), lunchMinutes},
                                  {QStringLiteral("Tardy"), false},
                                  {QStringLiteral("Paid"), plausible}}}))
             return failWith(Result::WriteFailed);

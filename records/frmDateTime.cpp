@@ -485,6 +485,9 @@ int frmDateTime::WriteEntries()
         rs->setField(QStringLiteral("TimeIn"), r.timeIn.toDbString());
         rs->setField(QStringLiteral("Completed"), r.completed);
         rs->setField(QStringLiteral("Paid"), r.paid);
+        // Saving an entry is its review: the pay counts it again.
+        if (m_mode == Mode::Edit && rs->field(QStringLiteral("NeedsReview")).toBool())
+            rs->setField(QStringLiteral("NeedsReview"), false);
         if (r.type == 0) {
             if (r.timeOut) {
                 rs->setField(QStringLiteral("TimeOut"), r.timeOut->toDbString());

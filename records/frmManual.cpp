@@ -42,9 +42,12 @@ QString manualEntriesSql(const ManualFilter& f, QVariantList* binds)
         // ID from a change of the ID digits is no correction.
         "EXISTS (SELECT 1 FROM AuditLog WHERE AuditLog.TableName = 'HoursWorked' AND "
         "AuditLog.RecordKey = CAST(HoursWorked.HoursWorkedId AS TEXT) AND AuditLog.Program = "
-        "'administration' AND AuditLog.Action <> 'renumber') AS Corrected "
+        "'administration' AND AuditLog.Action <> 'renumber') AS Corrected, "
+        // The lunch the pay deducts, by the one rule the reports read.
+        "PayHours.LunchMinutes AS LunchDeducted "
         "FROM HoursWorked INNER JOIN UserInfo ON "
-        "UserInfo.UserId = HoursWorked.UserId WHERE HoursWorked.TimeIn >= ? AND "
+        "UserInfo.UserId = HoursWorked.UserId INNER JOIN PayHours ON PayHours.HoursWorkedId = "
+        "HoursWorked.HoursWorkedId WHERE HoursWorked.TimeIn >= ? AND "
         "HoursWorked.TimeIn < ?");
     binds->clear();
     *binds << f.from.datePart().toDbString() << f.to.datePart().addDays(1).toDbString();
@@ -124,6 +127,14 @@ frmManual::frmManual(Database& db, QWidget* parent) : QDialog(parent), m_db(db)
     lblTotalHours->setAlignment(Qt::AlignCenter);
     lblTotalHours->setMinimumWidth(80);
     totalRow->addWidget(lblTotalHours);
+    totalRow->addWidget(new QLabel(QStringLiteral("After Lunch:"), this));
+    lblTotalAfterLunch = new QLabel(this);
+    lblTotalAfterLunch->setObjectName(QStringLiteral("lblTotalAfterLunch"));
+    lblTotalAfterLunch->setFrameShape(QFrame::Panel);
+    lblTotalAfterLunch->setFrameShadow(QFrame::Sunken);
+    lblTotalAfterLunch->setAlignment(Qt::AlignCenter);
+    lblTotalAfterLunch->setMinimumWidth(80);
+    totalRow->addWidget(lblTotalAfterLunch);
     outer->addLayout(totalRow);
 
     auto* filters = new QHBoxLayout;
@@ -261,7 +272,9 @@ void frmManual::reloadIfDatesValid()
 void frmManual::LoadEntries()
 {
     lblTotalHours->clear();
+    lblTotalAfterLunch->clear();
     m_paidTotal = 0;
+    double lunch = 0;
     m_currentRow = -1;
     const auto from = RecordsText::parseShortDate(txtFromDate->text());
     const auto to = RecordsText::parseShortDate(txtToDate->text());
@@ -293,11 +306,15 @@ void frmManual::LoadEntries()
     for (int r = 0; r < n; ++r) {
         const QVariant paid = m_result->value(r, QStringLiteral("Paid"));
         const QVariant total = m_result->value(r, QStringLiteral("TotalTime"));
-        if (!paid.isNull() && paid.toBool() && !total.isNull())
+        if (!paid.isNull() && paid.toBool() && !total.isNull()) {
             m_paidTotal += total.toDouble();
+            lunch += m_result->value(r, QStringLiteral("LunchDeducted")).toDouble();
+        }
     }
-    if (n > 0)
+    if (n > 0) {
         lblTotalHours->setText(sFormatHours(m_paidTotal));
+        lblTotalAfterLunch->setText(sFormatHours(m_paidTotal - lunch));
+    }
     {
         // The new range may move the value; the list is refilled by the caller.
         const QSignalBlocker block(vsbHoursWorked);

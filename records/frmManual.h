@@ -46,6 +46,7 @@ public:
     QScrollBar* vsbHoursWorked;
     QCheckBox* chkFormat;
     QLabel* lblTotalHours;
+    QLabel* lblTotalAfterLunch; // the paid total less the lunch deducted from it
     QComboBox* cboEmployees;
     QComboBox* cboType;
     QLineEdit* txtFromDate;

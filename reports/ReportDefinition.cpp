@@ -1,5 +1,7 @@
 #include "ReportDefinition.h"
 
+#include "SelectionFormula.h"
+
 #include <QDate>
 #include <QLocale>
 #include <QRegularExpression>
@@ -48,17 +50,27 @@ bool setError(QString* error, const QString& text)
     return false;
 }
 
-// A plain decimal numeral in the C locale, whatever the user's locale writes.
+// A plain decimal numeral in the C locale, whatever the user's locale writes: the digits as
+// typed, without leading or trailing zeros, never an exponent (which the formula reader
+// refuses) and never rounded through a double.
 bool numberLiteral(const QString& text, QString* out)
 {
-    static const QRegularExpression re(QStringLiteral("^\\s*[-+]?(\\d+\\.?\\d*|\\.\\d+)\\s*$"));
-    if (!re.match(text).hasMatch())
+    static const QRegularExpression re(QStringLiteral("^\\s*([-+]?)(\\d*)(?:\\.(\\d*))?\\s*$"));
+    const QRegularExpressionMatch m = re.match(text);
+    if (!m.hasMatch() || (m.captured(2).isEmpty() && m.captured(3).isEmpty()))
         return false;
-    bool ok = false;
-    const double d = QLocale::c().toDouble(text.trimmed(), &ok);
-    if (!ok)
-        return false;
-    *out = QLocale::c().toString(d, 'g', 15);
+    QString whole = m.captured(2);
+    QString fraction = m.captured(3);
+    while (whole.size() > 1 && whole.startsWith(QLatin1Char('0')))
+        whole.remove(0, 1);
+    if (whole.isEmpty())
+        whole = QStringLiteral("0");
+    while (fraction.endsWith(QLatin1Char('0')))
+        fraction.chop(1);
+    QString n = fraction.isEmpty() ? whole : whole + QLatin1Char('.') + fraction;
+    if (m.captured(1) == QLatin1String("-") && n != QLatin1String("0"))
+        n.prepend(QLatin1Char('-'));
+    *out = n;
     return true;
 }
 
@@ -66,14 +78,17 @@ QString dateLiteral(const QDate& d, Dialect dialect, Engine engine)
 {
     if (dialect == Dialect::Formula)
         return QStringLiteral("Date(%1, %2, %3) ").arg(d.year()).arg(d.month()).arg(d.day());
-    const QString iso = d.toString(QStringLiteral("yyyy-MM-dd"));
-    // SQLite keeps date-times as text, which a bare date prefix compares correctly against.
     if (engine == Engine::SQLite)
-        return QLatin1Char('\'') + iso + QLatin1Char('\'');
-    return QStringLiteral("DATE '") + iso + QLatin1Char('\'');
+        return QLatin1Char('\'') + SelectionFormula::textDate(d) + QLatin1Char('\'');
+    return QStringLiteral("DATE '") + d.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('\'');
 }
 
 } // namespace
+
+QString promptCancelledText()
+{
+    return QStringLiteral("The variable prompt was closed: the run is cancelled.");
+}
 
 QStringList conditionTexts()
 {
@@ -230,8 +245,10 @@ QString sCriterionText(Database& db, int reportId, const Criterion& c, ReportVar
         }
     if (!v)
         return out;
-    if (prompter)
-        prompter->prompt(db, reportId, *v);
+    if (prompter && !prompter->prompt(db, reportId, *v)) {
+        setError(error, promptCancelledText());
+        return {};
+    }
     switch (v->type) {
     case int(VarType::Number): {
         QString n;
@@ -254,6 +271,9 @@ QString sCriterionText(Database& db, int reportId, const Criterion& c, ReportVar
                                 .arg(v->value, v->name));
             return {};
         }
+        if (dialect == Dialect::Sql && db.engine() == Engine::SQLite)
+            out = SelectionFormula::textDateOperand(c.leftExpression) +
+                  conditionOperator(c.condition);
         return out + dateLiteral(d, dialect, db.engine());
     }
     default:

@@ -56,13 +56,16 @@ struct ReportInfo
 
 // Asks the user for a variable's value while text is generated. The real one is the variable
 // prompt window; tests answer from a script. A prompter that accepts a value stores it through
-// acceptVariableValue; one that is dismissed leaves the entry as it was.
+// acceptVariableValue and answers true; one that is dismissed (Escape, the close box) leaves the
+// entry as it was and answers false, which cancels the whole run.
 class VariablePrompter
 {
 public:
     virtual ~VariablePrompter() = default;
-    virtual void prompt(Database& db, int reportId, ReportVariable& variable) = 0;
+    virtual bool prompt(Database& db, int reportId, ReportVariable& variable) = 0;
 };
+// The error text of text generation that a dismissed prompt cancelled: nothing is run or shown.
+QString promptCancelledText();
 
 // Why a typed value does not suit a variable's type; empty when it does.
 QString variableValueProblem(int type, const QString& text);

@@ -13,6 +13,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QStandardPaths>
 
 #include <sqlite3.h>
 
@@ -47,6 +48,36 @@ QString ReportEngine::defaultReportFolder()
     return QDir(dataFolder()).filePath(QStringLiteral("reports"));
 }
 
+QString ReportEngine::ownReportFolder()
+{
+    // The installation's folder is not the user's to write; a layout of one's own goes beside
+    // the user's other data.
+    if (!runsInstalled())
+        return defaultReportFolder();
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
+        .filePath(QStringLiteral("reports"));
+}
+
+QStringList ReportEngine::layoutFolders() const
+{
+    if (!m_folder.isEmpty())
+        return {m_folder};
+    QStringList out{ownReportFolder()};
+    if (!out.contains(defaultReportFolder()))
+        out.append(defaultReportFolder());
+    return out;
+}
+
+QString ReportEngine::findLayoutFile(const QString& fileName) const
+{
+    for (const QString& folder : layoutFolders()) {
+        const QString path = QDir(folder).filePath(fileName + QStringLiteral(".rpt"));
+        if (QFileInfo::exists(path))
+            return path;
+    }
+    return {};
+}
+
 bool ReportEngine::fail(const QString& text)
 {
     m_error = text;
@@ -57,6 +88,7 @@ bool ReportEngine::prepare()
 {
     m_error.clear();
     m_sql.clear();
+    m_missingLayout = false;
     m_doc = ReportDocument();
     ReportInfo info;
     if (m_reportId <= 0) {
@@ -108,11 +140,8 @@ bool ReportEngine::prepare()
     const auto allowed = [&](const QString& f) {
         return plainField.match(f).hasMatch() || knownFields.contains(f);
     };
-    if (!formula.toSql(allowed, &selection, &binds, &why))
+    if (!formula.toSql(allowed, &selection, &binds, &why, m_db.engine() == Engine::SQLite))
         return fail(why);
-    for (QVariant& v : binds)
-        if (v.typeId() == QMetaType::QDate && m_db.engine() == Engine::SQLite)
-            v = v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
 
     QString sql = QStringLiteral("Select ") + expressions.join(QStringLiteral(", ")) +
                   QStringLiteral(" From ") + tables.join(QStringLiteral(", "));
@@ -134,20 +163,33 @@ bool ReportEngine::prepare()
     if (!runQuery(sql, binds, &columns, &rows))
         return false;
 
+    // A report that names a layout runs only in that layout: a payroll figure shown in some
+    // other way (minutes under raw headings) would be read as the right one.
     ReportLayout layout;
-    const QString folder = m_folder.isEmpty() ? defaultReportFolder() : m_folder;
-    const QString path = QDir(folder).filePath(m_fileName + QStringLiteral(".rpt"));
-    if (!m_fileName.isEmpty() && QFileInfo::exists(path)) {
+    if (!m_fileName.isEmpty()) {
+        const QString path = findLayoutFile(m_fileName);
+        if (path.isEmpty()) {
+            m_missingLayout = true;
+            return fail(QStringLiteral("The layout file %1.rpt of the report \"%2\" is not in %3.")
+                            .arg(m_fileName, info.reportName,
+                                 layoutFolders().join(QStringLiteral(" or "))));
+        }
         if (!ReportLayout::load(path, &layout, &why))
             return fail(why);
-        if (!layout.bind(expressions, &why))
+        if (layout.automatic) {
+            const QString title = layout.title;
+            layout = ReportLayout::fromDefinition(title.isEmpty() ? info.reportName : title,
+                                                  expressions, groupBy, rows);
+        } else if (!layout.bind(expressions, &why)) {
             return fail(QStringLiteral("The layout file %1: %2").arg(path, why));
+        }
         if (layout.title.isEmpty())
             layout.title = info.reportName;
     } else {
         layout = ReportLayout::fromDefinition(info.reportName, expressions, groupBy, rows);
     }
     m_doc = layOut(layout, rows);
+    m_doc.period = periodText(m_variables);
     return true;
 }
 
@@ -239,6 +281,19 @@ bool ReportEngine::exportFile()
     return true;
 }
 
+QString periodText(const ReportVariables& variables)
+{
+    QStringList parts;
+    for (const ReportVariable& v : variables) {
+        if (v.type != int(VarType::Date))
+            continue;
+        const QDate d = parseVariableDate(v.value);
+        if (d.isValid())
+            parts << v.name + QStringLiteral(": ") + d.toString(QStringLiteral("MM/dd/yyyy"));
+    }
+    return parts.join(QStringLiteral("   "));
+}
+
 ReportDocument layOut(const ReportLayout& layout, const QVector<QVariantList>& rows)
 {
     ReportDocument doc;
@@ -255,12 +310,18 @@ ReportDocument layOut(const ReportLayout& layout, const QVector<QVariantList>& r
     // sums[level][column]; level ngrp is the grand total.
     QVector<QVector<double>> sums(ngrp + 1, QVector<double>(ncol, 0.0));
     QStringList keys(ngrp);
+    const auto shown = [&](const QVariantList& r, int source) {
+        for (const LayoutColumn& c : layout.columns)
+            if (c.source == source)
+                return formatCell(r.value(source), c.format, c.decimals);
+        return r.value(source).toString();
+    };
     const auto groupKey = [&](const QVariantList& r, int g) {
         const LayoutGroup& grp = layout.groups.at(g);
-        for (const LayoutColumn& c : layout.columns)
-            if (c.source == grp.source)
-                return formatCell(r.value(grp.source), c.format, c.decimals);
-        return r.value(grp.source).toString();
+        const QString key = shown(r, grp.source);
+        if (grp.showSource < 0)
+            return key;
+        return shown(r, grp.showSource) + QStringLiteral(" (") + key + QLatin1Char(')');
     };
     const auto totalLine = [&](int level, ReportLine::Kind kind, const QString& label) {
         ReportLine l;
@@ -307,7 +368,13 @@ ReportDocument layOut(const ReportLayout& layout, const QVector<QVariantList>& r
         for (int c = 0; c < ncol; ++c) {
             const LayoutColumn& col = layout.columns.at(c);
             const QVariant v = r.value(col.source);
-            d.cells.append(formatCell(v, col.format, col.decimals));
+            QString cell = formatCell(v, col.format, col.decimals);
+            if (col.dayOfSource >= 0 && !cell.isEmpty()) {
+                const QString day = formatCell(v, CellFormat::Date, 0);
+                if (day != formatCell(r.value(col.dayOfSource), CellFormat::Date, 0))
+                    cell = day + QLatin1Char(' ') + cell;
+            }
+            d.cells.append(cell);
             d.values.append(v);
             if (col.total && !v.isNull())
                 for (int g = 0; g <= ngrp; ++g)

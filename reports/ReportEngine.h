@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Database.h"
+#include "ReportDefinition.h"
 #include "ReportLayout.h"
 
 #include <QString>
@@ -47,6 +48,7 @@ struct ReportDocument
 {
     ReportLayout layout;
     QString title;
+    QString period; // the answered date variables, stated under the title
     QStringList headings;
     QVector<ReportLine> lines;
     int detailCount() const;
@@ -68,9 +70,17 @@ public:
     void setExportType(int t) { m_exportType = t; }
     void setExportFileName(const QString& path) { m_exportPath = path; }
     void setStatementTimeoutMs(int ms) { m_timeoutMs = ms; }
+    // The variables as answered for this run; their dates are the period the report states.
+    void setVariables(const ReportVariables& v) { m_variables = v; }
 
     // The installation's report folder: "reports" in its data folder.
     static QString defaultReportFolder();
+    // Where the report builder writes the layouts of the reports made in it; looked in first.
+    static QString ownReportFolder();
+    // The folders a layout file is looked for in: the one set, or the own and the installation's.
+    QStringList layoutFolders() const;
+    // The path of "<fileName>.rpt" in the first of those folders that has it; empty if none.
+    QString findLayoutFile(const QString& fileName) const;
 
     // Reads the definition and the layout, runs the query and lays the rows out.
     bool prepare();
@@ -78,6 +88,8 @@ public:
     bool exportFile();
     const ReportDocument& document() const { return m_doc; }
     QString errorText() const { return m_error; }
+    // The last prepare failed because the report's layout file is not there.
+    bool missingLayout() const { return m_missingLayout; }
     // The statement that ran, with ? for the formula's values.
     QString lastSql() const { return m_sql; }
 
@@ -95,10 +107,15 @@ private:
     int m_exportType = kExportSpaces;
     QString m_exportPath;
     int m_timeoutMs = 60000;
+    ReportVariables m_variables;
     ReportDocument m_doc;
     QString m_error;
     QString m_sql;
+    bool m_missingLayout = false;
 };
+
+// "Start Date: 03/01/1996   End Date: 03/10/1996": the date variables as answered.
+QString periodText(const ReportVariables& variables);
 
 // Lays query rows out by the layout's groups, subtotals and grand totals.
 ReportDocument layOut(const ReportLayout& layout, const QVector<QVariantList>& rows);

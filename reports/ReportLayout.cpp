@@ -4,11 +4,15 @@
 #include "TimeCalc.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
+#include <QRegularExpression>
+#include <QSaveFile>
 #include <algorithm>
 #include <cmath>
 
@@ -164,6 +168,66 @@ QString formatCell(const QVariant& v, CellFormat format, int decimals)
     return v.toString();
 }
 
+CellFormat fieldFormat(const QString& expression)
+{
+    // The field a plain name or a sum of one stands for, and its table when named.
+    static const QRegularExpression re(
+        QStringLiteral(
+            "^\\s*(?:sum\\s*\\(\\s*)?(?:([A-Za-z_][A-Za-z0-9_]*)\\.)?([A-Za-z_][A-Za-z0-9_]*)"
+            "\\s*\\)?\\s*$"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression shift(
+        QStringLiteral("^(sun|mon|tue|wed|thu|fri|sat)(in|out)[12]$"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = re.match(expression);
+    if (!m.hasMatch())
+        return CellFormat::Text;
+    const bool summed = expression.trimmed().startsWith(QLatin1String("sum"), Qt::CaseInsensitive);
+    const QString table = m.captured(1).toLower();
+    const QString name = m.captured(2).toLower();
+    const auto is = [&](std::initializer_list<const char*> names) {
+        for (const char* n : names)
+            if (name == QLatin1String(n))
+                return true;
+        return false;
+    };
+    if (is({"totaltime", "workedminutes", "lunchminutes", "paidminutes", "unpaidminutes",
+            "reviewminutes"}))
+        return CellFormat::Hours;
+    if (summed)
+        return CellFormat::Text;
+    if (is({"timein", "timeout", "clockin", "clockout", "moment", "lastfailure", "lastseen",
+            "oldestqueued"}))
+        return CellFormat::DateTime;
+    if (is({"startdate", "closedthrough"}))
+        return CellFormat::Date;
+    if (shift.match(name).hasMatch())
+        return CellFormat::Time;
+    if (is({"usefingerprint", "restricttoschedule", "lunchpunchout", "completed", "tardy", "paid",
+            "lunch", "needsreview", "useadminpassword", "displaybitmap", "lunchclockout",
+            "usepassword", "isvariable", "andcriteria"}))
+        return CellFormat::YesNo;
+    if (name == QLatin1String("type") && (table.isEmpty() || table == QLatin1String("hoursworked")))
+        return CellFormat::EntryType;
+    return CellFormat::Text;
+}
+
+bool writeAutomaticLayout(const QString& path, const QString& title, QString* error)
+{
+    const QFileInfo where(path);
+    if (!QDir().mkpath(where.absolutePath()))
+        return fail(error,
+                    QStringLiteral("The folder %1 cannot be made.").arg(where.absolutePath()));
+    QSaveFile f(path);
+    const QJsonObject o{{QStringLiteral("title"), title}, {QStringLiteral("automatic"), true}};
+    const QByteArray bytes = QJsonDocument(o).toJson();
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
+        return fail(
+            error,
+            QStringLiteral("The layout file %1 cannot be written: %2").arg(path, f.errorString()));
+    return true;
+}
+
 bool ReportLayout::load(const QString& path, ReportLayout* out, QString* error)
 {
     QFile f(path);
@@ -205,8 +269,9 @@ bool ReportLayout::load(const QString& path, ReportLayout* out, QString* error)
     l.pageFooter = o.value(QLatin1String("pageFooter")).toBool(true);
     l.grandTotals = o.value(QLatin1String("grandTotals")).toBool(true);
     l.columnHeadings = o.value(QLatin1String("columnHeadings")).toBool(true);
+    l.automatic = o.value(QLatin1String("automatic")).toBool(false);
     const QJsonArray cols = o.value(QLatin1String("columns")).toArray();
-    if (cols.isEmpty())
+    if (cols.isEmpty() && !l.automatic)
         return fail(error, QStringLiteral("The layout file %1 has no columns.").arg(path));
     for (int i = 0; i < cols.size(); ++i) {
         const QJsonObject c = cols[i].toObject();
@@ -217,6 +282,7 @@ bool ReportLayout::load(const QString& path, ReportLayout* out, QString* error)
         col.decimals = c.value(QLatin1String("decimals")).toInt(2);
         col.total = c.value(QLatin1String("total")).toBool(false);
         col.optional = c.value(QLatin1String("optional")).toBool(false);
+        col.dayOf = c.value(QLatin1String("dayOf")).toString();
         const QString what = QStringLiteral("The layout file %1, column %2: ").arg(path).arg(i + 1);
         if (col.expression.isEmpty())
             return fail(error, what + QStringLiteral("no expression."));
@@ -230,6 +296,8 @@ bool ReportLayout::load(const QString& path, ReportLayout* out, QString* error)
                                           .arg(c.value(QLatin1String("format")).toString()));
         if (!parseAlign(c.value(QLatin1String("align")).toString(), &col.align))
             return fail(error, what + QStringLiteral("align must be left, right or center."));
+        // A heading always fits its column, with a space before the next one.
+        col.width = std::max(col.width, int(col.heading.size()) + 1);
         l.columns.append(col);
     }
     for (const QJsonValue& gv : o.value(QLatin1String("groups")).toArray()) {
@@ -238,6 +306,7 @@ bool ReportLayout::load(const QString& path, ReportLayout* out, QString* error)
         grp.expression = g.value(QLatin1String("expression")).toString();
         grp.header = g.value(QLatin1String("header")).toString();
         grp.subtotals = g.value(QLatin1String("subtotals")).toBool(true);
+        grp.show = g.value(QLatin1String("show")).toString();
         if (grp.expression.isEmpty())
             return fail(
                 error, QStringLiteral("The layout file %1: a group without expression.").arg(path));
@@ -251,38 +320,61 @@ ReportLayout ReportLayout::fromDefinition(const QString& title, const QStringLis
                                           const QStringList& groupBy,
                                           const QVector<QVariantList>& rows)
 {
+    static const QRegularExpression aggregate(QStringLiteral("^\\s*(sum|count)\\s*\\("),
+                                              QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression plain(
+        QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*\\.([A-Za-z_][A-Za-z0-9_]*)$"));
     ReportLayout l;
     l.title = title;
+    l.automatic = true;
     for (int i = 0; i < expressions.size(); ++i) {
+        const QString& e = expressions.at(i);
         LayoutColumn c;
-        c.heading = expressions.at(i);
-        c.expression = expressions.at(i);
+        const QRegularExpressionMatch field = plain.match(e);
+        c.heading = field.hasMatch() ? field.captured(1) : e;
+        c.expression = e;
         c.source = i;
-        bool numeric = !rows.isEmpty();
-        bool whole = true;
-        int width = int(c.heading.size());
-        for (const QVariantList& r : rows) {
-            const QVariant& v = r.value(i);
-            if (v.isNull())
-                continue;
-            if (!isNumeric(v))
-                numeric = false;
-            else if (v.toDouble() != std::trunc(v.toDouble()))
-                whole = false;
-            width = std::max(width, int(v.toString().size()));
+        c.format = fieldFormat(e);
+        if (c.format == CellFormat::Text) {
+            // A field the names say nothing of: numbers by their values.
+            bool numeric = !rows.isEmpty();
+            bool whole = true;
+            for (const QVariantList& r : rows) {
+                const QVariant& v = r.value(i);
+                if (v.isNull())
+                    continue;
+                if (!isNumeric(v))
+                    numeric = false;
+                else if (v.toDouble() != std::trunc(v.toDouble()))
+                    whole = false;
+            }
+            if (numeric) {
+                c.format = CellFormat::Number;
+                c.decimals = whole ? 0 : 2;
+            }
         }
-        if (numeric) {
-            c.format = CellFormat::Number;
-            c.decimals = whole ? 0 : 2;
+        const bool number = c.format == CellFormat::Number || c.format == CellFormat::Hours;
+        if (number)
             c.align = Qt::AlignRight;
-            c.total = true;
-        }
+        // Hours add up, and so do sums and counts; an ID, a code or a lunch length does not.
+        c.total = c.format == CellFormat::Hours ||
+                  (c.format == CellFormat::Number && aggregate.match(e).hasMatch());
+        int width = int(c.heading.size());
+        for (const QVariantList& r : rows)
+            width = std::max(width, int(formatCell(r.value(i), c.format, c.decimals).size()));
         c.width = std::clamp(width + 1, 4, 40);
         l.columns.append(c);
     }
-    for (const QString& g : groupBy)
-        if (expressions.contains(g))
-            l.groups.append({g, -1, g + QStringLiteral(": "), true});
+    for (const QString& g : groupBy) {
+        const int source = int(expressions.indexOf(g));
+        if (source < 0)
+            continue;
+        LayoutGroup grp;
+        grp.expression = g;
+        grp.source = source;
+        grp.header = l.columns.at(source).heading + QStringLiteral(": ");
+        l.groups.append(grp);
+    }
     l.landscape = l.columns.size() > 6;
     return l;
 }
@@ -298,12 +390,28 @@ bool ReportLayout::bind(const QStringList& expressions, QString* error)
                                               "not show.")
                                    .arg(c.expression));
     }
+    for (LayoutColumn& c : columns) {
+        if (c.dayOf.isEmpty())
+            continue;
+        c.dayOfSource = int(expressions.indexOf(c.dayOf));
+        if (c.dayOfSource < 0)
+            return fail(error, QStringLiteral("The layout dates a column by \"%1\", which the "
+                                              "report does not show.")
+                                   .arg(c.dayOf));
+    }
     for (LayoutGroup& g : groups) {
         g.source = int(expressions.indexOf(g.expression));
         if (g.source < 0)
             return fail(error, QStringLiteral("The layout groups by \"%1\", which the report does "
                                               "not show.")
                                    .arg(g.expression));
+        if (g.show.isEmpty())
+            continue;
+        g.showSource = int(expressions.indexOf(g.show));
+        if (g.showSource < 0)
+            return fail(error, QStringLiteral("The layout heads a group with \"%1\", which the "
+                                              "report does not show.")
+                                   .arg(g.show));
     }
     return true;
 }

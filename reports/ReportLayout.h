@@ -34,6 +34,10 @@ struct LayoutColumn
     // Left out when the definition does not show the expression (a definition stored before
     // the column was added to the layout); any other column is then an error.
     bool optional = false;
+    // A time shown with its date in front when its day differs from this expression's day
+    // (a clock-out on the day after the clock-in).
+    QString dayOf;
+    int dayOfSource = -1;
 };
 
 struct LayoutGroup
@@ -42,6 +46,10 @@ struct LayoutGroup
     int source = -1;
     QString header; // written before the group's value
     bool subtotals = true;
+    // Shown in the group's heading, with the group's own value in brackets after it: a name,
+    // with the ID that tells two people of that name apart.
+    QString show;
+    int showSource = -1;
 };
 
 struct ReportLayout
@@ -56,11 +64,14 @@ struct ReportLayout
     QVector<LayoutGroup> groups;
     bool grandTotals = true;
     bool columnHeadings = true;
+    // The columns and groups follow the definition (fromDefinition) at every run.
+    bool automatic = false;
 
     // Reads a layout file. On failure error names the file and, for a syntax fault, the line.
     static bool load(const QString& path, ReportLayout* out, QString* error);
-    // The layout of a report without a layout file: every expression a column, a group per
-    // grouping expression that is shown, numeric columns totalled.
+    // The automatic layout: every expression a column shown by its field's meaning (minutes as
+    // hours, date-times, yes/no, entry types), a group per grouping expression that is shown,
+    // hours and sums totalled.
     static ReportLayout fromDefinition(const QString& title, const QStringList& expressions,
                                        const QStringList& groupBy,
                                        const QVector<QVariantList>& rows);
@@ -69,7 +80,12 @@ struct ReportLayout
     bool bind(const QStringList& expressions, QString* error);
 };
 
+// Writes a layout file that follows its report's definition ("automatic"); the folder is made.
+bool writeAutomaticLayout(const QString& path, const QString& title, QString* error);
 // A value as a cell shows it.
 QString formatCell(const QVariant& v, CellFormat format, int decimals);
+// How a field is shown by its meaning (HoursWorked.TotalTime as hours, TimeIn as a date-time,
+// Paid as yes/no); Text where the name says nothing.
+CellFormat fieldFormat(const QString& expression);
 // True when a plain layout file name is acceptable (no folder, no "..").
 bool isPlainLayoutName(const QString& name);

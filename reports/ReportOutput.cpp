@@ -103,6 +103,12 @@ QByteArray exportBytes(const ReportDocument& doc, int type)
 {
     const QVector<LayoutColumn>& cols = doc.layout.columns;
     QString out;
+    // The formats read by people open with what the report is and the period it covers.
+    const auto heading = [&] {
+        out += doc.title + QLatin1Char('\n');
+        if (!doc.period.isEmpty())
+            out += doc.period + QLatin1Char('\n');
+    };
     const auto eachRow = [&](auto&& writeRow) {
         writeRow(doc.headings, true);
         for (const ReportLine& l : doc.lines)
@@ -111,16 +117,20 @@ QByteArray exportBytes(const ReportDocument& doc, int type)
     };
     switch (type) {
     case kExportRecord:
+        heading();
         eachRow([&](const QStringList& cells, bool) {
-            QString line;
+            // One space between columns, so a right-aligned cell never runs into the next.
+            QStringList line;
             for (int c = 0; c < cols.size(); ++c)
-                line += padded(cells.value(c), cols.at(c).width, cols.at(c).align);
-            out += line + QLatin1Char('\n');
+                line << padded(cells.value(c), cols.at(c).width, cols.at(c).align);
+            out += line.join(QLatin1Char(' ')) + QLatin1Char('\n');
         });
         break;
     case kExportTabValues:
     case kExportSpaces: {
         const QChar sep = type == kExportTabValues ? QLatin1Char('\t') : QLatin1Char(' ');
+        if (type == kExportSpaces)
+            heading();
         eachRow([&](const QStringList& cells, bool heading) {
             QStringList parts;
             for (int c = 0; c < cols.size(); ++c)
@@ -142,7 +152,7 @@ QByteArray exportBytes(const ReportDocument& doc, int type)
         });
         break;
     case kExportTabText: {
-        out += doc.title + QLatin1Char('\n');
+        heading();
         out += doc.headings.join(QLatin1Char('\t')) + QLatin1Char('\n');
         for (const ReportLine& l : doc.lines) {
             QStringList cells = l.cells;
@@ -210,6 +220,7 @@ struct PageGeometry
     double charW = 0;
     double width = 0;
     double headerH = 0;
+    double periodH = 0; // the period's line under the title
     double footerH = 0;
     int linesPerPage = 1;
     QVector<double> x; // column starts, then the right end
@@ -232,15 +243,30 @@ PageGeometry geometry(const ReportDocument& doc, QPaintDevice* device)
     for (const LayoutColumn& c : doc.layout.columns)
         chars += c.width;
     g.charW = fm.horizontalAdvance(QLatin1Char('0'));
-    if (chars > 0 && chars * g.charW > g.width)
-        g.charW = g.width / chars;
+    // A column is as wide as its characters, and never narrower than its bold heading and the
+    // space around it; when they do not fit the page all shrink together.
+    const QFontMetricsF bm(g.bold, device);
+    QVector<double> widths;
+    double total = 0;
+    for (int i = 0; i < doc.layout.columns.size(); ++i) {
+        const double w = std::max(doc.layout.columns[i].width * g.charW,
+                                  doc.layout.columnHeadings
+                                      ? bm.horizontalAdvance(doc.headings.value(i)) + g.charW
+                                      : 0.0);
+        widths.append(w);
+        total += w;
+    }
+    const double scale = total > g.width && total > 0 ? g.width / total : 1.0;
+    if (chars > 0 && scale < 1.0)
+        g.charW *= scale;
     double at = 0;
-    for (const LayoutColumn& c : doc.layout.columns) {
+    for (double w : widths) {
         g.x.append(at);
-        at += c.width * g.charW;
+        at += w * scale;
     }
     g.x.append(at);
-    g.headerH = (doc.layout.pageHeader ? std::ceil(tm.height() * 1.4) : 0) +
+    g.periodH = doc.layout.pageHeader && !doc.period.isEmpty() ? g.lineH : 0;
+    g.headerH = (doc.layout.pageHeader ? std::ceil(tm.height() * 1.4) : 0) + g.periodH +
                 (doc.layout.columnHeadings ? g.lineH * 1.5 : 0);
     g.footerH = doc.layout.pageFooter ? g.lineH * 2 : 0;
     g.linesPerPage = std::max(1, int((device->height() - g.headerH - g.footerH) / g.lineH));
@@ -283,9 +309,13 @@ bool renderReport(const ReportDocument& doc, QPagedPaintDevice* device, QString*
     const QVector<LayoutColumn>& cols = doc.layout.columns;
     const double pad = g.charW * 0.4;
 
-    const auto drawCells = [&](double y, const QStringList& cells) {
+    // A total line's label may run on over the empty cells up to the first total.
+    int labelEnd = 1;
+    while (labelEnd < cols.size() && !cols[labelEnd].total)
+        ++labelEnd;
+    const auto drawCells = [&](double y, const QStringList& cells, bool label = false) {
         for (int c = 0; c < cols.size() && c < cells.size(); ++c) {
-            const double w = g.x[c + 1] - g.x[c];
+            const double w = (label && c == 0 ? g.x[labelEnd] : g.x[c + 1]) - g.x[c];
             const QRectF r(g.x[c] + pad / 2, y, w - pad, g.lineH);
             const QString t = p.fontMetrics().elidedText(cells[c], Qt::ElideRight, int(r.width()));
             // Headings sit over their values: right-aligned over numbers.
@@ -299,11 +329,17 @@ bool renderReport(const ReportDocument& doc, QPagedPaintDevice* device, QString*
         double y = 0;
         if (doc.layout.pageHeader) {
             p.setFont(g.title);
-            const double h = g.headerH - (doc.layout.columnHeadings ? g.lineH * 1.5 : 0);
+            const double h =
+                g.headerH - g.periodH - (doc.layout.columnHeadings ? g.lineH * 1.5 : 0);
             p.drawText(QRectF(0, 0, g.width, h), Qt::AlignLeft | Qt::AlignTop, doc.title);
             p.setFont(g.body);
             p.drawText(QRectF(0, 0, g.width, h), Qt::AlignRight | Qt::AlignTop, printed);
             y = h;
+            if (g.periodH > 0) {
+                p.drawText(QRectF(0, y, g.width, g.periodH), Qt::AlignLeft | Qt::AlignVCenter,
+                           doc.period);
+                y += g.periodH;
+            }
         }
         if (doc.layout.columnHeadings) {
             p.setFont(g.bold);
@@ -337,7 +373,7 @@ bool renderReport(const ReportDocument& doc, QPagedPaintDevice* device, QString*
                 for (int c = 0; c < cols.size(); ++c)
                     if (cols[c].total)
                         p.drawLine(QPointF(g.x[c] + pad, y), QPointF(g.x[c + 1] - pad, y));
-                drawCells(y, l.cells);
+                drawCells(y, l.cells, true);
                 break;
             }
             y += g.lineH;

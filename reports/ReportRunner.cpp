@@ -4,6 +4,7 @@
 #include "VMessage.h"
 #include "frmGetVariable.h"
 
+#include <QDir>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -29,7 +30,7 @@ void setReportFolder(const QString& folder)
 }
 QString reportFolder()
 {
-    return g_folder.isEmpty() ? ReportEngine::defaultReportFolder() : g_folder;
+    return g_folder;
 }
 void setOutputHook(OutputHook hook)
 {
@@ -57,6 +58,8 @@ RunResult RunReport(Database& db, int reportId, ReportVariables& variables, int 
     VariablePrompter* prompter = g_prompter ? g_prompter : &ui;
     QString why;
     const QString formula = sBuildSelectionFormula(db, reportId, variables, prompter, &why);
+    if (why == promptCancelledText())
+        return RunResult::Cancelled;
     if (!why.isEmpty()) {
         showError(why, parent);
         return RunResult::PrepareFailed;
@@ -67,14 +70,18 @@ RunResult RunReport(Database& db, int reportId, ReportVariables& variables, int 
         engine.setExportType(exportType);
         engine.setExportFileName(exportPath);
     }
-    engine.setReportFolder(ReportRunnerSeams::reportFolder());
+    engine.setReportFolder(g_folder);
     engine.setReportFileName(info.fileName);
     engine.setReportId(reportId);
     engine.setSelectionFormula(formula);
+    engine.setVariables(variables);
     engine.setDestination(destination);
     if (!engine.prepare()) {
-        showError(QStringLiteral("The report \"%1\" could not be produced.\r%2")
-                      .arg(info.reportName, engine.errorText()),
+        // A missing layout is the engine's failure to run the report at all.
+        showError(engine.missingLayout()
+                      ? kPrintingError
+                      : QStringLiteral("The report \"%1\" could not be produced.\r%2")
+                            .arg(info.reportName, engine.errorText()),
                   parent);
         return RunResult::RunFailed;
     }
@@ -113,6 +120,17 @@ RunResult RunReport(Database& db, int reportId, ReportVariables& variables, int 
         return RunResult::RunFailed;
     }
     return RunResult::Done;
+}
+
+bool ensureLayoutFile(Database& db, const QString& fileName, const QString& title, QString* error)
+{
+    ReportEngine engine(db);
+    engine.setReportFolder(g_folder);
+    if (fileName.trimmed().isEmpty() || !engine.findLayoutFile(fileName).isEmpty())
+        return true;
+    const QString folder = g_folder.isEmpty() ? ReportEngine::ownReportFolder() : g_folder;
+    return writeAutomaticLayout(QDir(folder).filePath(fileName + QStringLiteral(".rpt")), title,
+                                error);
 }
 
 bool DeleteReport(Database& db, int reportId, QWidget* parent)

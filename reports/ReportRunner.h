@@ -13,6 +13,7 @@ enum class RunResult
 {
     Done,
     PrepareFailed, // the report or its formula could not be read or built
+    Cancelled,     // a variable prompt was closed: nothing shown, printed or written
     RunFailed      // the engine failed (reported to the user already)
 };
 
@@ -22,10 +23,16 @@ RunResult RunReport(Database& db, int reportId, ReportVariables& variables, int 
                     QWidget* parent, int exportType = kExportSpaces,
                     const QString& exportPath = QString());
 
+// Writes an automatic layout file for a report made in the builder, unless its layout file is
+// there already, so that the report never depends on a missing one.
+bool ensureLayoutFile(Database& db, const QString& fileName, const QString& title,
+                      QString* error = nullptr);
+
 // Asks, then removes the report; a failure is shown and the report stays as it was.
 bool DeleteReport(Database& db, int reportId, QWidget* parent);
 
-// Test seams: where the layout files are looked for, and a stand-in for the preview and print
+// Test seams: where the layout files are looked for and written (empty: the own folder, then
+// the installation's), and a stand-in for the preview and print
 // dialogs that receives the laid-out report instead (its answer is the run's success).
 namespace ReportRunnerSeams {
 void setReportFolder(const QString& folder);

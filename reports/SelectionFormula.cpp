@@ -1,6 +1,7 @@
 #include "SelectionFormula.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 #include <cmath>
 
 namespace {
@@ -221,6 +222,13 @@ private:
         const Token& t = m_tokens[m_i];
         if (t.type == Token::Number) {
             bool ok = false;
+            // Whole numbers read exactly as far as a 64-bit integer reaches.
+            const qlonglong whole = QLocale::c().toLongLong(t.text, &ok);
+            if (ok) {
+                *out = whole;
+                ++m_i;
+                return true;
+            }
             const double d = QLocale::c().toDouble(t.text, &ok);
             if (!ok) {
                 *error = at(QStringLiteral("\"%1\" is not a number").arg(t.text));
@@ -305,6 +313,15 @@ bool SelectionFormula::parse(const QString& formula)
     Parser p(formula);
     m_root = p.parse(&m_error);
     return m_root != nullptr;
+}
+
+QString SelectionFormula::textDateOperand(const QString& left)
+{
+    // A stored column is always a whole date-time and keeps its index; anything else is made one.
+    static const QRegularExpression column(
+        QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*(\\.[A-Za-z_][A-Za-z0-9_]*)?$"));
+    const QString t = left.trimmed();
+    return column.match(t).hasMatch() ? t : QStringLiteral("datetime(%1)").arg(t);
 }
 
 QStringList SelectionFormula::fields() const

@@ -34,19 +34,31 @@ public:
     QStringList fields() const;
 
     // SQL condition text with ? for each value, in order. A field is written only when allowed
-    // says so; anything else is an error (so the formula cannot bring its own SQL).
+    // says so; anything else is an error (so the formula cannot bring its own SQL). textDates:
+    // the engine keeps date-times as text (SQLite), and a date is compared as that text.
     template <typename Allowed>
-    bool toSql(Allowed allowed, QString* sql, QVariantList* values, QString* error) const
+    bool toSql(Allowed allowed, QString* sql, QVariantList* values, QString* error,
+               bool textDates = false) const
     {
         if (!m_root)
             return true;
-        return write(m_root.get(), allowed, sql, values, error);
+        return write(m_root.get(), allowed, sql, values, error, textDates);
     }
+
+    // A date is the moment at midnight of that day. Where date-times are text, a bare day
+    // ("2026-12-08") sorts before that day's midnight ("2026-12-08 00:00:00"), so midnight
+    // values would fall on the wrong side of every comparison: the day is written as its
+    // midnight, and an expression that may give a bare day (date(...)) is made a date-time.
+    static QString textDate(const QDate& d)
+    {
+        return d.toString(QStringLiteral("yyyy-MM-dd 00:00:00"));
+    }
+    static QString textDateOperand(const QString& left);
 
 private:
     template <typename Allowed>
     static bool write(const Node* n, Allowed& allowed, QString* sql, QVariantList* values,
-                      QString* error)
+                      QString* error, bool textDates)
     {
         if (n->kind == Node::Compare) {
             if (!allowed(n->field)) {
@@ -54,15 +66,17 @@ private:
                              .arg(n->field);
                 return false;
             }
-            *sql += n->field + QLatin1Char(' ') + n->op + QStringLiteral(" ?");
-            values->append(n->value);
+            const bool date = textDates && n->value.typeId() == QMetaType::QDate;
+            *sql += (date ? textDateOperand(n->field) : n->field) + QLatin1Char(' ') + n->op +
+                    QStringLiteral(" ?");
+            values->append(date ? QVariant(textDate(n->value.toDate())) : n->value);
             return true;
         }
         *sql += QLatin1Char('(');
-        if (!write(n->left.get(), allowed, sql, values, error))
+        if (!write(n->left.get(), allowed, sql, values, error, textDates))
             return false;
         *sql += n->kind == Node::And ? QStringLiteral(" AND ") : QStringLiteral(" OR ");
-        if (!write(n->right.get(), allowed, sql, values, error))
+        if (!write(n->right.get(), allowed, sql, values, error, textDates))
             return false;
         *sql += QLatin1Char(')');
         return true;

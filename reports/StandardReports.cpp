@@ -1,17 +1,11 @@
 #include "StandardReports.h"
 
 #include "ReportDefinition.h"
+#include "SchemaText.h"
 
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-
-// The resource lives in a static library: it is registered before its first use.
-static void initStandardResource()
-{
-    Q_INIT_RESOURCE(standard);
-}
 
 namespace {
 bool fail(QString* error, const QString& text)
@@ -24,11 +18,10 @@ bool fail(QString* error, const QString& text)
 
 bool installStandardReports(Database& db, const QDate& start, const QDate& end, QString* error)
 {
-    initStandardResource();
-    QFile f(QStringLiteral(":/reports/standard/standard-reports.json"));
-    if (!f.open(QIODevice::ReadOnly))
+    const QByteArray text = standardReportsText();
+    if (text.isEmpty())
         return fail(error, QStringLiteral("The standard reports are missing from the program."));
-    const QJsonArray reports = QJsonDocument::fromJson(f.readAll()).array();
+    const QJsonArray reports = QJsonDocument::fromJson(text).array();
     const auto dateText = [](const QDate& d) { return d.toString(QStringLiteral("M/d/yyyy")); };
     WriteTransaction t(db);
     if (!t.ok())

@@ -52,8 +52,8 @@ void frmGetVariable::cmdOK_Click()
     accept();
 }
 
-void UiVariablePrompter::prompt(Database& db, int reportId, ReportVariable& variable)
+bool UiVariablePrompter::prompt(Database& db, int reportId, ReportVariable& variable)
 {
     frmGetVariable dlg(db, reportId, variable, m_parent);
-    dlg.exec();
+    return dlg.exec() == QDialog::Accepted;
 }

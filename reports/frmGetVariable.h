@@ -35,7 +35,7 @@ class UiVariablePrompter : public VariablePrompter
 {
 public:
     explicit UiVariablePrompter(QWidget* parent) : m_parent(parent) {}
-    void prompt(Database& db, int reportId, ReportVariable& variable) override;
+    bool prompt(Database& db, int reportId, ReportVariable& variable) override;
 
 private:
     QWidget* m_parent;

@@ -647,9 +647,17 @@ void frmReportBuilder::cmdNewReport_Click()
     frmNewReport dlg([this](const QString& name,
                             const QString& file) { return m_design.reportProblem(name, file, 0); },
                      this);
-    if (dlg.exec() == QDialog::Accepted)
-        m_design.addReport(dlg.txtReportName->text(), dlg.txtFileName->text());
+    if (dlg.exec() == QDialog::Accepted &&
+        m_design.addReport(dlg.txtReportName->text(), dlg.txtFileName->text()) > 0)
+        writeLayout(dlg.txtFileName->text(), dlg.txtReportName->text());
     LoadReports();
+}
+
+void frmReportBuilder::writeLayout(const QString& fileName, const QString& title)
+{
+    QString why;
+    if (!ensureLayoutFile(m_db, fileName.trimmed(), title.trimmed(), &why))
+        nShowMessage(why, QStringLiteral("Error!"), kInform, this);
 }
 
 void frmReportBuilder::cmdEditReport_Click()
@@ -664,8 +672,9 @@ void frmReportBuilder::cmdEditReport_Click()
         this);
     dlg.txtReportName->setText(r.reportName);
     dlg.txtFileName->setText(r.fileName);
-    if (dlg.exec() == QDialog::Accepted)
-        m_design.renameReport(dlg.txtReportName->text(), dlg.txtFileName->text());
+    if (dlg.exec() == QDialog::Accepted &&
+        m_design.renameReport(dlg.txtReportName->text(), dlg.txtFileName->text()))
+        writeLayout(dlg.txtFileName->text(), dlg.txtReportName->text());
     LoadReports();
 }
 
@@ -685,6 +694,8 @@ void frmReportBuilder::cmdSeeSQL_Click()
     VariablePrompter* prompter = ReportRunnerSeams::prompter();
     QString why;
     const QString sql = sBuildReportSQL(m_db, id, variables, prompter ? prompter : &ui, &why);
+    if (why == promptCancelledText())
+        return;
     if (!why.isEmpty()) {
         nShowMessage(why, QStringLiteral("Error!"), kInform, this);
         return;

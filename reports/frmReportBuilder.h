@@ -115,6 +115,8 @@ private:
 
     void cmdNewReport_Click();
     void cmdEditReport_Click();
+    // The layout file of a report just made or renamed, unless it is there.
+    void writeLayout(const QString& fileName, const QString& title);
     void cmdDeleteReport_Click();
     void cmdSeeSQL_Click();
     void addTable();

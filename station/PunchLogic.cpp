@@ -349,14 +349,15 @@ PunchLogic::Outcome PunchLogic::clockOut(const PunchEmployee& e, const DateTime&
     // Nobody is kept from clocking out: such a record is completed all the same and marked for
     // the administrator.
     bool completed = false;
+    QVariant lunchMinutes;
     {
         const Engine engine = m_db.engine();
         Database::Rows rows;
         bool ok = false;
         if (haveConfig) {
-            ok = m_db.query(
-                rows, StationSql::completeRecord(engine),
-                {t.toDbValue(), storedWorkMinutes(result.minutes), result.lunch, paid, open->id});
+            ok = m_db.query(rows, StationSql::completeRecord(engine),
+                            {t.toDbValue(), storedWorkMinutes(result.minutes), result.lunch,
+                             result.lunch, paid, open->id});
             result.totalWritten = true;
         } else {
             ok = m_db.query(rows, StationSql::completeRecordWithoutTotal(engine),
@@ -366,6 +367,8 @@ PunchLogic::Outcome PunchLogic::clockOut(const PunchEmployee& e, const DateTime&
             return failed(false);
         completed = rows.next();
         result.closedPeriod = completed && rows.value(0).toBool();
+        if (completed && result.totalWritten)
+            lunchMinutes = rows.value(1);
     } // the statement ends here, before the audit row and the commit
     if (!completed)
         return Outcome::AlreadyOut; // completed by another station between our read and write
@@ -380,6 +383,10 @@ PunchLogic::Outcome PunchLogic::clockOut(const PunchEmployee& e, const DateTime&
         was.insert(QStringLiteral("Lunch"), QVariant());
         now.insert(QStringLiteral("TotalTime"), storedWorkMinutes(result.minutes));
         now.insert(QStringLiteral("Lunch"), result.lunch);
+        if (!lunchMinutes.isNull()) {
+            was.insert(QStringLiteral("LunchMinutes"), QVariant());
+            now.insert(QStringLiteral("LunchMinutes"), lunchMinutes);
+        }
     }
     if (result.closedPeriod) {
         was.insert(QStringLiteral("NeedsReview"), QVariant());

@@ -182,6 +182,9 @@ frmReviewHours::frmReviewHours(QWidget* parent)
     Label11 = label("Label11", QStringLiteral("Hours Worked:"));
     lblHoursWorked = borderedLabel(this, "lblHoursWorked");
     lblHoursWorked->setAlignment(Qt::AlignCenter);
+    Label12 = label("Label12", QStringLiteral("After Lunch:"));
+    lblHoursAfterLunch = borderedLabel(this, "lblHoursAfterLunch");
+    lblHoursAfterLunch->setAlignment(Qt::AlignCenter);
     cmdOK = new QPushButton(QStringLiteral("&Close"), this);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
     cmdOK->setDefault(true);
@@ -218,6 +221,8 @@ frmReviewHours::frmReviewHours(QWidget* parent)
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(Label11);
     bottom->addWidget(lblHoursWorked);
+    bottom->addWidget(Label12);
+    bottom->addWidget(lblHoursAfterLunch);
     bottom->addStretch(1);
     bottom->addWidget(cmdOK);
     v->addLayout(bottom);
@@ -263,6 +268,7 @@ QString frmReviewHours::SpaceAdder(const QString& StringToAddSpace, int WidthOfT
 void frmReviewHours::FillList()
 {
     lblHoursWorked->clear();
+    lblHoursAfterLunch->clear();
     lstHours->clear();
     if (!dbMain)
         return;
@@ -272,6 +278,7 @@ void frmReviewHours::FillList()
         return;
     const QChar tab = QLatin1Char('\t');
     double total = 0;
+    double lunch = 0;
     while (q.next()) {
         const auto in = DateTime::fromVariant(q.value(0));
         if (!in)
@@ -284,10 +291,12 @@ void frmReviewHours::FillList()
             line += tab + SpaceAdder(DateFormat::hhmmAmPm(*out).toLower(), 750) + tab +
                     DateFormat::fixed2(minutes / 60.0);
             total += minutes;
+            lunch += q.value(3).toDouble();
         }
         lstHours->addItem(line);
     }
     lblHoursWorked->setText(DateFormat::fixed2(total / 60.0));
+    lblHoursAfterLunch->setText(DateFormat::fixed2((total - lunch) / 60.0));
 }
 
 // ---- frmKeyboard ---------------------------------------------------------------------------

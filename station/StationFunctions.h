@@ -62,6 +62,8 @@ public:
     QToolButton* spnDateDown; // one day earlier
     QLabel* Label11;
     QLabel* lblHoursWorked;
+    QLabel* Label12;
+    QLabel* lblHoursAfterLunch; // the hours worked less the lunch deducted from them
     QPushButton* cmdOK;
 
     QDate dFrom;

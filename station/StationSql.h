@@ -50,13 +50,16 @@ inline QString clockInInClosedPeriod(Engine engine)
 }
 // Completes the record found by its key; "IS FALSE" keeps the open-record guard out of the
 // partial open-records index, so the server never scans every open record for it. A record
-// opened in a pay period closed since is marked for review, and the statement tells.
+// opened in a pay period closed since is marked for review, and the statement tells. A lunch
+// mark keeps the employee's lunch of this moment (bound twice: the mark, then whether to keep).
 inline QString completeRecord(Engine engine)
 {
     return QStringLiteral("UPDATE HoursWorked SET TimeOut = ?, Completed = TRUE, TotalTime = ?, "
-                          "Lunch = ?, Paid = ?, NeedsReview = CASE WHEN %1 THEN TRUE ELSE "
-                          "NeedsReview END WHERE HoursWorkedId = ? AND Completed IS FALSE "
-                          "RETURNING %1")
+                          "Lunch = ?, LunchMinutes = CASE WHEN ? THEN (SELECT LunchDuration "
+                          "FROM UserInfo WHERE UserInfo.UserId = HoursWorked.UserId) END, "
+                          "Paid = ?, NeedsReview = CASE WHEN %1 THEN TRUE ELSE NeedsReview END "
+                          "WHERE HoursWorkedId = ? AND Completed IS FALSE RETURNING %1, "
+                          "LunchMinutes")
         .arg(clockInInClosedPeriod(engine));
 }
 inline QString completeRecordWithoutTotal(Engine engine)
@@ -113,10 +116,14 @@ inline QString employeeFingers()
         "FingerType.FingerId WHERE Template.UserId = ? ORDER BY Template.FingerId");
 }
 // --- Review hours
+// With the lunch the pay deducts from each record, by the rule the reports read.
 inline QString reviewHours()
 {
-    return QStringLiteral("SELECT TimeIn, TimeOut, TotalTime FROM HoursWorked "
-                          "WHERE UserId = ? AND TimeIn > ? ORDER BY TimeIn DESC");
+    return QStringLiteral("SELECT HoursWorked.TimeIn, HoursWorked.TimeOut, HoursWorked.TotalTime, "
+                          "PayHours.LunchMinutes FROM HoursWorked INNER JOIN PayHours ON "
+                          "PayHours.HoursWorkedId = HoursWorked.HoursWorkedId WHERE "
+                          "HoursWorked.UserId = ? AND HoursWorked.TimeIn > ? ORDER BY "
+                          "HoursWorked.TimeIn DESC");
 }
 // --- Fingerprint verification
 inline QString usesFingerprint()

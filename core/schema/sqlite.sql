@@ -34,7 +34,8 @@ CREATE TABLE HoursWorked (
     Lunch INTEGER,
     NeedsReview INTEGER,
     PunchInId TEXT,
-    PunchOutId TEXT
+    PunchOutId TEXT,
+    LunchMinutes INTEGER
 );
 CREATE TABLE Config (
     UserDigits INTEGER,
@@ -242,6 +243,35 @@ CREATE INDEX ix_auditlog_moment ON AuditLog (Moment);
 CREATE UNIQUE INDEX ux_hoursworked_punchin ON HoursWorked (PunchInId);
 CREATE UNIQUE INDEX ux_hoursworked_punchout ON HoursWorked (PunchOutId);
 
+-- The one rule of pay for every clock record, read by the reports, the manual editor and the
+-- station: why a record waits for review (it then counts in no paid or unpaid total), the lunch
+-- deducted (the minutes kept with the lunch mark, never more than the record's), and the paid,
+-- unpaid and to-review minutes. Work records show their clock times; absences have none.
+CREATE VIEW PayHours AS
+SELECT HoursWorkedId, ReviewReason,
+CASE WHEN Type = 0 THEN TimeIn END AS ClockIn,
+CASE WHEN Type = 0 THEN TimeOut END AS ClockOut,
+Worked AS WorkedMinutes,
+Deducted AS LunchMinutes,
+CASE WHEN ReviewReason IS NOT NULL THEN 0 WHEN Paid THEN Worked - Deducted ELSE 0 END AS PaidMinutes,
+CASE WHEN ReviewReason IS NOT NULL OR Paid THEN 0 ELSE Worked - Deducted END AS UnpaidMinutes,
+CASE WHEN ReviewReason IS NOT NULL THEN Worked ELSE 0 END AS ReviewMinutes
+FROM (SELECT HoursWorkedId, Type, TimeIn, TimeOut, Paid, Worked, ReviewReason,
+CASE WHEN ReviewReason IS NULL AND Type = 0 AND Lunch
+THEN MIN(MAX(COALESCE(LunchMinutes, 0), 0), Worked) ELSE 0 END AS Deducted
+FROM (SELECT HoursWorkedId, Type, TimeIn, TimeOut, Paid, Lunch, LunchMinutes,
+COALESCE(TotalTime, 0) AS Worked,
+CASE WHEN Type = 0 AND Completed IS NOT TRUE THEN 'no clock-out'
+WHEN Type = 0 AND (TotalTime IS NULL OR TotalTime < 0 OR TotalTime > 1440) AND TimeOut < TimeIn
+THEN 'clock-out before clock-in'
+WHEN Type = 0 AND (TotalTime IS NULL OR TotalTime < 0 OR TotalTime > 1440)
+THEN 'more than 24 hours'
+WHEN NeedsReview AND substr(TimeIn, 1, 10) <= (SELECT substr(MAX(ClosedThrough), 1, 10) FROM ClosedPeriod)
+THEN 'in a closed period'
+WHEN NeedsReview THEN 'forwarded from a station while the server was away'
+END AS ReviewReason
+FROM HoursWorked) AS Marked) AS Deductions;
+
 INSERT INTO FingerType (FingerId, Description) VALUES (1, 'Right Thumb');
 INSERT INTO FingerType (FingerId, Description) VALUES (2, 'Right Index');
 INSERT INTO FingerType (FingerId, Description) VALUES (3, 'Right Middle');
@@ -252,4 +282,4 @@ INSERT INTO FingerType (FingerId, Description) VALUES (7, 'Left Index');
 INSERT INTO FingerType (FingerId, Description) VALUES (8, 'Left Middle');
 INSERT INTO FingerType (FingerId, Description) VALUES (9, 'Left Ring');
 INSERT INTO FingerType (FingerId, Description) VALUES (10, 'Left Little');
-INSERT INTO SchemaInfo (Version) VALUES (5);
+INSERT INTO SchemaInfo (Version) VALUES (6);

@@ -615,6 +615,72 @@ private slots:
                                     "102/2/c//null/null"}));
     }
 
+    // A database from before lunch minutes were kept with the mark: marked records take the
+    // employee's present lunch, unmarked ones none; the standard Time Card is renewed over the
+    // rule of pay with its answered dates kept, and a report the administrator changed stays.
+    void lunchMarksKeepTheirMinutes_data() { addEngineRows(); }
+    void lunchMarksKeepTheirMinutes()
+    {
+        ZEL_SCRATCH(scratch);
+        {
+            auto db = scratch.open();
+            QVERIFY(undoLunchStep(*db));
+            QVERIFY(db->execute(QStringLiteral(
+                "INSERT INTO UserInfo (UserId, Name, LunchPunchOut, LunchDuration) VALUES "
+                "('101', 'Ann', FALSE, 30), ('102', 'Bo', FALSE, NULL)")));
+            QVERIFY(db->execute(QStringLiteral(
+                "INSERT INTO HoursWorked (UserId, Type, TimeIn, Completed, Paid, TotalTime, "
+                "Lunch) VALUES ('101', 0, '1996-03-04 08:00:00', TRUE, TRUE, 480, TRUE), "
+                "('101', 0, '1996-03-05 08:00:00', TRUE, TRUE, 240, FALSE), "
+                "('102', 0, '1996-03-04 08:00:00', TRUE, TRUE, 480, TRUE)")));
+            QVERIFY(db->execute(QStringLiteral(
+                "INSERT INTO Reports (ReportName, FileName) VALUES ('Time Card', 'TimeCard'), "
+                "('Hours Summary', 'MySummary')")));
+            QVERIFY(db->execute(
+                QStringLiteral("INSERT INTO ExpressionList (ReportId, Expression) SELECT ReportId, "
+                               "'UserInfo.Name' FROM Reports")));
+            QVERIFY(db->execute(QStringLiteral(
+                "INSERT INTO Variables (ReportId, VarName, VarType, DefaultValue) SELECT "
+                "ReportId, 'Start Date', 2, '3/1/1996' FROM Reports WHERE FileName = "
+                "'TimeCard'")));
+        }
+        auto db = scratch.open();
+        QVERIFY(db);
+        QCOMPARE(count(*db, QStringLiteral("SELECT Version FROM SchemaInfo")), kSchemaVersion);
+        QSqlQuery q(db->sql());
+        QVERIFY(db->query(q, QStringLiteral("SELECT h.UserId, h.TotalTime, h.LunchMinutes, "
+                                            "p.PaidMinutes FROM HoursWorked h JOIN PayHours p "
+                                            "ON p.HoursWorkedId = h.HoursWorkedId ORDER BY "
+                                            "h.UserId, h.TimeIn")));
+        QStringList rows;
+        while (q.next())
+            rows << QStringLiteral("%1 %2 %3 %4")
+                        .arg(q.value(0).toString())
+                        .arg(q.value(1).toInt())
+                        .arg(q.value(2).isNull() ? QStringLiteral("-") : q.value(2).toString())
+                        .arg(q.value(3).toInt());
+        QCOMPARE(rows, (QStringList{"101 480 30 450", "101 240 - 240", "102 480 - 480"}));
+        const auto expressions = [&](const char* file) {
+            return count(*db,
+                         QStringLiteral("SELECT COUNT(*) FROM ExpressionList e JOIN Reports r ON "
+                                        "r.ReportId = e.ReportId WHERE r.FileName = ?"),
+                         {QLatin1String(file)});
+        };
+        QCOMPARE(expressions("MySummary"), 1);
+        QVERIFY(expressions("TimeCard") > 10);
+        QCOMPARE(count(*db, QStringLiteral("SELECT COUNT(*) FROM ExpressionList WHERE Expression "
+                                           "= 'PayHours.PaidMinutes'")),
+                 1);
+        QVERIFY(db->query(q, QStringLiteral("SELECT VarName, DefaultValue FROM Variables ORDER BY "
+                                            "VariableId")));
+        QStringList vars;
+        while (q.next())
+            vars << q.value(0).toString() + QLatin1Char('=') + q.value(1).toString();
+        QCOMPARE(vars.size(), 2);
+        QCOMPARE(vars.first(), QStringLiteral("Start Date=3/1/1996"));
+        QVERIFY(vars.last().startsWith(QLatin1String("End Date=")));
+    }
+
     // An older database is brought up step by step in one transaction: a step that fails leaves
     // it as it was.
     void olderSchemaMigratesInOneTransaction_data() { addEngineRows(); }

@@ -22,10 +22,14 @@ inline bool addRecord(Database& db, const QString& id, int type, const DateTime&
                       const QVariant& out, const QVariant& total, bool paid, bool lunch,
                       bool tardy = false)
 {
+    // A lunch mark keeps the employee's lunch, as the station writes it.
     return db.execute(
         QStringLiteral("INSERT INTO HoursWorked (UserId, Type, TimeIn, TimeOut, Completed, "
-                       "Tardy, Paid, TotalTime, Lunch) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-        {id, type, in.toDbString(), out, type != 0 || !out.isNull(), tardy, paid, total, lunch});
+                       "Tardy, Paid, TotalTime, Lunch, LunchMinutes) VALUES (?, ?, ?, ?, ?, ?, "
+                       "?, ?, ?, CASE WHEN ? THEN (SELECT LunchDuration FROM UserInfo WHERE "
+                       "UserId = ?) END)"),
+        {id, type, in.toDbString(), out, type != 0 || !out.isNull(), tardy, paid, total, lunch,
+         lunch, id});
 }
 
 inline bool buildWorkplace(Database& db)
@@ -56,21 +60,28 @@ inline bool buildWorkplace(Database& db)
            addRecord(db, QStringLiteral("003"), 3, at(5, 0, 0), QVariant(), 240, false, false);
 }
 
-// Answers variable prompts from a queue; an empty queue leaves the value as it is, as the
-// window's close box does. Each answer must suit the type, as the window checks.
+// Answers variable prompts from a queue; an empty queue leaves the value as it is and goes on,
+// and kClose closes the window instead, which cancels the run. Each answer must suit the type, as
+// the window checks.
 class ScriptedPrompter : public VariablePrompter
 {
 public:
+    static inline const QString kClose = QStringLiteral("<close>");
     QQueue<QString> answers;
     QStringList asked;
-    void prompt(Database& db, int reportId, ReportVariable& v) override
+    bool prompt(Database& db, int reportId, ReportVariable& v) override
     {
         asked.append(v.name + QLatin1Char('=') + v.value);
         if (answers.isEmpty())
-            return;
+            return true;
         const QString a = answers.dequeue();
-        QVERIFY2(variableValueProblem(v.type, a).isEmpty(), qPrintable(a));
-        QVERIFY(acceptVariableValue(db, reportId, v, a));
+        if (a == kClose)
+            return false;
+        [&] {
+            QVERIFY2(variableValueProblem(v.type, a).isEmpty(), qPrintable(a));
+            QVERIFY(acceptVariableValue(db, reportId, v, a));
+        }();
+        return true;
     }
 };
 

@@ -13,6 +13,7 @@
 #include "frmReportBuilder.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFocusEvent>
 #include <QLabel>
@@ -102,10 +103,17 @@ class TestBuilder : public QObject
 {
     Q_OBJECT
 private slots:
+    // The layout files the builder writes for the reports made here go to a folder of the test.
+    void init()
+    {
+        m_layouts = std::make_unique<QTemporaryDir>();
+        ReportRunnerSeams::setReportFolder(m_layouts->path());
+    }
     void cleanup()
     {
         ReportRunnerSeams::setPrompter(nullptr);
         ReportRunnerSeams::setReportFolder(QString());
+        m_layouts.reset();
     }
 
     // Only the offered tables the database has; the first table asks nothing, the second offers
@@ -507,8 +515,6 @@ private slots:
         ZEL_SCRATCH(scratch);
         auto db = scratch.open();
         QVERIFY(buildWorkplace(*db));
-        QTemporaryDir layouts; // no layout file: the engine lays the report out itself
-        ReportRunnerSeams::setReportFolder(layouts.path());
         ScriptedPrompter prompter;
         ReportRunnerSeams::setPrompter(&prompter);
         MessageScript script;
@@ -570,9 +576,9 @@ private slots:
         QCOMPARE(prompter.asked, QStringList({"FromDate=1/1/1996", "ToDate=1/2/1996"}));
         const bool pg = scratch.isPostgres();
         const QString from =
-            pg ? QStringLiteral("DATE '1996-03-01'") : QStringLiteral("'1996-03-01'");
+            pg ? QStringLiteral("DATE '1996-03-01'") : QStringLiteral("'1996-03-01 00:00:00'");
         const QString to =
-            pg ? QStringLiteral("DATE '1996-03-10'") : QStringLiteral("'1996-03-10'");
+            pg ? QStringLiteral("DATE '1996-03-10'") : QStringLiteral("'1996-03-10 00:00:00'");
         QCOMPARE(script.shown.size(), 1);
         QCOMPARE(script.shown[0].title, QStringLiteral("SQL String"));
         QCOMPARE(script.shown[0].text,
@@ -582,7 +588,9 @@ private slots:
                                 "UserInfo.Name Order By UserInfo.Name")
                      .arg(from, to));
 
-        // The tab lists the new report at once, and it runs without a layout file.
+        // The tab lists the new report at once, and it runs in the automatic layout file the
+        // builder wrote when the report was made.
+        QVERIFY(QFile::exists(QDir(m_layouts->path()).filePath(QStringLiteral("WorkedHours.rpt"))));
         QCOMPARE(itemsOf(names), QStringList{"Worked hours"});
         names->setCurrentRow(0);
         QTemporaryDir out;
@@ -600,6 +608,9 @@ private slots:
         const QByteArray csv = readAll(out.filePath(QStringLiteral("worked.csv")));
         QCOMPARE(csv, readAll(kGolden + QStringLiteral("/builder/values.csv")));
     }
+
+private:
+    std::unique_ptr<QTemporaryDir> m_layouts;
 };
 
 ZEL_TEST_MAIN_UI(TestBuilder)

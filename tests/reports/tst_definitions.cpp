@@ -337,10 +337,10 @@ private:
         p.answers << "1/2/1996"
                   << "1996-01-02";
         const QString sql = sBuildReportSQL(db, id, v, &p);
-        QCOMPARE(sql,
-                 QStringLiteral("Select HoursWorked.TimeIn From HoursWorked Where "
-                                "HoursWorked.TimeIn >= ") +
-                     (pg ? QStringLiteral("DATE '1996-01-02'") : QStringLiteral("'1996-01-02'")));
+        QCOMPARE(sql, QStringLiteral("Select HoursWorked.TimeIn From HoursWorked Where "
+                                     "HoursWorked.TimeIn >= ") +
+                          (pg ? QStringLiteral("DATE '1996-01-02'")
+                              : QStringLiteral("'1996-01-02 00:00:00'")));
         QCOMPARE(sBuildSelectionFormula(db, id, v, &p),
                  QStringLiteral("{HoursWorked.TimeIn} >= Date(1996, 1, 2) "));
         // The statement shown is the one the engine runs.

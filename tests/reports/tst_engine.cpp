@@ -1,7 +1,9 @@
 #include "Clock.h"
+#include "Doubles.h"
 #include "RecordsText.h"
 #include "ReportDefinition.h"
 #include "ReportEngine.h"
+#include "ReportRunner.h"
 #include "ReportsFixture.h"
 #include "StandardReports.h"
 #include "TestMain.h"
@@ -16,6 +18,7 @@
 #include <QPdfWriter>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -51,7 +54,8 @@ bool runTimeCard(Database& db, ReportEngine& re)
 
 int plainReport(Database& db)
 {
-    const int id = addReport(db, QStringLiteral("Employees"), QStringLiteral("NoLayoutHere"));
+    // No layout named: the automatic one.
+    const int id = addReport(db, QStringLiteral("Employees"), QString());
     for (const char* e : {"UserInfo.UserId", "UserInfo.Name", "UserInfo.LunchDuration"})
         addListRow(db, id, QStringLiteral("ExpressionList"), QLatin1String(e));
     addListRow(db, id, QStringLiteral("TableList"), QStringLiteral("UserInfo"));
@@ -406,7 +410,210 @@ private slots:
         // No temporary files left behind.
         QCOMPARE(QDir(out.path()).entryList(QDir::Files), QStringList{"payroll.csv"});
         QVERIFY(writeExport(re.document(), kExportCsv, path, &error));
-        QVERIFY(readAll(path).startsWith("UserInfo.UserId,UserInfo.Name"));
+        QVERIFY(readAll(path).startsWith("UserId,Name"));
+    }
+
+    // A Date variable is the moment at midnight of its day, on both engines, whether the
+    // value compared lies at midnight (absences, week starts) or during the day, and whether
+    // the left side is a stored date-time or the date of one.
+    void dateCriterionAtMidnight_data()
+    {
+        QTest::addColumn<QString>("engineName");
+        QTest::addColumn<QString>("left");
+        QTest::addColumn<int>("condition");
+        QTest::addColumn<QString>("rows");
+        // A: the day before at 10:00, B: the day at midnight, C: the day at 10:00, D: the
+        // next day at midnight.
+        const struct
+        {
+            const char* left;
+            int condition;
+            const char* rows;
+        } cases[] = {
+            {"HoursWorked.TimeIn", 0, "B"},        {"HoursWorked.TimeIn", 1, "ACD"},
+            {"HoursWorked.TimeIn", 2, "A"},        {"HoursWorked.TimeIn", 3, "AB"},
+            {"HoursWorked.TimeIn", 4, "CD"},       {"HoursWorked.TimeIn", 5, "BCD"},
+            {"date(HoursWorked.TimeIn)", 0, "BC"}, {"date(HoursWorked.TimeIn)", 1, "AD"},
+            {"date(HoursWorked.TimeIn)", 2, "A"},  {"date(HoursWorked.TimeIn)", 3, "ABC"},
+            {"date(HoursWorked.TimeIn)", 4, "D"},  {"date(HoursWorked.TimeIn)", 5, "BCD"},
+        };
+        for (const QString& e : ScratchDatabase::engines())
+            for (const auto& c : cases)
+                QTest::newRow(qPrintable(
+                    QStringLiteral("%1 %2 %3")
+                        .arg(e, QLatin1String(c.left), conditionTexts().at(c.condition))))
+                    << e << QString::fromLatin1(c.left) << c.condition
+                    << QString::fromLatin1(c.rows);
+    }
+    void dateCriterionAtMidnight()
+    {
+        QFETCH(QString, engineName);
+        QFETCH(QString, left);
+        QFETCH(int, condition);
+        QFETCH(QString, rows);
+        ScratchDatabase s(engineName);
+        QVERIFY2(s.ok(), qPrintable(s.error()));
+        auto db = s.open();
+        const struct
+        {
+            const char* tag;
+            DateTime in;
+        } records[] = {{"A", DateTime::fromDate(2026, 12, 7, 10, 0, 0)},
+                       {"B", DateTime::fromDate(2026, 12, 8)},
+                       {"C", DateTime::fromDate(2026, 12, 8, 10, 0, 0)},
+                       {"D", DateTime::fromDate(2026, 12, 9)}};
+        for (const auto& r : records)
+            QVERIFY(addRecord(*db, QLatin1String(r.tag), 1, r.in, QVariant(), 480, true, false));
+        const int id = addReport(*db, QStringLiteral("Days"), QString());
+        QVERIFY(addListRow(*db, id, QStringLiteral("ExpressionList"),
+                           QStringLiteral("HoursWorked.UserId")));
+        QVERIFY(addListRow(*db, id, QStringLiteral("TableList"), QStringLiteral("HoursWorked")));
+        QVERIFY(
+            addListRow(*db, id, QStringLiteral("OrderBy"), QStringLiteral("HoursWorked.UserId")));
+        QVERIFY(addVariable(*db, id, QStringLiteral("Day"), 2, QStringLiteral("12/8/2026")));
+        QVERIFY(addCriterion(*db, id, {left, condition, true, QStringLiteral("Day"), 0, true}));
+        ReportVariables vars = LoadReportVariables(*db, id);
+
+        // The engine, with the formula the run hands it.
+        ReportEngine re(*db);
+        re.setReportId(id);
+        re.setSelectionFormula(sBuildSelectionFormula(*db, id, vars, nullptr));
+        QVERIFY2(re.prepare(), qPrintable(re.errorText()));
+        QString shown;
+        for (const ReportLine& l : re.document().lines)
+            if (l.kind == ReportLine::Detail)
+                shown += l.cells.value(0);
+        QCOMPARE(shown, rows);
+
+        // The SQL text the builder shows selects the same rows when it is run.
+        QString why;
+        const QString sql = sBuildReportSQL(*db, id, vars, nullptr, &why);
+        QVERIFY2(why.isEmpty(), qPrintable(why));
+        QSqlQuery q(db->sql());
+        QVERIFY2(db->query(q, sql), qPrintable(sql + QLatin1Char(' ') + db->lastErrorText()));
+        QString selected;
+        while (q.next())
+            selected += q.value(0).toString();
+        QCOMPARE(selected, rows);
+    }
+
+    // A report that names a layout file runs only in it: a missing one is the printing
+    // message in the window and a failure of the export; a report made in the builder has its
+    // file written when it is made.
+    void missingLayout_data() { addEngineRows(); }
+    void missingLayout()
+    {
+        ZEL_SCRATCH(s);
+        auto db = s.open();
+        QVERIFY(buildWorkplace(*db));
+        QVERIFY(installStandardReports(*db, QDate(1996, 3, 1), QDate(1996, 3, 10)));
+        const int id = reportByName(*db, QStringLiteral("Time Card"));
+        QTemporaryDir empty;
+        ReportEngine re(*db);
+        re.setReportFolder(empty.path());
+        re.setReportId(id);
+        re.setReportFileName(QStringLiteral("TimeCard"));
+        QVERIFY(!re.prepare());
+        QVERIFY(re.missingLayout());
+        QVERIFY2(re.errorText().contains(QLatin1String("TimeCard.rpt")),
+                 qPrintable(re.errorText()));
+        QVERIFY(re.document().lines.isEmpty());
+
+        ReportRunnerSeams::setReportFolder(empty.path());
+        ScriptedPrompter prompter;
+        ReportRunnerSeams::setPrompter(&prompter);
+        int shown = 0;
+        ReportRunnerSeams::setOutputHook([&](int, const ReportDocument&) { return ++shown > 0; });
+        MessageScript script;
+        ReportVariables vars = LoadReportVariables(*db, id);
+        const RunResult run = RunReport(*db, id, vars, kToWindow, nullptr);
+        const QString path = empty.filePath(QStringLiteral("Made.rpt"));
+        QCOMPARE(run, RunResult::RunFailed);
+        QCOMPARE(shown, 0);
+        QCOMPARE(script.texts(), QStringList{"Printing Error!  You may not have a printer "
+                                             "selected for you computer."});
+
+        // Made in the builder: the file is written, and the report runs in the automatic layout.
+        const int made = addReport(*db, QStringLiteral("Made"), QStringLiteral("Made"));
+        QVERIFY(addListRow(*db, made, QStringLiteral("ExpressionList"),
+                           QStringLiteral("UserInfo.Name")));
+        QVERIFY(addListRow(*db, made, QStringLiteral("TableList"), QStringLiteral("UserInfo")));
+        QVERIFY(ensureLayoutFile(*db, QStringLiteral("Made"), QStringLiteral("Made")));
+        QVERIFY(QFile::exists(path));
+        ReportVariables none;
+        QCOMPARE(RunReport(*db, made, none, kToWindow, nullptr), RunResult::Done);
+        QCOMPARE(shown, 1);
+        ReportRunnerSeams::setReportFolder(QString());
+        ReportRunnerSeams::setPrompter(nullptr);
+        ReportRunnerSeams::setOutputHook(nullptr);
+
+        // The export of a script: exit status 1, a message, and no file.
+        QProcess zelctl;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("PGPASSWORD"), ScratchDatabase::serverPassword());
+        zelctl.setProcessEnvironment(env);
+        const QString out = empty.filePath(QStringLiteral("card.csv"));
+        zelctl.start(QStringLiteral(ZELCTL_PATH),
+                     {QStringLiteral("export"), QStringLiteral("Time Card"),
+                      QStringLiteral("--database"), s.location(), QStringLiteral("--reports"),
+                      empty.filePath(QStringLiteral("no/such/folder")), QStringLiteral("--format"),
+                      QStringLiteral("csv"), QStringLiteral("-o"), out});
+        QVERIFY(zelctl.waitForFinished(180000));
+        const QString said = QString::fromUtf8(zelctl.readAllStandardError());
+        QCOMPARE(zelctl.exitCode(), 1);
+        QVERIFY2(said.contains(QLatin1String("TimeCard.rpt")), qPrintable(said));
+        QVERIFY(!QFile::exists(out));
+    }
+
+    // Where no layout is named, the columns show their fields' meaning and the groups follow
+    // the grouping of the definition.
+    void automaticLayout()
+    {
+        ScratchDatabase s;
+        QVERIFY2(s.ok(), qPrintable(s.error()));
+        auto db = s.open();
+        QVERIFY(buildWorkplace(*db));
+        const int id = addReport(*db, QStringLiteral("Raw"), QString());
+        for (const char* e : {"UserInfo.Name", "HoursWorked.TimeIn", "HoursWorked.Type",
+                              "HoursWorked.Lunch", "HoursWorked.TotalTime"})
+            QVERIFY(addListRow(*db, id, QStringLiteral("ExpressionList"), QLatin1String(e)));
+        for (const char* t : {"UserInfo", "HoursWorked"})
+            QVERIFY(addListRow(*db, id, QStringLiteral("TableList"), QLatin1String(t)));
+        QVERIFY(addCriterion(*db, id,
+                             {QStringLiteral("HoursWorked.UserId"), 0, false,
+                              QStringLiteral("UserInfo.UserId"), 0, true}));
+        QVERIFY(
+            addListRow(*db, id, QStringLiteral("OrderBy"), QStringLiteral("HoursWorked.TimeIn")));
+        ReportEngine re(*db);
+        re.setReportId(id);
+        QVERIFY2(re.prepare(), qPrintable(re.errorText()));
+        const ReportDocument& doc = re.document();
+        QCOMPARE(doc.headings, (QStringList{"Name", "TimeIn", "Type", "Lunch", "TotalTime"}));
+        QCOMPARE(doc.lines.first().cells,
+                 (QStringList{"Ann Baker", "03/04/1996 08:00 AM", "Work", "Yes", "8.50"}));
+        // Only the hours add up.
+        QCOMPARE(doc.lines.last().kind, ReportLine::GrandTotal);
+        QCOMPARE(doc.lines.last().cells, (QStringList{"Grand Total", "", "", "", "53.96"}));
+
+        const int sum = addReport(*db, QStringLiteral("Sums"), QString());
+        for (const char* e : {"UserInfo.Name", "Sum(HoursWorked.TotalTime)"})
+            QVERIFY(addListRow(*db, sum, QStringLiteral("ExpressionList"), QLatin1String(e)));
+        for (const char* t : {"UserInfo", "HoursWorked"})
+            QVERIFY(addListRow(*db, sum, QStringLiteral("TableList"), QLatin1String(t)));
+        QVERIFY(addCriterion(*db, sum,
+                             {QStringLiteral("HoursWorked.UserId"), 0, false,
+                              QStringLiteral("UserInfo.UserId"), 0, true}));
+        QVERIFY(addListRow(*db, sum, QStringLiteral("GroupBy"), QStringLiteral("UserInfo.Name")));
+        QVERIFY(addListRow(*db, sum, QStringLiteral("OrderBy"), QStringLiteral("UserInfo.Name")));
+        ReportEngine grouped(*db);
+        grouped.setReportId(sum);
+        QVERIFY2(grouped.prepare(), qPrintable(grouped.errorText()));
+        QStringList lines;
+        for (const ReportLine& l : grouped.document().lines)
+            lines << l.cells.join(QLatin1Char('|'));
+        QCOMPARE(lines.mid(0, 3),
+                 (QStringList{"Name: Ann Baker", "Ann Baker|36.75", "Total Ann Baker|36.75"}));
+        QCOMPARE(lines.last(), QStringLiteral("Grand Total|53.96"));
     }
 
     void timeCardMatchesTheManualEditor_data() { addEngineRows(); }
@@ -418,7 +625,7 @@ private slots:
         ReportEngine re(*db);
         QVERIFY2(runTimeCard(*db, re), qPrintable(re.errorText()));
         const ReportDocument& doc = re.document();
-        const int paidCol = int(doc.headings.indexOf(QStringLiteral("Paid Hours")));
+        const int paidCol = int(doc.headings.indexOf(QStringLiteral("Paid")));
         QVERIFY(paidCol > 0);
         QMap<QString, QString> subtotal;
         QString grand, nightDay;
@@ -439,19 +646,22 @@ private slots:
         frmManual w(*db, nullptr);
         w.txtFromDate->setText(RecordsText::shortDate(DateTime::fromDate(1996, 3, 1)));
         w.txtToDate->setText(RecordsText::shortDate(DateTime::fromDate(1996, 3, 10)));
+        // The editor keeps its paid total and shows the pay after lunch beside it.
         const auto manualTotal = [&](const QString& who) {
             w.cboEmployees->setCurrentIndex(who.isEmpty() ? 0 : w.cboEmployees->findText(who));
             w.LoadEntries();
-            return w.lblTotalHours->text();
+            return QStringList{w.lblTotalHours->text(), w.lblTotalAfterLunch->text()};
         };
-        const QString ann = manualTotal(QStringLiteral("Ann Baker"));
-        const QString carl = manualTotal(QStringLiteral("Carl Diaz"));
-        const QString all = manualTotal(QString());
+        const QStringList ann = manualTotal(QStringLiteral("Ann Baker"));
+        const QStringList carl = manualTotal(QStringLiteral("Carl Diaz"));
+        const QStringList all = manualTotal(QString());
         Clock::setInstance(nullptr);
-        QCOMPARE(ann, QStringLiteral("24.75"));
-        QCOMPARE(subtotal.value(QStringLiteral("Total Ann Baker")), ann);
-        QCOMPARE(subtotal.value(QStringLiteral("Total Carl Diaz")), carl);
-        QCOMPARE(grand, all);
+        // 8.50 with 30 minutes of lunch, 8.25 across midnight and 8.00 of vacation.
+        QCOMPARE(ann, (QStringList{"24.75", "24.25"}));
+        QCOMPARE(carl, (QStringList{"13.21", "11.71"}));
+        QCOMPARE(subtotal.value(QStringLiteral("Total Ann Baker (001)")), ann[1]);
+        QCOMPARE(subtotal.value(QStringLiteral("Total Carl Diaz (002)")), carl[1]);
+        QCOMPARE(grand, all[1]);
         QCOMPARE(doc.detailCount(), 7);
     }
 };

@@ -80,6 +80,12 @@ private slots:
         QCOMPARE(seams.outputs.size(), 2);
         QCOMPARE(seams.outputs[1], (QPair<int, QString>{kToPrinter, "Time Card"}));
         QVERIFY(script.shown.isEmpty());
+        // Closing a prompt cancels the run: nothing shown, printed or said.
+        seams.prompter.answers << "3/5/1996" << ScriptedPrompter::kClose;
+        QCOMPARE(RunReport(*db, id, vars, kToPrinter, nullptr), RunResult::Cancelled);
+        QCOMPARE(seams.prompter.asked.size(), 6);
+        QCOMPARE(seams.outputs.size(), 2);
+        QVERIFY(script.shown.isEmpty());
         // A printer failure is the printing message.
         seams.printerWorks = false;
         QCOMPARE(RunReport(*db, id, vars, kToPrinter, nullptr), RunResult::RunFailed);
@@ -90,7 +96,7 @@ private slots:
         script.clear();
         QVERIFY(db->execute(QStringLiteral("UPDATE ExpressionList SET Expression = 'NoSuchThing' "
                                            "WHERE ReportId = ? AND Expression = "
-                                           "'HoursWorked.Lunch'"),
+                                           "'PayHours.ReviewReason'"),
                             {id}));
         QCOMPARE(RunReport(*db, id, vars, kToWindow, nullptr), RunResult::RunFailed);
         QCOMPARE(script.shown.size(), 1);

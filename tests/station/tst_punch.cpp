@@ -339,7 +339,7 @@ private slots:
         }
         const QVariant id = db->scalar(
             QStringLiteral("SELECT MAX(HoursWorkedId) FROM HoursWorked WHERE Completed = FALSE"));
-        const QVariantList values{monday(16, 0).toDbValue(), 480, false, true, id};
+        const QVariantList values{monday(16, 0).toDbValue(), 480, false, false, true, id};
         const QString sql = StationSql::completeRecord(db->engine());
         QStringList plan;
         if (!scratch.isPostgres()) {
@@ -364,7 +364,7 @@ private slots:
                     db->execute(QStringLiteral("SET plan_cache_mode = ") + QLatin1String(mode)));
                 Database::Rows q;
                 QVERIFY2(db->query(q, QStringLiteral("EXPLAIN EXECUTE zt_complete('%1', 480, "
-                                                     "FALSE, TRUE, %2)")
+                                                     "FALSE, FALSE, TRUE, %2)")
                                           .arg(values[0].toString(), id.toString())),
                          qPrintable(db->lastErrorText()));
                 QStringList lines;

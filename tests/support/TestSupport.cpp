@@ -242,9 +242,17 @@ bool ScratchDatabase::runAsServerAdmin(const QString& script, QString* error) co
     return ok;
 }
 
+bool undoLunchStep(Database& db)
+{
+    return db.execute(QStringLiteral("DROP VIEW PayHours")) &&
+           db.execute(QStringLiteral("ALTER TABLE HoursWorked DROP COLUMN LunchMinutes")) &&
+           db.execute(QStringLiteral("UPDATE SchemaInfo SET Version = ?"),
+                      {kLunchSchemaVersion - 1});
+}
+
 bool undoPunchIdStep(Database& db)
 {
-    return db.execute(QStringLiteral("DROP INDEX ux_hoursworked_punchin")) &&
+    return undoLunchStep(db) && db.execute(QStringLiteral("DROP INDEX ux_hoursworked_punchin")) &&
            db.execute(QStringLiteral("DROP INDEX ux_hoursworked_punchout")) &&
            db.execute(QStringLiteral("ALTER TABLE HoursWorked DROP COLUMN PunchInId")) &&
            db.execute(QStringLiteral("ALTER TABLE HoursWorked DROP COLUMN PunchOutId")) &&

@@ -470,7 +470,7 @@ private slots:
         const QStringList lines =
             QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), expected + 1);
-        QVERIFY2(lines.first().startsWith(QLatin1String("Employee,Date")), qPrintable(lines[0]));
+        QVERIFY2(lines.first().startsWith(QLatin1String("Employee,ID,Date")), qPrintable(lines[0]));
         static const QRegularExpression date(QStringLiteral(",(\\d\\d/\\d\\d/\\d{4}),"));
         for (const QString& l : lines.mid(1)) {
             const QDate d =
@@ -542,6 +542,11 @@ private slots:
             << QStringList{"Time Card", "--var", "Shift=2"} << 2 << "no variable \"Shift\"";
         QTest::newRow("unknown format")
             << QStringList{"Time Card", "--format", "xlsx"} << 2 << "Unknown format";
+        QTest::newRow("empty start")
+            << QStringList{"Time Card", "--from", ""} << 2 << "--from wants a date";
+        QTest::newRow("start after end")
+            << QStringList{"Time Card", "--from", "2024-03-10", "--to", "3/1/2024"} << 2
+            << "is after --to";
     }
     void exportRefusals()
     {

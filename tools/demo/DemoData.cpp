@@ -28,6 +28,9 @@ struct Person
     bool lunchOut;
 };
 
+// Every demo employee's lunch, in minutes.
+constexpr int kDemoLunch = 30;
+
 const Person kPeople[] = {
     {"Abbott, Mara", "12 Linden Ave", "Fairhaven", 1, 1, true, false},
     {"Baptiste, Leon", "4 Quarry Rd", "Fairhaven", 1, 1, false, false},
@@ -238,9 +241,9 @@ bool fillDemoData(Database& db, QString* error)
                             "INSERT INTO UserInfo (UserId, Name, Password, UseFingerprint, "
                             "TemplateId, SchTempIdWeek1, SchTempIdWeek2, RestrictToSchedule, "
                             "LunchPunchOut, LunchDuration, Street, City, State, Zip, Phone1, "
-                            "Phone2) VALUES (?, ?, ?, ?, 0, ?, ?, ?, ?, 30, ?, ?, 'ME', ?, ?, ?)"),
+                            "Phone2) VALUES (?, ?, ?, ?, 0, ?, ?, ?, ?, ?, ?, ?, 'ME', ?, ?, ?)"),
                         {id, QString::fromLatin1(p.name), Passwords::hashEmployee(id), false,
-                         p.templateWeek1, p.templateWeek2, p.restrict, p.lunchOut,
+                         p.templateWeek1, p.templateWeek2, p.restrict, p.lunchOut, kDemoLunch,
                          QString::fromLatin1(p.street), QString::fromLatin1(p.city),
                          QStringLiteral("04%1").arg(100 + index * 7),
                          QStringLiteral("207-555-%1").arg(1000 + index * 37), QString()}))
@@ -262,12 +265,13 @@ bool fillDemoData(Database& db, QString* error)
                 continue; // a night shift still running
             const qint32 minutes = nWorkedMinutes(in, out, roundTo);
             const bool tardy = in.secondsOfDay() % 3600 > 5 * 60 && in.minute() < 30;
+            const bool lunch = bLunchApplies(p.lunchOut, hoursForLunch, minutes);
             if (!db.execute(
                     QStringLiteral("INSERT INTO HoursWorked (UserId, Type, TimeIn, TimeOut, "
-                                   "Completed, Tardy, Paid, TotalTime, Lunch) "
-                                   "VALUES (?, 0, ?, ?, ?, ?, ?, ?, ?)"),
-                    {id, in.toDbString(), out.toDbString(), true, tardy, true, minutes,
-                     bLunchApplies(p.lunchOut, hoursForLunch, minutes)}))
+                                   "Completed, Tardy, Paid, TotalTime, Lunch, LunchMinutes) "
+                                   "VALUES (?, 0, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                    {id, in.toDbString(), out.toDbString(), true, tardy, true, minutes, lunch,
+                     lunch ? QVariant(kDemoLunch) : QVariant()}))
                 return fail(QStringLiteral("clock record"));
         }
         if (index % 4 == 0) {

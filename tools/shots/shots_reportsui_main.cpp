@@ -43,6 +43,7 @@ void firstPage(Database& db, const ReportInfo& r, const QTemporaryDir& tmp)
     engine.setReportId(r.reportId);
     engine.setReportFileName(r.fileName);
     engine.setSelectionFormula(sBuildSelectionFormula(db, r.reportId, vars, nullptr, &why));
+    engine.setVariables(vars);
     const QString pdf = tmp.filePath(pictureName(r.reportName) + QStringLiteral(".pdf"));
     if (!engine.prepare() || !writeExport(engine.document(), kExportPdf, pdf, &why)) {
         QTextStream(stderr) << r.reportName << ": " << engine.errorText() << why << "\n";
@@ -163,6 +164,7 @@ int main(int argc, char** argv)
         engine.setReportId(timeCard);
         engine.setReportFileName(QStringLiteral("TimeCard"));
         engine.setSelectionFormula(sBuildSelectionFormula(*db, timeCard, vars, nullptr, &why));
+        engine.setVariables(vars);
         if (engine.prepare()) {
             QPrinter printer(QPrinter::HighResolution);
             printer.setOutputFormat(QPrinter::PdfFormat);

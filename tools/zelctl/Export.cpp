@@ -5,6 +5,7 @@
 #include "ReportDefinition.h"
 #include "ReportEngine.h"
 
+#include <QDate>
 #include <QMap>
 
 namespace {
@@ -83,6 +84,13 @@ int runExport(const ExportRequest& r)
         }
         found->value = it.value();
     }
+    // A range that ends before it begins selects nothing, and an empty file would look like a
+    // period without hours.
+    if (!r.from.isEmpty() && !r.to.isEmpty() &&
+        parseVariableDate(r.from) > parseVariableDate(r.to)) {
+        complain(QStringLiteral("--from %1 is after --to %2.").arg(r.from, r.to));
+        return kExitUsage;
+    }
     const QString formula = sBuildSelectionFormula(*db, reportId, variables, nullptr, &why);
     if (!why.isEmpty()) {
         complain(why);
@@ -94,6 +102,7 @@ int runExport(const ExportRequest& r)
     engine.setReportFileName(info.fileName);
     engine.setReportId(reportId);
     engine.setSelectionFormula(formula);
+    engine.setVariables(variables);
     engine.setDestination(kToFile);
     engine.setExportType(*format);
     engine.setExportFileName(r.output);

@@ -249,6 +249,11 @@ int run(const CommandHelp& c, const Parsed& p)
          {std::pair{r.location, "--database"}, {r.format, "--format"}, {r.output, "-o"}})
         if (value.isEmpty())
             return usage(QStringLiteral("export wants %1.").arg(QLatin1String(option)));
+    // A date range given empty would quietly stand for the stored one.
+    for (const char* option : {"--from", "--to"})
+        if (p.values.contains(QLatin1String(option)) &&
+            p.values.value(QLatin1String(option)).value(0).trimmed().isEmpty())
+            return usage(QStringLiteral("%1 wants a date.").arg(QLatin1String(option)));
     return runExport(r);
 }
 

@@ -1,0 +1,261 @@
+// What payroll takes from the reports, checked against figures worked out by hand: lunch
+// deducted, every employee apart, records that wait for review kept out of the pay, on both
+// engines, through the report engine and through the operators' export.
+#include "ReportDefinition.h"
+#include "ReportEngine.h"
+#include "ReportsFixture.h"
+#include "StandardReports.h"
+#include "TestMain.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+using namespace reportfix;
+
+namespace {
+
+const QString kLayouts = QStringLiteral(ZEL_SOURCE_DIR "/reports/layouts");
+
+DateTime on(int month, int day, int h, int m)
+{
+    return DateTime::fromDate(1996, month, day, h, m, 0);
+}
+
+// Two weeks, 1 to 14 April 1996, rounding to 15 minutes and lunch from 5 hours. The minutes
+// and lunch marks are what the station writes for these punches, worked out by hand.
+bool buildPeriod(Database& db)
+{
+    const auto emp = [&](const char* id, const char* name, bool clocksOut, int lunch) {
+        return db.execute(QStringLiteral("INSERT INTO UserInfo (UserId, Name, LunchPunchOut, "
+                                         "LunchDuration) VALUES (?, ?, ?, ?)"),
+                          {QLatin1String(id), QLatin1String(name), clocksOut, lunch});
+    };
+    const auto rec = [&](const char* id, int type, const DateTime& in, const QVariant& out,
+                         const QVariant& total, bool paid, const QVariant& lunchMinutes) {
+        return db.execute(
+            QStringLiteral("INSERT INTO HoursWorked (UserId, Type, TimeIn, TimeOut, Completed, "
+                           "Tardy, Paid, TotalTime, Lunch, LunchMinutes) VALUES (?, ?, ?, ?, ?, "
+                           "FALSE, ?, ?, ?, ?)"),
+            {QLatin1String(id), type, in.toDbString(), out, type != 0 || !out.isNull(), paid, total,
+             !lunchMinutes.isNull(), lunchMinutes});
+    };
+    const auto work = [&](const char* id, const DateTime& in, const DateTime& out, int total,
+                          bool paid, const QVariant& lunch) {
+        return rec(id, 0, in, out.toDbString(), total, paid, lunch);
+    };
+    const QVariant none;
+    return db.execute(QStringLiteral("INSERT INTO Config (UserDigits, RoundTimesTo, "
+                                     "HoursForLunch) VALUES (3, 15, 5)")) &&
+           emp("001", "Ann Baker", false, 30) && emp("002", "Carl Diaz", false, 45) &&
+           emp("003", "Ann Baker", true, 0) &&
+           // 07:53 and 16:07 round to 08:00 and 16:00.
+           work("001", on(4, 1, 7, 53), on(4, 1, 16, 7), 480, true, 30) &&
+           // Exactly at the lunch threshold, and just below it (12:52 rounds to 12:45).
+           work("001", on(4, 2, 8, 0), on(4, 2, 13, 0), 300, true, 30) &&
+           work("001", on(4, 3, 8, 0), on(4, 3, 12, 52), 285, true, none) &&
+           // A night shift, counted on the day it began.
+           work("001", on(4, 4, 22, 0), on(4, 5, 6, 15), 495, true, 30) &&
+           rec("001", 1, on(4, 8, 0, 0), none, 480, true, none) &&
+           // Begins on the last day and ends after the period: counted in it.
+           work("001", on(4, 14, 22, 0), on(4, 15, 6, 0), 480, true, 30) &&
+           work("001", on(4, 15, 8, 0), on(4, 15, 16, 0), 480, true, 30) &&
+           // 09:07 rounds to 09:00.
+           work("002", on(4, 1, 9, 7), on(4, 1, 17, 0), 480, true, 45) &&
+           rec("002", 3, on(4, 2, 0, 0), none, 240, false, none) &&
+           // Thirty hours: kept unpaid for review by the station.
+           work("002", on(4, 9, 8, 0), on(4, 10, 14, 0), 1800, false, none) &&
+           rec("002", 0, on(4, 12, 8, 0), none, none, true, none) &&
+           work("003", on(4, 3, 8, 0), on(4, 3, 11, 0), 180, true, none) &&
+           // A later change of lunch leaves the period's pay as it was.
+           db.execute(QStringLiteral("UPDATE UserInfo SET LunchDuration = 60 WHERE UserId = "
+                                     "'001'"));
+}
+
+// Per employee (or "total"): lunch, paid, unpaid and to-review hours, as the reports show them.
+using Figures = QMap<QString, QStringList>;
+
+const Figures kExpected{
+    {QStringLiteral("001"), {"2.00", "40.00", "0.00", "0.00"}},
+    {QStringLiteral("002"), {"0.75", "7.25", "4.00", "30.00"}},
+    {QStringLiteral("003"), {"0.00", "3.00", "0.00", "0.00"}},
+    {QStringLiteral("total"), {"2.75", "50.25", "4.00", "30.00"}},
+};
+
+int reportByName(Database& db, const QString& name)
+{
+    return db.scalar(QStringLiteral("SELECT ReportId FROM Reports WHERE ReportName = ?"), {name})
+        .toInt();
+}
+
+bool runReport(Database& db, const QString& name, ReportEngine& re)
+{
+    const int id = reportByName(db, name);
+    ReportVariables vars = LoadReportVariables(db, id);
+    for (ReportVariable& v : vars)
+        v.value = v.name == QLatin1String("Start Date") ? QStringLiteral("4/1/1996")
+                                                        : QStringLiteral("4/14/1996");
+    ReportInfo info;
+    readReport(db, id, &info);
+    re.setReportFolder(kLayouts);
+    re.setReportId(id);
+    re.setReportFileName(info.fileName);
+    re.setSelectionFormula(sBuildSelectionFormula(db, id, vars, nullptr));
+    re.setVariables(vars);
+    return re.prepare();
+}
+
+QStringList pick(const QStringList& cells, const QStringList& headings, const QStringList& want)
+{
+    QStringList out;
+    for (const QString& h : want)
+        out << cells.value(int(headings.indexOf(h)));
+    return out;
+}
+
+struct Run
+{
+    int code = -1;
+    QString err;
+};
+
+Run zelctl(const QStringList& args)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PGPASSWORD"), ScratchDatabase::serverPassword());
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(ZELCTL_PATH), args);
+    Run r;
+    if (!p.waitForFinished(180000))
+        return r;
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    if (p.exitStatus() == QProcess::NormalExit)
+        r.code = p.exitCode();
+    return r;
+}
+
+// The rows of a CSV file without quoted commas (the fixture's names have none).
+QList<QStringList> csvRows(const QString& path)
+{
+    QFile f(path);
+    QList<QStringList> rows;
+    if (!f.open(QIODevice::ReadOnly))
+        return rows;
+    for (const QString& line : QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n")))
+        if (!line.isEmpty())
+            rows << line.split(QLatin1Char(','));
+    return rows;
+}
+
+QString hundredths(long long h)
+{
+    return QStringLiteral("%1.%2").arg(h / 100).arg(h % 100, 2, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+class TestPayroll : public QObject
+{
+    Q_OBJECT
+private slots:
+    void timeCardAndSummaryMatchTheHandFigures_data() { addEngineRows(); }
+    void timeCardAndSummaryMatchTheHandFigures()
+    {
+        ZEL_SCRATCH(s);
+        auto db = s.open();
+        QVERIFY(buildPeriod(*db));
+        QVERIFY(installStandardReports(*db, QDate(1996, 4, 1), QDate(1996, 4, 14)));
+        const QStringList money{"Lunch", "Paid", "Unpaid", "To Review"};
+
+        ReportEngine card(*db);
+        QVERIFY2(runReport(*db, QStringLiteral("Time Card"), card), qPrintable(card.errorText()));
+        const ReportDocument& tc = card.document();
+        QCOMPARE(tc.period, QStringLiteral("Start Date: 04/01/1996   End Date: 04/14/1996"));
+        Figures got;
+        QStringList reasons, nightOut;
+        for (const ReportLine& l : tc.lines) {
+            if (l.kind == ReportLine::Subtotal && l.level == 0)
+                got[l.cells[0]] = pick(l.cells, tc.headings, money);
+            if (l.kind == ReportLine::GrandTotal)
+                got[QStringLiteral("total")] = pick(l.cells, tc.headings, money);
+            if (l.kind == ReportLine::Detail) {
+                reasons << pick(l.cells, tc.headings, {"ID", "Review"}).join(QLatin1Char(' '));
+                if (l.cells.value(int(tc.headings.indexOf(QStringLiteral("Date")))) ==
+                    QLatin1String("04/04/1996"))
+                    nightOut << pick(l.cells, tc.headings, {"In", "Out"});
+            }
+        }
+        // The two employees named alike are two groups, each with its ID.
+        QCOMPARE(got.value(QStringLiteral("Total Ann Baker (001)")), kExpected["001"]);
+        QCOMPARE(got.value(QStringLiteral("Total Ann Baker (003)")), kExpected["003"]);
+        QCOMPARE(got.value(QStringLiteral("Total Carl Diaz (002)")), kExpected["002"]);
+        QCOMPARE(got.value(QStringLiteral("total")), kExpected["total"]);
+        QCOMPARE(tc.detailCount(), 11);
+        QVERIFY2(reasons.contains(QStringLiteral("002 no clock-out")),
+                 qPrintable(reasons.join(QLatin1Char('|'))));
+        QVERIFY(reasons.contains(QStringLiteral("002 more than 24 hours")));
+        QCOMPARE(reasons.filter(QRegularExpression(QStringLiteral(" .+$"))).size(), 2);
+        QCOMPARE(nightOut, (QStringList{"10:00 PM", "04/05/1996 06:15 AM"}));
+
+        ReportEngine summary(*db);
+        QVERIFY2(runReport(*db, QStringLiteral("Hours Summary"), summary),
+                 qPrintable(summary.errorText()));
+        const ReportDocument& hs = summary.document();
+        const QStringList sums{"Lunch", "Paid Hours", "Unpaid Hours", "To Review"};
+        Figures rows;
+        for (const ReportLine& l : hs.lines) {
+            if (l.kind == ReportLine::Detail)
+                rows[l.cells.value(int(hs.headings.indexOf(QStringLiteral("ID"))))] =
+                    pick(l.cells, hs.headings, sums);
+            if (l.kind == ReportLine::GrandTotal)
+                rows[QStringLiteral("total")] = pick(l.cells, hs.headings, sums);
+        }
+        QCOMPARE(rows, kExpected);
+
+        // The operators' export gives the same figures, from the CSV a payroll script reads.
+        QTemporaryDir out;
+        const auto exportCsv = [&](const QString& report, const QString& file) {
+            const QString path = out.filePath(file);
+            const Run r = zelctl(
+                {QStringLiteral("export"), report, QStringLiteral("--database"), s.location(),
+                 QStringLiteral("--reports"), kLayouts, QStringLiteral("--from"),
+                 QStringLiteral("1996-04-01"), QStringLiteral("--to"), QStringLiteral("4/14/1996"),
+                 QStringLiteral("--format"), QStringLiteral("csv"), QStringLiteral("-o"), path});
+            return r.code == 0 ? csvRows(path) : QList<QStringList>{{r.err}};
+        };
+        const QList<QStringList> hsCsv =
+            exportCsv(QStringLiteral("Hours Summary"), QStringLiteral("summary.csv"));
+        QVERIFY2(hsCsv.size() == 4, qPrintable(hsCsv.value(0).join(QLatin1Char(','))));
+        Figures fromCsv;
+        for (const QStringList& r : hsCsv.mid(1))
+            fromCsv[r.value(1)] = pick(r, hsCsv[0], sums);
+        fromCsv[QStringLiteral("total")] = kExpected["total"];
+        QCOMPARE(fromCsv, kExpected);
+
+        // The Time Card's file has no total lines: its rows add up to the hand figures.
+        const QList<QStringList> tcCsv =
+            exportCsv(QStringLiteral("Time Card"), QStringLiteral("card.csv"));
+        QVERIFY2(tcCsv.size() == 12, qPrintable(tcCsv.value(0).join(QLatin1Char(','))));
+        QMap<QString, QVector<long long>> added;
+        for (const QStringList& r : tcCsv.mid(1)) {
+            QVector<long long>& a = added[r.value(1)];
+            a.resize(money.size());
+            const QStringList cells = pick(r, tcCsv[0], money);
+            for (int i = 0; i < cells.size(); ++i)
+                a[i] += qRound64(cells[i].toDouble() * 100);
+        }
+        for (auto it = added.cbegin(); it != added.cend(); ++it) {
+            QStringList shown;
+            for (long long h : it.value())
+                shown << hundredths(h);
+            QCOMPARE(shown, kExpected.value(it.key()));
+        }
+        QCOMPARE(added.size(), 3);
+    }
+};
+
+ZEL_TEST_MAIN(TestPayroll)
+#include "tst_payroll.moc"
