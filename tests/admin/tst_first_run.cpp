@@ -9,6 +9,7 @@
 #include "OpenDatabase.h"
 #include "Schema.h"
 #include "Settings.h"
+#include "TestSupport.h"
 #include "VMessage.h"
 #include "frmFirstRun.h"
 #include "frmMain.h"
@@ -21,6 +22,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 #include <functional>
 
 namespace {
@@ -136,6 +138,34 @@ private slots:
         QCOMPARE(script.texts(),
                  QStringList{QStringLiteral("Cannot Locate Database or Database is read only.")});
         QCOMPARE(remembered(), good);
+    }
+
+    // A server address typed in: the connection is made with the installation's login and
+    // checked as at every opening, and the address remembered.
+    void connectToServer()
+    {
+        if (!ScratchDatabase::postgresConfigured())
+            QSKIP("no PostgreSQL server configured");
+        ScratchDatabase server(QStringLiteral("postgresql"));
+        QVERIFY2(server.ok(), qPrintable(server.error()));
+        QTemporaryDir serverSite;
+        QVERIFY(setUpEngineAccount(serverSite.path(), QUrl(server.location()).userName(),
+                                   ScratchDatabase::serverPassword(), false));
+        const QString address = server.location();
+        choose("cmdServer", [address] {
+            onDialog<QInputDialog>([address](QInputDialog* input) {
+                input->setTextValue(address);
+                input->accept();
+            });
+        });
+        DatabaseProfile profile = DatabaseProfile::admin();
+        profile.firstRun = [&] { return askFirstRun(documents.path(), data.path()); };
+        MessageScript script;
+        auto db = OpenDatabaseFile(profile, serverSite.path());
+        QVERIFY(db);
+        QCOMPARE(db->engine(), Engine::PostgreSQL);
+        QVERIFY(script.shown.isEmpty());
+        QCOMPARE(remembered(), address);
     }
 
     // Quit ends the program without a further word, and nothing is remembered.

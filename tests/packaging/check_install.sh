@@ -13,11 +13,13 @@ set -euo pipefail
 mode=$1 build=$2 version=$3
 scratch=$(mktemp -d /tmp/zelmora-install.XXXXXX)
 station=""
+xvfb=""
+first=""
 cleanup() {
-  if [ -n "$station" ]; then
-    kill "$station" 2>/dev/null || true
-    wait "$station" 2>/dev/null || true
-  fi
+  for pid in $station $first $xvfb; do
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
   rm -rf "$scratch"
 }
 trap cleanup EXIT
@@ -100,6 +102,98 @@ fi
 grep -q "already names the engine account zelmora" "$scratch/again.err" ||
   fail "the second setup did not say why: $(cat "$scratch/again.err")"
 [ "$(cat "$settings/zelmora.conf")" = "$before" ] || fail "a refused setup changed zelmora.conf"
+
+step "First start with no database remembered"
+# The installed programs as a new account starts them, on an X server of this run's own, driven
+# with the keyboard: each choice of the first start ends in the program's main window.
+if command -v Xvfb >/dev/null && command -v xdotool >/dev/null; then
+  for n in $(shuf -i 100-599 -n 20); do
+    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || { display=":$n"; break; }
+  done
+  Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$scratch/xvfb.log" 2>&1 &
+  xvfb=$!
+  export DISPLAY=$display
+  for _ in $(seq 1 300); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+  xdotool getdisplaygeometry >/dev/null 2>&1 || { cat "$scratch/xvfb.log"; fail "Xvfb did not start"; }
+  # Waits (at most a minute) for a window with the given title; prints its id.
+  window() {
+    local id=""
+    for _ in $(seq 1 600); do
+      id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1) && [ -n "$id" ] &&
+        { echo "$id"; return 0; }
+      kill -0 "$first" 2>/dev/null || return 1
+      sleep 0.1
+    done
+    return 1
+  }
+  # A program started in a home of its own; keys typed into the named window, in turn.
+  first_start() { # case program
+    local home=$scratch/first-$1
+    mkdir -p "$home"
+    QT_QPA_PLATFORM=xcb HOME=$home XDG_CONFIG_HOME=$home/.config XDG_DATA_HOME=$home/.local/share \
+      "$bin/$2" >"$scratch/first-$1.log" 2>&1 &
+    first=$!
+  }
+  keys() { # title keys...
+    local id
+    id=$(window "$1") || { cat "$scratch"/first-*.log "$scratch/xvfb.log"; fail "no window \"$1\""; }
+    shift
+    # No window manager here: the window is given the keyboard directly.
+    timeout 10 xdotool windowfocus --sync "$id" || fail "could not focus \"$1\""
+    for k in "$@"; do
+      xdotool key "$k"
+    done
+  }
+  # A file name typed into the named dialog and taken: Return again while the dialog stays (the
+  # first one may only close the name completer's list).
+  submit() { # title text
+    local id
+    id=$(window "$1") || { cat "$scratch"/first-*.log; fail "no window \"$1\""; }
+    timeout 10 xdotool windowfocus --sync "$id" || fail "could not focus \"$1\""
+    xdotool type --delay 20 "$2"
+    for _ in 1 2 3; do
+      xdotool key Return
+      for _ in $(seq 1 50); do
+        xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
+        sleep 0.1
+      done
+    done
+    fail "the dialog \"$1\" did not take $2"
+  }
+  ends_in() { # title file-that-must-exist
+    window "$1" >/dev/null || {
+      cat "$scratch"/first-*.log
+      for w in $(xdotool search --onlyvisible --name "" 2>/dev/null); do
+        echo "window: $(xdotool getwindowname "$w" 2>/dev/null)"
+      done
+      fail "the first start did not reach \"$1\""
+    }
+    [ -e "$2" ] || fail "the first start made no $2"
+    kill "$first"; wait "$first" 2>/dev/null || true
+    first=""
+  }
+  cp "$share/zelmora/Master.zm_" "$scratch/existing.zmr"
+
+  first_start create Zelmadm
+  keys "Welcome to Zelmora" Return
+  ends_in "Zelmora Administration" "$scratch/first-create/Documents/Workplace.zmr"
+
+  first_start demo Zelmadm
+  keys "Welcome to Zelmora" Tab Tab Tab space
+  ends_in "Zelmora Administration" "$scratch/first-demo/.local/share/Zelmora/demo.zmr"
+
+  first_start open Zelmadm
+  keys "Welcome to Zelmora" Tab space
+  submit "Open Database File" "$scratch/existing.zmr"
+  ends_in "Zelmora Administration" "$scratch/existing.zmr-wal"
+
+  first_start station Zelpunch
+  keys "Zelpunch" space
+  submit "Find the Zelmora Database" "$scratch/existing.zmr"
+  ends_in "Zelmora Zelpunch" "$scratch/first-station/.config/Zelmora/Zelpunch.ini"
+else
+  echo "(no Xvfb or xdotool: the first start is not driven)"
+fi
 
 step "zelctl init"
 "$bin/zelctl" init "$scratch/init.zmr" || fail "zelctl init failed"
