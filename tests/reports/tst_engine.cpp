@@ -35,21 +35,37 @@ int reportByName(Database& db, const QString& name)
         .toInt();
 }
 
-// The Time Card of the fixture for 1 to 10 March 1996.
-bool runTimeCard(Database& db, ReportEngine& re)
+// A standard report of the fixture for 1 to 10 March 1996.
+bool runStandard(Database& db, const QString& name, ReportEngine& re)
 {
     if (!installStandardReports(db, QDate(2000, 1, 1), QDate(2000, 1, 31)))
         return false;
-    const int id = reportByName(db, QStringLiteral("Time Card"));
+    const int id = reportByName(db, name);
     ReportVariables vars = LoadReportVariables(db, id);
     ScriptedPrompter p;
     p.answers << "3/1/1996"
               << "3/10/1996";
+    ReportInfo info;
+    readReport(db, id, &info);
     re.setReportFolder(kLayouts);
     re.setReportId(id);
-    re.setReportFileName(QStringLiteral("TimeCard"));
+    re.setReportFileName(info.fileName);
     re.setSelectionFormula(sBuildSelectionFormula(db, id, vars, &p));
     return re.prepare();
+}
+
+bool runTimeCard(Database& db, ReportEngine& re)
+{
+    return runStandard(db, QStringLiteral("Time Card"), re);
+}
+
+// Every line of a document, its cells joined by "|".
+QStringList lineTexts(const ReportDocument& doc)
+{
+    QStringList out;
+    for (const ReportLine& l : doc.lines)
+        out << l.cells.join(QLatin1Char('|'));
+    return out;
 }
 
 int plainReport(Database& db)
@@ -608,9 +624,7 @@ private slots:
         ReportEngine grouped(*db);
         grouped.setReportId(sum);
         QVERIFY2(grouped.prepare(), qPrintable(grouped.errorText()));
-        QStringList lines;
-        for (const ReportLine& l : grouped.document().lines)
-            lines << l.cells.join(QLatin1Char('|'));
+        const QStringList lines = lineTexts(grouped.document());
         QCOMPARE(lines.mid(0, 3),
                  (QStringList{"Name: Ann Baker", "Ann Baker|36.75", "Total Ann Baker|36.75"}));
         QCOMPARE(lines.last(), QStringLiteral("Grand Total|53.96"));
@@ -663,6 +677,70 @@ private slots:
         QCOMPARE(subtotal.value(QStringLiteral("Total Carl Diaz (002)")), carl[1]);
         QCOMPARE(grand, all[1]);
         QCOMPARE(doc.detailCount(), 7);
+    }
+
+    // A day that goes on from one employee to the next is a new day group with its own total.
+    void dayTotalsRestartWithTheEmployee()
+    {
+        ReportLayout layout;
+        const auto column = [&](const char* heading, CellFormat f, bool total) {
+            LayoutColumn c;
+            c.heading = QLatin1String(heading);
+            c.source = int(layout.columns.size());
+            c.format = f;
+            c.total = total;
+            layout.columns.append(c);
+        };
+        column("Employee", CellFormat::Text, false);
+        column("Date", CellFormat::Date, false);
+        column("Paid", CellFormat::Hours, true);
+        for (const char* header : {"Employee: ", "Day: "}) {
+            LayoutGroup g;
+            g.source = int(layout.groups.size());
+            g.header = QLatin1String(header);
+            layout.groups.append(g);
+        }
+        const auto row = [](const char* who, const char* in, int minutes) {
+            return QVariantList{QLatin1String(who), QLatin1String(in), minutes};
+        };
+        const ReportDocument doc = layOut(
+            layout, {row("Ann", "1996-03-04 08:00:00", 480), row("Ann", "1996-03-04 13:00:00", 30),
+                     row("Ann", "1996-03-05 08:00:00", 240), row("Carl", "1996-03-05 09:00:00", 45),
+                     row("Carl", "1996-03-06 09:00:00", 60)});
+        QCOMPARE(lineTexts(doc),
+                 (QStringList{"Employee: Ann", "Day: 03/04/1996", "Ann|03/04/1996|8.00",
+                              "Ann|03/04/1996|0.50", "Total 03/04/1996||8.50", "Day: 03/05/1996",
+                              "Ann|03/05/1996|4.00", "Total 03/05/1996||4.00", "Total Ann||12.50",
+                              "Employee: Carl", "Day: 03/05/1996", "Carl|03/05/1996|0.75",
+                              "Total 03/05/1996||0.75", "Day: 03/06/1996", "Carl|03/06/1996|1.00",
+                              "Total 03/06/1996||1.00", "Total Carl||1.75", "Grand Total||14.25"}));
+    }
+
+    // The Tardy Report lists the late clock-ins of the period by employee, the last day to its
+    // end, and adds nothing up.
+    void tardyReport_data() { addEngineRows(); }
+    void tardyReport()
+    {
+        ZEL_SCRATCH(s);
+        auto db = s.open();
+        QVERIFY(buildWorkplace(*db));
+        const auto late = [&](const char* id, const DateTime& in) {
+            return addRecord(*db, QLatin1String(id), 0, in, in.addSecs(3600).toDbString(), 60, true,
+                             false, true);
+        };
+        QVERIFY(late("001", DateTime::fromDate(1996, 2, 29, 23, 30, 0)));
+        QVERIFY(late("001", at(1, 8, 20)));
+        QVERIFY(late("003", at(10, 23, 0)));
+        QVERIFY(late("003", at(11, 0, 0)));
+        ReportEngine re(*db);
+        QVERIFY2(runStandard(*db, QStringLiteral("Tardy Report"), re), qPrintable(re.errorText()));
+        QCOMPARE(re.document().title, QStringLiteral("Tardy Report"));
+        QCOMPARE(re.document().headings, (QStringList{"Employee", "ID", "Date", "Clocked In"}));
+        QCOMPARE(lineTexts(re.document()),
+                 (QStringList{"Employee: Ann Baker (001)", "Ann Baker|001|03/01/1996|08:20 AM",
+                              "Employee: Carl Diaz (002)", "Carl Diaz|002|03/04/1996|09:07 AM",
+                              "Employee: Dana O'Neil, Jr. (003)",
+                              "Dana O'Neil, Jr.|003|03/10/1996|11:00 PM"}));
     }
 };
 

@@ -26,21 +26,32 @@ DateTime on(int month, int day, int h, int m)
 
 // Two weeks, 1 to 14 April 1996, rounding to 15 minutes and lunch from 5 hours. The minutes
 // and lunch marks are what the station writes for these punches, worked out by hand.
+bool addEmployee(Database& db, const char* id, const char* name, bool clocksOut, int lunch)
+{
+    return db.execute(QStringLiteral("INSERT INTO UserInfo (UserId, Name, LunchPunchOut, "
+                                     "LunchDuration) VALUES (?, ?, ?, ?)"),
+                      {QLatin1String(id), QLatin1String(name), clocksOut, lunch});
+}
+
+bool addEntry(Database& db, const char* id, int type, const DateTime& in, const QVariant& out,
+              const QVariant& total, bool paid, const QVariant& lunchMinutes)
+{
+    return db.execute(
+        QStringLiteral("INSERT INTO HoursWorked (UserId, Type, TimeIn, TimeOut, Completed, "
+                       "Tardy, Paid, TotalTime, Lunch, LunchMinutes) VALUES (?, ?, ?, ?, ?, "
+                       "FALSE, ?, ?, ?, ?)"),
+        {QLatin1String(id), type, in.toDbString(), out, type != 0 || !out.isNull(), paid, total,
+         !lunchMinutes.isNull(), lunchMinutes});
+}
+
 bool buildPeriod(Database& db)
 {
     const auto emp = [&](const char* id, const char* name, bool clocksOut, int lunch) {
-        return db.execute(QStringLiteral("INSERT INTO UserInfo (UserId, Name, LunchPunchOut, "
-                                         "LunchDuration) VALUES (?, ?, ?, ?)"),
-                          {QLatin1String(id), QLatin1String(name), clocksOut, lunch});
+        return addEmployee(db, id, name, clocksOut, lunch);
     };
     const auto rec = [&](const char* id, int type, const DateTime& in, const QVariant& out,
                          const QVariant& total, bool paid, const QVariant& lunchMinutes) {
-        return db.execute(
-            QStringLiteral("INSERT INTO HoursWorked (UserId, Type, TimeIn, TimeOut, Completed, "
-                           "Tardy, Paid, TotalTime, Lunch, LunchMinutes) VALUES (?, ?, ?, ?, ?, "
-                           "FALSE, ?, ?, ?, ?)"),
-            {QLatin1String(id), type, in.toDbString(), out, type != 0 || !out.isNull(), paid, total,
-             !lunchMinutes.isNull(), lunchMinutes});
+        return addEntry(db, id, type, in, out, total, paid, lunchMinutes);
     };
     const auto work = [&](const char* id, const DateTime& in, const DateTime& out, int total,
                           bool paid, const QVariant& lunch) {
@@ -113,6 +124,20 @@ QStringList pick(const QStringList& cells, const QStringList& headings, const QS
     for (const QString& h : want)
         out << cells.value(int(headings.indexOf(h)));
     return out;
+}
+
+// The Hours Summary's rows by employee ID, and its grand total.
+Figures summaryFigures(const ReportDocument& hs, const QStringList& sums)
+{
+    Figures rows;
+    for (const ReportLine& l : hs.lines) {
+        if (l.kind == ReportLine::Detail)
+            rows[l.cells.value(int(hs.headings.indexOf(QStringLiteral("ID"))))] =
+                pick(l.cells, hs.headings, sums);
+        if (l.kind == ReportLine::GrandTotal)
+            rows[QStringLiteral("total")] = pick(l.cells, hs.headings, sums);
+    }
+    return rows;
 }
 
 struct Run
@@ -203,17 +228,8 @@ private slots:
         ReportEngine summary(*db);
         QVERIFY2(runReport(*db, QStringLiteral("Hours Summary"), summary),
                  qPrintable(summary.errorText()));
-        const ReportDocument& hs = summary.document();
         const QStringList sums{"Lunch", "Paid Hours", "Unpaid Hours", "To Review"};
-        Figures rows;
-        for (const ReportLine& l : hs.lines) {
-            if (l.kind == ReportLine::Detail)
-                rows[l.cells.value(int(hs.headings.indexOf(QStringLiteral("ID"))))] =
-                    pick(l.cells, hs.headings, sums);
-            if (l.kind == ReportLine::GrandTotal)
-                rows[QStringLiteral("total")] = pick(l.cells, hs.headings, sums);
-        }
-        QCOMPARE(rows, kExpected);
+        QCOMPARE(summaryFigures(summary.document(), sums), kExpected);
 
         // The operators' export gives the same figures, from the CSV a payroll script reads.
         QTemporaryDir out;
@@ -254,6 +270,59 @@ private slots:
             QCOMPARE(shown, kExpected.value(it.key()));
         }
         QCOMPARE(added.size(), 3);
+    }
+
+    // Absences are hours typed with decimals, stored as fractional minutes; a total adds the
+    // minutes and cuts the hundredths once, so it is not the sum of the rows as shown.
+    void fractionalAbsencesAddUpBeforeRounding_data() { addEngineRows(); }
+    void fractionalAbsencesAddUpBeforeRounding()
+    {
+        ZEL_SCRATCH(s);
+        auto db = s.open();
+        // As the time entry dialog stores them: 0.125 h shows as 0.12, 0.33 h as 0.33.
+        const QVariant eighth = 0.125 * 60.0, third = 0.33 * 60.0, none;
+        QVERIFY(addEmployee(*db, "001", "Ann Baker", false, 30));
+        QVERIFY(addEmployee(*db, "002", "Carl Diaz", false, 45));
+        QVERIFY(addEntry(*db, "001", 1, on(4, 1, 0, 0), none, eighth, true, none));
+        QVERIFY(addEntry(*db, "001", 2, on(4, 2, 0, 0), none, eighth, true, none));
+        QVERIFY(addEntry(*db, "001", 3, on(4, 3, 0, 0), none, eighth, true, none));
+        QVERIFY(addEntry(*db, "001", 4, on(4, 4, 0, 0), none, third, true, none));
+        QVERIFY(addEntry(*db, "002", 1, on(4, 8, 0, 0), none, eighth, true, none));
+        QVERIFY(addEntry(*db, "002", 5, on(4, 9, 0, 0), none, eighth, false, none));
+        QVERIFY(addEntry(*db, "002", 5, on(4, 10, 0, 0), none, eighth, false, none));
+        QVERIFY(installStandardReports(*db, QDate(1996, 4, 1), QDate(1996, 4, 14)));
+        // Paid and unpaid hours per employee and in all: 42.3, 7.5 and 15, 49.8 and 15 minutes.
+        // The rows added as shown would give 0.69, 0.12 and 0.24, 0.81 and 0.24.
+        const Figures expected{{QStringLiteral("001"), {"0.70", "0.00"}},
+                               {QStringLiteral("002"), {"0.12", "0.25"}},
+                               {QStringLiteral("total"), {"0.83", "0.25"}}};
+        const QStringList sums{"Paid Hours", "Unpaid Hours"};
+
+        // The Absences report adds its rows up in the layout.
+        ReportEngine absences(*db);
+        QVERIFY2(runReport(*db, QStringLiteral("Absences"), absences),
+                 qPrintable(absences.errorText()));
+        const ReportDocument& ab = absences.document();
+        Figures got;
+        QStringList rows;
+        for (const ReportLine& l : ab.lines) {
+            if (l.kind == ReportLine::Subtotal)
+                got[l.cells[0].section(QLatin1Char('('), 1).chopped(1)] =
+                    pick(l.cells, ab.headings, sums);
+            if (l.kind == ReportLine::GrandTotal)
+                got[QStringLiteral("total")] = pick(l.cells, ab.headings, sums);
+            if (l.kind == ReportLine::Detail)
+                rows << pick(l.cells, ab.headings, sums).join(QLatin1Char(' '));
+        }
+        QCOMPARE(rows, (QStringList{"0.12 0.00", "0.12 0.00", "0.12 0.00", "0.33 0.00", "0.12 0.00",
+                                    "0.00 0.12", "0.00 0.12"}));
+        QCOMPARE(got, expected);
+
+        // The Hours Summary adds them up in the query, and its grand total adds those sums.
+        ReportEngine summary(*db);
+        QVERIFY2(runReport(*db, QStringLiteral("Hours Summary"), summary),
+                 qPrintable(summary.errorText()));
+        QCOMPARE(summaryFigures(summary.document(), sums), expected);
     }
 };
 
