@@ -8,7 +8,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QInputDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -98,23 +97,13 @@ DatabaseProfile::FirstRunChoice askFirstRun(const QString& documents, const QStr
             return result;
         }
         case frmFirstRun::Choice::Server: {
-            bool ok = false;
             const QString address =
-                QInputDialog::getText(
-                    nullptr, QStringLiteral("Connect to a database server"),
-                    QStringLiteral("The server's address (postgresql://host:port/database); the "
-                                   "login is the installation's:"),
-                    QLineEdit::Normal, QStringLiteral("postgresql://localhost:5432/zelmora"), &ok)
-                    .trimmed();
-            if (!ok || address.isEmpty())
+                askServerAddress(QStringLiteral("Connect to a database server"),
+                                 QStringLiteral("The server's address "
+                                                "(postgresql://host:port/database); the login is "
+                                                "the installation's:"));
+            if (address.isEmpty())
                 continue;
-            if (!Database::isServerAddress(address)) {
-                nShowMessage(QStringLiteral("%1 is not a server address: it starts with "
-                                            "postgresql://.")
-                                 .arg(address),
-                             QStringLiteral("Error!"), kInform, nullptr);
-                continue;
-            }
             result.location = address;
             return result;
         }

@@ -11,6 +11,7 @@
 
 #include "DateTime.h"
 #include "FileInUse.h"
+#include "InstallCheck.h"
 #include "MessagePrompter.h"
 
 #include <QAtomicInt>
@@ -21,7 +22,6 @@
 #include <QSqlField>
 #include <QUrl>
 #include <QUrlQuery>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
@@ -53,27 +53,6 @@ QString modeText(const QFileInfo& fi)
     return QStringLiteral("%1").arg(st.st_mode & 07777, 4, 8, QLatin1Char('0'));
 }
 
-bool inGroup(uint gid)
-{
-    if (::getegid() == gid)
-        return true;
-    const int n = ::getgroups(0, nullptr);
-    if (n <= 0)
-        return false;
-    QVector<gid_t> groups(n);
-    const int got = ::getgroups(n, groups.data());
-    for (int i = 0; i < got; ++i)
-        if (groups[i] == gid)
-            return true;
-    return false;
-}
-
-QString accountName()
-{
-    const struct passwd* pw = ::getpwuid(::geteuid());
-    return pw ? QString::fromLocal8Bit(pw->pw_name) : QString::number(::geteuid());
-}
-
 // Why this account may not write the database file, naming the file and what is missing; empty
 // when it may. The permission bits count even for an administrator, whom the engine would let
 // write.
@@ -88,14 +67,14 @@ QString writeRefusal(const QFileInfo& fi)
         QString missing;
         if (fi.ownerId() == ::geteuid() || !ownerMayWrite)
             missing = QStringLiteral("The file is read only: not even its owner may write it.");
-        else if (inGroup(fi.groupId()))
+        else if (processInGroup(fi.groupId()))
             missing = QStringLiteral("The account %1 is in the group %2, but the group may not "
                                      "write the file.")
-                          .arg(accountName(), fi.group());
+                          .arg(processAccountName(), fi.group());
         else
             missing = QStringLiteral("The account %1 is neither its owner nor in the group %2, "
                                      "and other accounts may not write the file.")
-                          .arg(accountName(), fi.group());
+                          .arg(processAccountName(), fi.group());
         return QStringLiteral("The database file %1 cannot be written by this program.  %2  %3")
             .arg(file, missing, owned);
     }
@@ -104,7 +83,7 @@ QString writeRefusal(const QFileInfo& fi)
         return QStringLiteral("The database file %1 cannot be written by this program: the "
                               "account %2 may not write in its folder %3, where the database "
                               "keeps its journal beside the file.")
-            .arg(file, accountName(), QDir::toNativeSeparators(folder.absoluteFilePath()));
+            .arg(file, processAccountName(), QDir::toNativeSeparators(folder.absoluteFilePath()));
     return QString();
 }
 

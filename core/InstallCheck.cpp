@@ -15,29 +15,10 @@
 
 namespace {
 
-QString accountName()
-{
-    const struct passwd* pw = ::getpwuid(::geteuid());
-    return pw ? QString::fromLocal8Bit(pw->pw_name) : QString::number(::geteuid());
-}
-
 QString groupName(gid_t gid)
 {
     const struct group* g = ::getgrgid(gid);
     return g ? QString::fromLocal8Bit(g->gr_name) : QString::number(gid);
-}
-
-bool sessionInGroup(gid_t gid)
-{
-    if (::getegid() == gid)
-        return true;
-    const int n = ::getgroups(0, nullptr);
-    QVector<gid_t> groups(qMax(n, 0));
-    const int got = n > 0 ? ::getgroups(n, groups.data()) : 0;
-    for (int i = 0; i < got; ++i)
-        if (groups[i] == gid)
-            return true;
-    return false;
 }
 
 // Listed as a member of the group (it may have been added after this session began).
@@ -88,7 +69,7 @@ QString groupProblem(const QString& what, gid_t gid, const QString& account)
 
 QString installationFileProblem(const QString& path, const QString& program)
 {
-    const QString account = accountName();
+    const QString account = processAccountName();
     const QString what = described(path);
     const QByteArray native = QFile::encodeName(path);
     struct stat st
@@ -111,11 +92,30 @@ QString installationFileProblem(const QString& path, const QString& program)
     }
     if (::access(native.constData(), R_OK) == 0)
         return QString();
-    if (st.st_uid != ::geteuid() && !sessionInGroup(st.st_gid))
+    if (st.st_uid != ::geteuid() && !processInGroup(st.st_gid))
         return groupProblem(what, st.st_gid, account);
     return QStringLiteral("%1 cannot be read by the account %2: its permissions (%3) do not let "
                           "its group read it.\n\nGive the group read access:\n    sudo chmod g+r "
                           "%4")
         .arg(what, account, QStringLiteral("%1").arg(st.st_mode & 0777, 4, 8, QLatin1Char('0')),
              path);
+}
+
+QString processAccountName()
+{
+    const struct passwd* pw = ::getpwuid(::geteuid());
+    return pw ? QString::fromLocal8Bit(pw->pw_name) : QString::number(::geteuid());
+}
+
+bool processInGroup(uint gid)
+{
+    if (::getegid() == gid)
+        return true;
+    const int n = ::getgroups(0, nullptr);
+    QVector<gid_t> groups(qMax(n, 0));
+    const int got = n > 0 ? ::getgroups(n, groups.data()) : 0;
+    for (int i = 0; i < got; ++i)
+        if (groups[i] == gid)
+            return true;
+    return false;
 }

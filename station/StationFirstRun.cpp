@@ -2,9 +2,7 @@
 
 #include "StationFunctions.h"
 #include "StationSql.h"
-#include "VMessage.h"
 
-#include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -32,22 +30,11 @@ DatabaseProfile::FirstRunChoice askStationDatabase()
             result.quit = true;
             return result;
         }
-        bool ok = false;
-        const QString address =
-            QInputDialog::getText(nullptr, QStringLiteral("Database Server"),
-                                  QStringLiteral("The server's address "
-                                                 "(postgresql://host:port/database):"),
-                                  QLineEdit::Normal,
-                                  QStringLiteral("postgresql://localhost:5432/zelmora"), &ok)
-                .trimmed();
-        if (!ok || address.isEmpty())
+        const QString address = askServerAddress(
+            QStringLiteral("Database Server"),
+            QStringLiteral("The server's address (postgresql://host:port/database):"));
+        if (address.isEmpty())
             continue;
-        if (!Database::isServerAddress(address)) {
-            nShowMessage(QStringLiteral("%1 is not a server address: it starts with postgresql://.")
-                             .arg(address),
-                         QStringLiteral("Error!"), kInform, nullptr);
-            continue;
-        }
         result.location = address;
         return result;
     }

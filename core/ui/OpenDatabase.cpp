@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QInputDialog>
 
 namespace {
 QQueue<QString> g_nextNames;
@@ -97,14 +98,33 @@ bool hasQueued()
 
 } // namespace FileDialog
 
+QString askServerAddress(const QString& title, const QString& label)
+{
+    bool ok = false;
+    const QString address =
+        QInputDialog::getText(nullptr, title, label, QLineEdit::Normal,
+                              QStringLiteral("postgresql://localhost:5432/zelmora"), &ok)
+            .trimmed();
+    if (!ok || address.isEmpty())
+        return {};
+    if (!Database::isServerAddress(address)) {
+        nShowMessage(QStringLiteral("%1 is not a server address: it starts with postgresql://.")
+                         .arg(address),
+                     QStringLiteral("Error!"), kInform, nullptr);
+        return {};
+    }
+    return address;
+}
+
 std::unique_ptr<Database> AskDatabaseFile(const DatabaseProfile& profile, QString& name,
                                           const OpenOptions& account, bool& cancelled,
                                           const QString& programDir, QString* error,
                                           bool* refusedWrite, bool* atFirstRun)
 {
     cancelled = false;
+    const bool firstRun = name.isEmpty() && profile.firstRun;
     if (atFirstRun)
-        *atFirstRun = name.isEmpty() && profile.firstRun;
+        *atFirstRun = firstRun;
     while (name.isEmpty() && profile.firstRun) {
         const DatabaseProfile::FirstRunChoice choice = profile.firstRun();
         if (choice.quit) {
@@ -120,7 +140,7 @@ std::unique_ptr<Database> AskDatabaseFile(const DatabaseProfile& profile, QStrin
                                            profile.initialPattern, profile.filter);
         // A cancelled dialog goes back to the choice.
     }
-    if (!name.isEmpty() && profile.firstRun)
+    if (firstRun && !name.isEmpty())
         Settings::write(profile.app, kGeneral, kFileName, name);
     if (name.isEmpty()) {
         const QString folder = programDir.isEmpty() ? startFolder() : programDir;

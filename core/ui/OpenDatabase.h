@@ -41,6 +41,10 @@ struct DatabaseProfile
     static DatabaseProfile station();
 };
 
+// Asks for a database server's address (postgresql://…). Empty when the question was cancelled,
+// or when what was typed is no server address (the user has been told).
+QString askServerAddress(const QString& title, const QString& label);
+
 // Finds, logs in to and opens the program's database; nullptr means the program ends (the
 // message has been shown).
 std::unique_ptr<Database> OpenDatabaseFile(const DatabaseProfile& profile,
