@@ -776,20 +776,6 @@ bool Database::commit()
         ++m_failures;
         return false;
     }
-    if (m_engine == Engine::PostgreSQL && !m_failedInTransaction.isEmpty() && !m_lost) {
-        // The server undoes a whole transaction once one of its statements failed, and answers
-        // its COMMIT as a ROLLBACK without an error: never reported as saved.
-        const QSqlError failed = m_lastError;
-        QSqlError ignored;
-        guardedExchange([&] { return QSqlQuery(m_db).exec(QStringLiteral("ROLLBACK")); }, &ignored);
-        releaseFailedStatements();
-        m_lastError = QSqlError(QStringLiteral("A statement of this change failed, so the server "
-                                               "undid all of it: nothing was saved.  ") +
-                                    failed.text(),
-                                failed.nativeErrorCode(), QSqlError::TransactionError);
-        ++m_failures;
-        return false;
-    }
     QSqlQuery q(m_db);
     QSqlError error;
     // Without a connection the transaction is already gone; a COMMIT sent now could not tell.

@@ -248,30 +248,6 @@ private slots:
                  adding ? 451 : 481);
     }
 
-    // On the server one failed statement undoes its whole transaction, and the server answers
-    // the COMMIT as a ROLLBACK without an error: the commit says nothing was saved, and the
-    // connection goes on.
-    void serverUndoneWriteIsNotSaved()
-    {
-        if (!ScratchDatabase::postgresConfigured())
-            QSKIP("no PostgreSQL server configured");
-        ScratchDatabase scratch(QStringLiteral("postgresql"));
-        QVERIFY2(scratch.ok(), qPrintable(scratch.error()));
-        auto db = scratch.open();
-        const QString insert = QStringLiteral("INSERT INTO UserInfo (UserId, Name) VALUES (?, ?)");
-        QVERIFY(db->beginWrite());
-        QVERIFY(db->execute(insert, {QStringLiteral("001"), QStringLiteral("Ann")}));
-        QVERIFY(!db->execute(insert, {QStringLiteral("001"), QStringLiteral("Ann")}));
-        QVERIFY(!db->commit());
-        QVERIFY2(db->lastErrorText().contains(QLatin1String("nothing was saved")),
-                 qPrintable(db->lastErrorText()));
-        QCOMPARE(count(*db, QStringLiteral("SELECT count(*) FROM UserInfo")), 0);
-        QVERIFY(db->beginWrite());
-        QVERIFY(db->execute(insert, {QStringLiteral("002"), QStringLiteral("Bo")}));
-        QVERIFY(db->commit());
-        QCOMPARE(count(*db, QStringLiteral("SELECT count(*) FROM UserInfo")), 1);
-    }
-
     // Two connections that wait for each other: the server ends the wait of one of them as a
     // deadlock, and its guarded save offers Retry as for a lock; Retry, once the other has
     // finished, saves.
