@@ -15,6 +15,7 @@
 #include "MessagePrompter.h"
 
 #include <QAtomicInt>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -22,6 +23,7 @@
 #include <QSqlField>
 #include <QUrl>
 #include <QUrlQuery>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
@@ -141,10 +143,15 @@ Database::~Database()
         }
         releaseFailedStatements();
         m_statements.clear();
+        dropHeldStatements();
         m_db.close();
     }
+    dropHeldStatements();
+    for (Statement* st : std::as_const(m_held))
+        st->m_db = nullptr;
+    m_held.clear();
     m_statements.clear();
-    m_failedInTransaction.clear();
+    m_afterTransaction.clear();
     m_db = QSqlDatabase();
     if (!m_connection.isEmpty())
         QSqlDatabase::removeDatabase(m_connection);
@@ -194,8 +201,9 @@ bool Database::reopenFile()
 {
     // The pages of the old log must not reach the file when its connection closes.
     skipCheckpointOnClose(m_db);
-    m_failedInTransaction.clear();
+    m_afterTransaction.clear();
     m_statements.clear();
+    dropHeldStatements();
     m_fieldCache.clear();
     ++m_connectionNumber;
     m_db.close();
@@ -501,8 +509,9 @@ bool Database::reconnect()
     if (m_engine != Engine::PostgreSQL)
         return true;
     // A statement prepared on the old connection names nothing on the new one.
-    m_failedInTransaction.clear();
+    m_afterTransaction.clear();
     m_statements.clear();
+    dropHeldStatements();
     ++m_connectionNumber;
     m_db.close();
     m_depth = 0;
@@ -665,22 +674,30 @@ bool Database::run(QSqlQuery& q, const QString& sql, const QVariantList& binds, 
             reused = true;
         }
     }
-    if (!reused) {
-        q = QSqlQuery(m_db);
-        // Forward-only rows are streamed from the server as they are read, outside the answer
-        // time-out; a connection that must answer in time takes each result whole.
-        q.setForwardOnly(m_engine == Engine::SQLite || m_options.answerTimeoutMs <= 0);
-    }
-    auto failed = [&] {
-        setLastError(q.lastError(), false);
-        if (m_depth > 0) {
-            // Finished now, so SQLite can roll back; freed after the rollback (see the member).
-            q.finish();
-            m_failedInTransaction.append(std::move(q));
-            q = QSqlQuery();
-        }
+    if (!reused)
+        q = newQuery();
+    if (!exchange(q, sql, binds, prepared, reused))
         return false;
-    };
+    if (keep) {
+        kept->m_db = this;
+        kept->m_sql = sql;
+        kept->m_connection = m_connectionNumber;
+    }
+    return true;
+}
+
+QSqlQuery Database::newQuery() const
+{
+    QSqlQuery q(m_db);
+    // Forward-only rows are streamed from the server as they are read, outside the answer
+    // time-out; a connection that must answer in time takes each result whole.
+    q.setForwardOnly(m_engine == Engine::SQLite || m_options.answerTimeoutMs <= 0);
+    return q;
+}
+
+bool Database::exchange(QSqlQuery& q, const QString& sql, const QVariantList& binds, bool prepared,
+                        bool reused)
+{
     QSqlError error;
     const bool ok = guardedExchange(
         [&] {
@@ -696,15 +713,74 @@ bool Database::run(QSqlQuery& q, const QString& sql, const QVariantList& binds, 
             return done;
         },
         &error);
-    if (!ok)
-        return failed();
-    if (keep) {
-        kept->m_db = this;
-        kept->m_sql = sql;
-        kept->m_connection = m_connectionNumber;
+    if (!ok) {
+        setLastError(error, false);
+        if (m_depth > 0) {
+            // Finished now, so SQLite can roll back; freed after the rollback (see the member).
+            q.finish();
+            m_afterTransaction.append(std::move(q));
+            q = QSqlQuery();
+        }
+        return false;
     }
     m_lastError = QSqlError();
     m_lastConflict = Conflict::None;
+    return true;
+}
+
+Database::Statement::Statement(Database& db, QString sql) : m_db(&db), m_sql(std::move(sql))
+{
+    db.m_held.append(this);
+}
+
+Database::Statement::~Statement()
+{
+    if (!m_db)
+        return;
+    m_db->m_held.removeOne(this);
+    letGo();
+}
+
+void Database::Statement::letGo()
+{
+    m_q.finish();
+    if (m_db && m_db->m_depth > 0 && m_prepared)
+        m_db->m_afterTransaction.append(std::move(m_q));
+    m_q = QSqlQuery();
+    m_prepared = false;
+}
+
+void Database::dropHeldStatements()
+{
+    // Freed while the old connection is still there, so nothing is sent on the new one.
+    for (Statement* st : std::as_const(m_held)) {
+        st->m_q = QSqlQuery();
+        st->m_prepared = false;
+    }
+}
+
+bool Database::execute(Statement& st, const QVariantList& binds, int* rowsAffected)
+{
+    Q_ASSERT(st.m_db == this);
+    if (!ensureConnected())
+        return false;
+    const bool reused = st.m_prepared && st.m_connection == m_connectionNumber;
+    if (!reused) {
+        st.letGo();
+        st.m_q = newQuery();
+        st.m_connection = m_connectionNumber;
+    }
+    st.m_prepared = true;
+    if (!exchange(st.m_q, st.m_sql, binds, true, reused)) {
+        // Prepared afresh on the next run; one that failed in a transaction is already kept
+        // until it ends.
+        st.m_prepared = false;
+        if (m_depth == 0)
+            st.m_q = QSqlQuery();
+        return false;
+    }
+    if (rowsAffected)
+        *rowsAffected = st.m_q.numRowsAffected();
     return true;
 }
 
@@ -724,6 +800,98 @@ QVariant Database::scalar(const QString& sql, const QVariantList& binds)
     if (!query(rows, sql, binds) || !rows.next())
         return QVariant();
     return normalised(rows.value(0));
+}
+
+QStringList Database::tableNames() const
+{
+    return m_db.tables();
+}
+
+namespace {
+// SQLite has no statement time-out of its own: the engine calls this every few thousand steps
+// of the query, and a non-zero answer interrupts it (SQLITE_INTERRUPT).
+int pastDeadline(void* deadline)
+{
+    return static_cast<QDeadlineTimer*>(deadline)->hasExpired() ? 1 : 0;
+}
+
+bool isInterrupted(const QSqlError& e)
+{
+    bool ok = false;
+    const int code = e.nativeErrorCode().toInt(&ok);
+    return ok && (code & 0xFF) == SQLITE_INTERRUPT;
+}
+} // namespace
+
+Database::ReadOnlyRun Database::runReadOnly(const QString& sql, const QVariantList& binds,
+                                            int timeoutMs) const
+{
+    using Outcome = ReadOnlyRun::Outcome;
+    ReadOnlyRun out;
+    const int limitMs = qMax(1, timeoutMs);
+    const QString name = nextConnectionName();
+    {
+        QSqlDatabase ro = QSqlDatabase::cloneDatabase(m_db, name);
+        const bool pg = m_engine == Engine::PostgreSQL;
+        if (!pg)
+            ro.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"));
+        if (!ro.open()) {
+            out.error = ro.lastError().text();
+        } else {
+            QDeadlineTimer deadline(limitMs);
+            if (!pg) {
+                const QVariant h = ro.driver()->handle();
+                if (h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0)
+                    if (sqlite3* handle = *static_cast<sqlite3* const*>(h.data()))
+                        sqlite3_progress_handler(handle, 10000, pastDeadline, &deadline);
+            }
+            // The statement is freed before its connection closes.
+            {
+                QSqlQuery q(ro);
+                if (pg &&
+                    (!q.exec(QStringLiteral("BEGIN READ ONLY")) ||
+                     !q.exec(QStringLiteral("SET LOCAL statement_timeout = %1").arg(limitMs)))) {
+                    out.outcome = Outcome::NotStarted;
+                    out.error = q.lastError().text();
+                } else {
+                    q.setForwardOnly(true);
+                    if (!q.prepare(sql)) {
+                        out.outcome = Outcome::NotValid;
+                        out.error = q.lastError().text();
+                    } else {
+                        for (const QVariant& v : binds)
+                            q.addBindValue(v);
+                        if (!q.exec()) {
+                            const QSqlError e = q.lastError();
+                            const bool stopped = pg ? e.nativeErrorCode() == QLatin1String("57014")
+                                                    : isInterrupted(e);
+                            out.outcome = stopped ? Outcome::TimedOut : Outcome::Failed;
+                            out.error = e.text();
+                        } else {
+                            const QSqlRecord rec = q.record();
+                            for (int i = 0; i < rec.count(); ++i)
+                                out.columns.append(rec.fieldName(i));
+                            while (q.next()) {
+                                QVariantList r;
+                                r.reserve(rec.count());
+                                for (int i = 0; i < rec.count(); ++i)
+                                    r.append(q.value(i));
+                                out.rows.append(r);
+                            }
+                            out.outcome = q.lastError().isValid() ? Outcome::Failed : Outcome::Done;
+                            out.error = q.lastError().text();
+                        }
+                    }
+                }
+                q.finish();
+                if (pg)
+                    q.exec(QStringLiteral("ROLLBACK"));
+            }
+            ro.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return out;
 }
 
 bool Database::beginWrite()
@@ -816,7 +984,7 @@ void Database::rollback()
 
 void Database::releaseFailedStatements()
 {
-    m_failedInTransaction.clear();
+    m_afterTransaction.clear();
 }
 
 QStringList Database::fieldNames(const QString& table)

@@ -16,6 +16,8 @@
 #include <unordered_map>
 
 class RecordSet;
+struct SchemaCheck;
+struct SchemaStep;
 
 // Why a write was refused, told apart by native error codes, never by message text.
 enum class Conflict
@@ -85,24 +87,16 @@ public:
 
     Engine engine() const { return m_engine; }
     QString location() const { return m_location; }
-    QSqlDatabase& sql() { return m_db; }
 
     // Runs one statement with bound values. Sets lastError/lastConflict on failure.
     bool execute(const QString& sql, const QVariantList& binds = {}, int* rowsAffected = nullptr);
     // Runs a query and hands back the prepared, executed query positioned before the first row.
     bool query(QSqlQuery& q, const QString& sql, const QVariantList& binds = {});
 
-    // The rows of a statement kept prepared on the connection. The statement is lent out while
-    // the rows are read, so a second run of the same text meanwhile gets one of its own; when
-    // the object goes it is reset, so no read stays open behind the caller's back, and handed
-    // back for the next run. Must not outlive its Database.
-    class Rows
+    // The rows a run gave, read one by one.
+    class Results
     {
     public:
-        Rows() = default;
-        ~Rows() { release(); }
-        Rows(const Rows&) = delete;
-        Rows& operator=(const Rows&) = delete;
         bool next() { return m_q.next(); }
         QVariant value(int i) const { return m_q.value(i); }
         QVariant value(const QString& name) const { return m_q.value(name); }
@@ -112,10 +106,26 @@ public:
         // Set when reading the rows failed part way.
         QSqlError lastError() const { return m_q.lastError(); }
 
+    protected:
+        Results() = default;
+        ~Results() = default;
+        QSqlQuery m_q;
+    };
+    // The rows of a statement kept prepared on the connection. The statement is lent out while
+    // the rows are read, so a second run of the same text meanwhile gets one of its own; when
+    // the object goes it is reset, so no read stays open behind the caller's back, and handed
+    // back for the next run. Must not outlive its Database.
+    class Rows : public Results
+    {
+    public:
+        Rows() = default;
+        ~Rows() { release(); }
+        Rows(const Rows&) = delete;
+        Rows& operator=(const Rows&) = delete;
+
     private:
         friend class Database;
         void release();
-        QSqlQuery m_q;
         Database* m_db = nullptr; // set while a kept statement is lent out
         QString m_sql;
         quint64 m_connection = 0;
@@ -123,6 +133,54 @@ public:
     bool query(Rows& rows, const QString& sql, const QVariantList& binds = {});
     // The first column of the first row, or an invalid QVariant when there is none.
     QVariant scalar(const QString& sql, const QVariantList& binds = {});
+
+    // One statement run many times with new values, by the caller that holds it (a write
+    // repeated for each row of a transaction). It is prepared on its first run and again after
+    // a failure or on a new connection; every run goes through execute()'s checks, time-out and
+    // error classification. One that failed inside a transaction, or goes while a transaction
+    // is open, is freed only once the transaction has ended (see m_afterTransaction). Its rows
+    // are read as with Rows; finish() when they are read. Must not outlive its Database.
+    class Statement : public Results
+    {
+    public:
+        Statement(Database& db, QString sql);
+        ~Statement();
+        Statement(const Statement&) = delete;
+        Statement& operator=(const Statement&) = delete;
+        QString text() const { return m_sql; }
+
+    private:
+        friend class Database;
+        void letGo();
+        Database* m_db;
+        QString m_sql;
+        bool m_prepared = false;
+        quint64 m_connection = 0;
+    };
+    bool execute(Statement& statement, const QVariantList& binds = {}, int* rowsAffected = nullptr);
+
+    // The names of the tables, as the engine spells them.
+    QStringList tableNames() const;
+
+    // A query the user wrote (a report definition's) run on a connection of its own that
+    // cannot write, stopped by the engine after timeoutMs.
+    struct ReadOnlyRun
+    {
+        enum class Outcome
+        {
+            Done,
+            NotOpened, // the second connection could not be made
+            NotStarted,
+            NotValid, // the statement did not prepare
+            TimedOut,
+            Failed,
+        };
+        Outcome outcome = Outcome::NotOpened;
+        QString error; // the engine's text
+        QStringList columns;
+        QVector<QVariantList> rows;
+    };
+    ReadOnlyRun runReadOnly(const QString& sql, const QVariantList& binds, int timeoutMs) const;
 
     // Write transactions. SQLite starts them with BEGIN IMMEDIATE so that a reader that later
     // writes cannot fail half way; nested calls join the outer transaction.
@@ -185,6 +243,14 @@ public:
     QString nullSafeEquals() const;
 
 private:
+    // The connection itself, for the schema runner (whole scripts as the engine takes them) and
+    // zelctl migrate (every table copied and digested on both sides); everything else goes
+    // through the guarded calls above.
+    friend bool createSchema(Database& db, QString* error);
+    friend SchemaCheck inspectSchema(Database& db, const QVector<SchemaStep>& steps, int known);
+    friend int runMigrate(const QString& file, const QString& url);
+    QSqlDatabase& sql() { return m_db; }
+
     Database() = default;
     QSqlDatabase m_db;
     QString m_connection;
@@ -196,11 +262,14 @@ private:
     QSqlError m_lastError;
     Conflict m_lastConflict = Conflict::None;
     QHash<QString, QStringList> m_fieldCache;
-    // Statements that failed inside a transaction. The server refuses everything in a failed
-    // transaction, freeing a prepared statement included, so they are let go only once the
-    // transaction has ended.
-    QList<QSqlQuery> m_failedInTransaction;
+    // Statements that failed inside a transaction, or were let go while one was open. The
+    // server refuses everything in a failed transaction, freeing a prepared statement included,
+    // so they are let go only once the transaction has ended.
+    QList<QSqlQuery> m_afterTransaction;
     void releaseFailedStatements();
+    // The callers' Statements, let go before their connection closes.
+    QList<Statement*> m_held;
+    void dropHeldStatements();
     // Statements prepared on this connection, by their text: a run with new values skips the
     // parsing, and on a server the extra round trips of preparing and freeing. They belong to
     // the connection and go with it.
@@ -212,6 +281,12 @@ private:
     quint64 m_connectionNumber = 0; // counts the connections made, for statements lent out
     void keepStatement(QString sql, QSqlQuery&& q, quint64 connection);
     bool run(QSqlQuery& q, const QString& sql, const QVariantList& binds, Rows* kept);
+    // One guarded exchange of a statement: prepared (or reused when already) and run with its
+    // values, or run as it is; on failure the error is noted and, inside a transaction, the
+    // statement kept until it ends.
+    QSqlQuery newQuery() const;
+    bool exchange(QSqlQuery& q, const QString& sql, const QVariantList& binds, bool prepared,
+                  bool reused);
 
     OpenOptions m_options;
     bool m_lost = false;

@@ -35,6 +35,11 @@ bool createSchema(Database& db, QString* error)
     return runScript(db.sql(), schemaScript(db.engine()), error);
 }
 
+SchemaCheck inspectSchema(Database& db, const QVector<SchemaStep>& steps, int known)
+{
+    return inspectSchema(db.sql(), db.engine(), steps, known);
+}
+
 bool createDatabaseFile(const QString& path, QString* error)
 {
     if (QFileInfo::exists(path)) {

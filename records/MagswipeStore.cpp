@@ -112,19 +112,13 @@ Result store(Database& db, const QVector<CardRecord>& records, const QSet<int>& 
     }
     const audit::ProgramScope download(audit::Program::CardReader);
 
-    // Declared before the transaction so it is freed after the rollback: the server frees no
-    // statement inside a failed transaction.
-    QSqlQuery ins(db.sql());
+    Database::Statement ins(
+        db, QStringLiteral("INSERT INTO HoursWorked (UserId, Type, TimeIn, TimeOut, Completed, "
+                           "TotalTime, Lunch, Tardy, Paid, LunchMinutes) VALUES (?, ?, ?, ?, ?, ?, "
+                           "?, ?, ?, ?) RETURNING HoursWorkedId"));
     WriteTransaction tx(db);
     if (!tx.ok())
         return failWith(Result::WriteFailed);
-    if (!ins.prepare(QStringLiteral(
-            "INSERT INTO HoursWorked (UserId, Type, TimeIn, TimeOut, Completed, TotalTime, Lunch, "
-            "Tardy, Paid, LunchMinutes) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING "
-            "HoursWorkedId"))) {
-        db.setLastError(ins.lastError(), true);
-        return failWith(Result::WriteFailed);
-    }
     int n = 0;
     for (int i = 0; i < records.size(); ++i) {
         const CardRecord& r = records.at(i);
@@ -138,20 +132,9 @@ Result store(Database& db, const QVector<CardRecord>& records, const QSet<int>& 
         // The lunch deducted stays with the mark, whatever the employee's lunch becomes.
         const QVariant lunchMinutes =
             lunch ? lunchDuration.value(r.idText) : QVariant(QMetaType(QMetaType::Int));
-        ins.bindValue(0, r.idText);
-        ins.bindValue(1, 0);
-        ins.bindValue(2, r.timeIn.toDbString());
-        ins.bindValue(3, r.timeOut.toDbString());
-        ins.bindValue(4, true);
-        ins.bindValue(5, storedWorkMinutes(minutes));
-        ins.bindValue(6, lunch);
-        ins.bindValue(7, false);
-        ins.bindValue(8, plausible);
-        ins.bindValue(9, lunchMinutes);
-        if (!ins.exec()) {
-            db.setLastError(ins.lastError(), true);
+        if (!db.execute(ins, {r.idText, 0, r.timeIn.toDbString(), r.timeOut.toDbString(), true,
+                              storedWorkMinutes(minutes), lunch, false, plausible, lunchMinutes}))
             return failWith(Result::WriteFailed); // the transaction rolls back as tx goes
-        }
         const QVariant id = ins.next() ? ins.value(0) : QVariant();
         ins.finish();
         if (!audit::record(db, {QStringLiteral("HoursWorked"),

@@ -148,7 +148,7 @@ bool acceptVariableValue(Database& db, int reportId, ReportVariable& variable, c
 
 bool readReport(Database& db, int reportId, ReportInfo* out)
 {
-    QSqlQuery q(db.sql());
+    Database::Rows q;
     if (!db.query(q,
                   QStringLiteral("SELECT ReportId, ReportName, FileName FROM Reports WHERE "
                                  "ReportId = ?"),
@@ -164,7 +164,7 @@ bool readReport(Database& db, int reportId, ReportInfo* out)
 QVector<ReportInfo> readReports(Database& db)
 {
     QVector<ReportInfo> out;
-    QSqlQuery q(db.sql());
+    Database::Rows q;
     if (!db.query(q, QStringLiteral("SELECT ReportId, ReportName, FileName FROM Reports ORDER BY "
                                     "ReportName, ReportId")))
         return out;
@@ -179,7 +179,7 @@ QStringList readReportList(Database& db, int reportId, const QString& table)
     const ListTable* t = listTable(table);
     if (!t)
         return out;
-    QSqlQuery q(db.sql());
+    Database::Rows q;
     if (!db.query(q,
                   QStringLiteral("SELECT %1 FROM %2 WHERE ReportId = ? ORDER BY %3")
                       .arg(QLatin1String(t->text), QLatin1String(t->table), QLatin1String(t->key)),
@@ -193,7 +193,7 @@ QStringList readReportList(Database& db, int reportId, const QString& table)
 QVector<Criterion> readCriteria(Database& db, int reportId)
 {
     QVector<Criterion> out;
-    QSqlQuery q(db.sql());
+    Database::Rows q;
     if (!db.query(q,
                   QStringLiteral("SELECT LeftExpression, Condition, IsVariable, RightExpression, "
                                  "\"Order\", AndCriteria FROM Criteria WHERE ReportId = ? ORDER "
@@ -216,7 +216,7 @@ QVector<Criterion> readCriteria(Database& db, int reportId)
 ReportVariables LoadReportVariables(Database& db, int reportId)
 {
     ReportVariables out;
-    QSqlQuery q(db.sql());
+    Database::Rows q;
     if (!db.query(q,
                   QStringLiteral("SELECT VarName, VarType, DefaultValue FROM Variables WHERE "
                                  "ReportId = ? ORDER BY VariableId"),
@@ -339,13 +339,12 @@ QString sBuildSelectionFormula(Database& db, int reportId, ReportVariables& vari
 
 int addReport(Database& db, const QString& name, const QString& fileName)
 {
-    WriteTransaction t(db);
-    if (!t.ok() || !db.execute(QStringLiteral("INSERT INTO Reports (ReportName, FileName) VALUES "
-                                              "(?, ?)"),
-                               {name, fileName}))
-        return 0;
-    const int id = db.scalar(QStringLiteral("SELECT MAX(ReportId) FROM Reports")).toInt();
-    return t.commit() ? id : 0;
+    // The key this insert was given: the largest key may be another session's new report.
+    return db
+        .scalar(QStringLiteral("INSERT INTO Reports (ReportName, FileName) VALUES (?, ?) "
+                               "RETURNING ReportId"),
+                {name, fileName})
+        .toInt();
 }
 
 bool addListRow(Database& db, int reportId, const QString& table, const QString& text)
@@ -384,7 +383,7 @@ bool addCriterion(Database& db, int reportId, const Criterion& c)
 
 bool renumberCriteria(Database& db, int reportId)
 {
-    QSqlQuery q(db.sql());
+    Database::Rows q;
     if (!db.query(q,
                   QStringLiteral("SELECT CriteriaId FROM Criteria WHERE ReportId = ? ORDER BY "
                                  "\"Order\", CriteriaId"),

@@ -4,7 +4,6 @@
 #include "MessagePrompter.h"
 #include "ReportLayout.h"
 
-#include <QSqlQuery>
 
 namespace {
 
@@ -52,7 +51,7 @@ QStringList reportableTables(Database& db)
         "Zones",      "Config",        "Default",         "AuditLog"};
     // PostgreSQL names its unquoted tables in lower case.
     QStringList existing;
-    for (const QString& t : db.sql().tables())
+    for (const QString& t : db.tableNames())
         existing.append(t.toLower());
     QStringList out;
     for (const char* t : offered)
@@ -218,7 +217,7 @@ QString ReportDesign::reportProblem(const QString& name, const QString& fileName
     if (!isPlainLayoutName(fileName))
         return QStringLiteral("The report layout file name may not name a folder: leave out "
                               "\"/\", \"\\\" and \"..\".  Layouts lie in the report folder.");
-    QSqlQuery q(m_db.sql());
+    Database::Rows q;
     if (!m_db.query(q, QStringLiteral("SELECT ReportId, ReportName, FileName FROM Reports")))
         return QStringLiteral("The report list cannot be read: %1").arg(m_db.lastErrorText());
     while (q.next()) {
@@ -239,16 +238,8 @@ int ReportDesign::addReport(const QString& name, const QString& fileName)
 {
     int id = 0;
     const bool ok = guarded(false, [&](Conflict&) {
-        QSqlQuery q(m_db.sql());
-        if (!m_db.query(q,
-                        QStringLiteral("INSERT INTO Reports (ReportName, FileName) VALUES (?, ?) "
-                                       "RETURNING ReportId"),
-                        {name, fileName}) ||
-            !q.next())
-            return false;
-        id = q.value(0).toInt();
-        q.finish();
-        return true;
+        id = ::addReport(m_db, name, fileName);
+        return id > 0;
     });
     return ok ? id : 0;
 }

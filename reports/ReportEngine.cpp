@@ -4,36 +4,10 @@
 #include "SelectionFormula.h"
 #include "Settings.h"
 
-#include <QAtomicInt>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSqlDriver>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QStandardPaths>
-
-#include <sqlite3.h>
-
-namespace {
-
-// SQLite has no statement time-out of its own: the engine calls this every few thousand steps
-// of the report query, and a non-zero answer interrupts it (SQLITE_INTERRUPT).
-int pastDeadline(void* deadline)
-{
-    return static_cast<QDeadlineTimer*>(deadline)->hasExpired() ? 1 : 0;
-}
-
-bool isInterrupted(const QSqlError& e)
-{
-    bool ok = false;
-    const int code = e.nativeErrorCode().toInt(&ok);
-    return ok && (code & 0xFF) == SQLITE_INTERRUPT;
-}
-
-} // namespace
 
 int ReportDocument::detailCount() const
 {
@@ -196,79 +170,33 @@ bool ReportEngine::prepare()
 bool ReportEngine::runQuery(const QString& sql, const QVariantList& binds, QStringList* columns,
                             QVector<QVariantList>* rows)
 {
-    static QAtomicInt counter;
-    const QString name = QStringLiteral("zelreport-%1").arg(counter.fetchAndAddRelaxed(1));
-    bool ok = false;
-    {
-        // A connection of its own that cannot write, so no definition changes any data.
-        QSqlDatabase ro = QSqlDatabase::cloneDatabase(m_db.sql(), name);
-        const bool pg = m_db.engine() == Engine::PostgreSQL;
-        if (!pg)
-            ro.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"));
-        if (!ro.open()) {
-            m_error = QStringLiteral("The database cannot be opened for the report: %1")
-                          .arg(ro.lastError().text());
-        } else {
-            QDeadlineTimer deadline(qMax(1, m_timeoutMs));
-            if (!pg) {
-                const QVariant h = ro.driver()->handle();
-                if (h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0)
-                    if (sqlite3* handle = *static_cast<sqlite3* const*>(h.data()))
-                        sqlite3_progress_handler(handle, 10000, pastDeadline, &deadline);
-            }
-            // The statement is freed before its connection closes.
-            {
-                QSqlQuery q(ro);
-                if (pg && (!q.exec(QStringLiteral("BEGIN READ ONLY")) ||
-                           !q.exec(QStringLiteral("SET LOCAL statement_timeout = %1")
-                                       .arg(qMax(1, m_timeoutMs))))) {
-                    m_error = QStringLiteral("The report query cannot start: %1")
-                                  .arg(q.lastError().text());
-                } else {
-                    q.setForwardOnly(true);
-                    if (!q.prepare(sql)) {
-                        m_error = QStringLiteral("The report query is not valid: %1")
-                                      .arg(q.lastError().text());
-                    } else {
-                        for (const QVariant& v : binds)
-                            q.addBindValue(v);
-                        if (!q.exec()) {
-                            const QSqlError e = q.lastError();
-                            if (pg ? e.nativeErrorCode() == QLatin1String("57014")
-                                   : isInterrupted(e))
-                                m_error = QStringLiteral("The report query was stopped after %1 "
-                                                         "seconds; narrow its criteria.")
-                                              .arg(m_timeoutMs / 1000.0);
-                            else
-                                m_error =
-                                    QStringLiteral("The report query failed: %1").arg(e.text());
-                        } else {
-                            const QSqlRecord rec = q.record();
-                            for (int i = 0; i < rec.count(); ++i)
-                                columns->append(rec.fieldName(i));
-                            while (q.next()) {
-                                QVariantList r;
-                                r.reserve(rec.count());
-                                for (int i = 0; i < rec.count(); ++i)
-                                    r.append(q.value(i));
-                                rows->append(r);
-                            }
-                            ok = !q.lastError().isValid();
-                            if (!ok)
-                                m_error = QStringLiteral("The report query failed: %1")
-                                              .arg(q.lastError().text());
-                        }
-                    }
-                }
-                q.finish();
-                if (pg)
-                    q.exec(QStringLiteral("ROLLBACK"));
-            }
-            ro.close();
-        }
+    using Outcome = Database::ReadOnlyRun::Outcome;
+    // A connection of its own that cannot write, so no definition changes any data.
+    Database::ReadOnlyRun run = m_db.runReadOnly(sql, binds, m_timeoutMs);
+    switch (run.outcome) {
+    case Outcome::Done:
+        *columns = std::move(run.columns);
+        *rows = std::move(run.rows);
+        return true;
+    case Outcome::NotOpened:
+        m_error = QStringLiteral("The database cannot be opened for the report: %1").arg(run.error);
+        break;
+    case Outcome::NotStarted:
+        m_error = QStringLiteral("The report query cannot start: %1").arg(run.error);
+        break;
+    case Outcome::NotValid:
+        m_error = QStringLiteral("The report query is not valid: %1").arg(run.error);
+        break;
+    case Outcome::TimedOut:
+        m_error = QStringLiteral("The report query was stopped after %1 seconds; narrow its "
+                                 "criteria.")
+                      .arg(m_timeoutMs / 1000.0);
+        break;
+    case Outcome::Failed:
+        m_error = QStringLiteral("The report query failed: %1").arg(run.error);
+        break;
     }
-    QSqlDatabase::removeDatabase(name);
-    return ok;
+    return false;
 }
 
 bool ReportEngine::exportFile()

@@ -171,17 +171,10 @@ bool SchedulePersistence::fail(Conflict c, const QString& text)
     return false;
 }
 
-QSqlQuery* SchedulePersistence::prepare(const QString& sql)
+Database::Statement* SchedulePersistence::prepare(const QString& sql)
 {
-    // Kept until the transaction has ended: a server refuses to free a statement inside a
-    // transaction that has failed.
-    m_statements.emplace_back(m_db.sql());
-    QSqlQuery& q = m_statements.back();
-    if (q.prepare(sql))
-        return &q;
-    m_db.setLastError(q.lastError(), false);
-    fail(m_db.lastConflict(), m_db.lastErrorText());
-    return nullptr;
+    // Kept until the transaction has ended, and prepared at its first run.
+    return &m_statements.emplace_back(m_db, sql);
 }
 
 bool SchedulePersistence::audited(const QString& table, const QString& key, const QString& action,
@@ -192,13 +185,10 @@ bool SchedulePersistence::audited(const QString& table, const QString& key, cons
     return fail(m_db.lastConflict(), m_db.lastErrorText());
 }
 
-bool SchedulePersistence::run(QSqlQuery& q, const QVariantList& binds)
+bool SchedulePersistence::run(Database::Statement& q, const QVariantList& binds)
 {
-    for (int i = 0; i < binds.size(); ++i)
-        q.bindValue(i, binds[i]);
-    if (q.exec())
+    if (m_db.execute(q, binds))
         return true;
-    m_db.setLastError(q.lastError(), false);
     return fail(m_db.lastConflict(), m_db.lastErrorText());
 }
 
@@ -347,9 +337,9 @@ bool SchedulePersistence::ScheduleToTable(WeekView& view)
     return true;
 }
 
-bool SchedulePersistence::storeWeek(QSqlQuery& del, QSqlQuery& ins, const Loaded& row,
-                                    const DateTime& sunday, const WeekParity& parity,
-                                    const ShiftRecord& result,
+bool SchedulePersistence::storeWeek(Database::Statement& del, Database::Statement& ins,
+                                    const Loaded& row, const DateTime& sunday,
+                                    const WeekParity& parity, const ShiftRecord& result,
                                     const QHash<int, ShiftRecord>& templates)
 {
     const QString start = sunday.toDbString();
@@ -398,11 +388,12 @@ bool SchedulePersistence::storeRows(const DateTime& sunday, const QStringList& u
         for (int i = 0; i < rows.size(); ++i)
             byId.insert(rows[i].employee.userId, i);
         const WeekParity parity(sunday);
-        QSqlQuery* del =
+        Database::Statement* del =
             prepare(QStringLiteral("DELETE FROM UserSchedule WHERE UserId = ? AND StartDate = ?"));
-        QSqlQuery* ins = prepare(QStringLiteral("INSERT INTO UserSchedule (UserId, StartDate, "
-                                                "%1) VALUES (?, ?, %2)")
-                                     .arg(shiftColumns(), placeholders(28)));
+        Database::Statement* ins =
+            prepare(QStringLiteral("INSERT INTO UserSchedule (UserId, StartDate, "
+                                   "%1) VALUES (?, ?, %2)")
+                        .arg(shiftColumns(), placeholders(28)));
         if (!del || !ins)
             return false;
         for (int i = 0; i < userIds.size(); ++i) {
@@ -557,9 +548,10 @@ bool SchedulePersistence::MatrixToTable(TemplateEditor& editor)
         if (editor.mode == TemplateMode::Creating) {
             binds << editor.name;
             appendRecord(binds, record);
-            QSqlQuery* q = prepare(QStringLiteral("INSERT INTO ScheduleTemplate (TempName, %1) "
-                                                  "VALUES (?, %2) RETURNING SchedTempId")
-                                       .arg(shiftColumns(), placeholders(28)));
+            Database::Statement* q =
+                prepare(QStringLiteral("INSERT INTO ScheduleTemplate (TempName, %1) "
+                                       "VALUES (?, %2) RETURNING SchedTempId")
+                            .arg(shiftColumns(), placeholders(28)));
             if (!q || !run(*q, binds) || !q->next())
                 return false;
             newId = q->value(0).toInt();
@@ -577,7 +569,7 @@ bool SchedulePersistence::MatrixToTable(TemplateEditor& editor)
             sets << c + QStringLiteral(" = ?");
         appendRecord(binds, record);
         binds << editor.id;
-        QSqlQuery* q =
+        Database::Statement* q =
             prepare(QStringLiteral("UPDATE ScheduleTemplate SET %1 WHERE SchedTempId = ?")
                         .arg(sets.join(QStringLiteral(", "))));
         if (!q || !run(*q, binds))
@@ -610,7 +602,7 @@ bool SchedulePersistence::renameTemplate(TemplateEditor& editor, const QString& 
         return false;
     int affected = 0;
     const bool ok = guardedWrite([&] {
-        QSqlQuery* q = prepare(
+        Database::Statement* q = prepare(
             QStringLiteral("UPDATE ScheduleTemplate SET TempName = ? WHERE SchedTempId = ?"));
         if (!q || !run(*q, {newName, editor.id}))
             return false;
@@ -685,7 +677,7 @@ bool SchedulePersistence::deleteTemplate(TemplateEditor& editor)
         // audit row for each employee and for the defaults, with the weeks that change. The
         // week 1 column is at `first`; a row with a key has it in column 0.
         QVector<audit::Change> cleared;
-        const auto readCleared = [&](QSqlQuery* q, const QString& table, int first,
+        const auto readCleared = [&](Database::Statement* q, const QString& table, int first,
                                      const QString& columnFormat) {
             if (!q || !run(*q, {id, id}))
                 return false;
@@ -718,7 +710,7 @@ bool SchedulePersistence::deleteTemplate(TemplateEditor& editor)
             return false;
         int removed = 0;
         for (const QString& sql : statements) {
-            QSqlQuery* q = prepare(sql);
+            Database::Statement* q = prepare(sql);
             if (!q || !run(*q, {id}))
                 return false;
             removed = q->numRowsAffected();
@@ -750,16 +742,16 @@ bool SchedulePersistence::assignTemplate(const QStringList& userIds, int week, i
     return guardedWrite([&] {
         int id = 0;
         if (templateId != 0) {
-            QSqlQuery* q = prepare(
+            Database::Statement* q = prepare(
                 QStringLiteral("SELECT COUNT(*) FROM ScheduleTemplate WHERE SchedTempId = ?"));
             if (!q || !run(*q, {templateId}) || !q->next())
                 return false;
             id = q->value(0).toInt() > 0 ? templateId : 0;
             q->finish();
         }
-        QSqlQuery* old =
+        Database::Statement* old =
             prepare(QStringLiteral("SELECT %1 FROM UserInfo WHERE UserId = ?").arg(column));
-        QSqlQuery* upd =
+        Database::Statement* upd =
             prepare(QStringLiteral("UPDATE UserInfo SET %1 = ? WHERE UserId = ?").arg(column));
         if (!old || !upd)
             return false;

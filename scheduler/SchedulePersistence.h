@@ -87,8 +87,8 @@ public:
 private:
     bool guardedWrite(const std::function<bool()>& work);
     bool fail(Conflict c, const QString& text);
-    bool run(QSqlQuery& q, const QVariantList& binds);
-    QSqlQuery* prepare(const QString& sql);
+    bool run(Database::Statement& q, const QVariantList& binds);
+    Database::Statement* prepare(const QString& sql);
     // The audit row of a change made inside guardedWrite; a failure fails the write.
     bool audited(const QString& table, const QString& key, const QString& action,
                  const QVariantMap& before, const QVariantMap& after);
@@ -97,14 +97,14 @@ private:
     bool storeRows(const DateTime& sunday, const QStringList& userIds,
                    const std::function<void(int, ShiftRecord&)>& apply);
     // Writes or removes one employee's override so that the week reads as result.
-    bool storeWeek(QSqlQuery& del, QSqlQuery& ins, const Loaded& row, const DateTime& sunday,
-                   const WeekParity& parity, const ShiftRecord& result,
+    bool storeWeek(Database::Statement& del, Database::Statement& ins, const Loaded& row,
+                   const DateTime& sunday, const WeekParity& parity, const ShiftRecord& result,
                    const QHash<int, ShiftRecord>& templates);
     bool refuseExtraShifts(const QVector<int>& counts);
 
     Database& m_db;
     QObject* m_owner;
-    std::deque<QSqlQuery> m_statements;
+    std::deque<Database::Statement> m_statements;
     Conflict m_failure = Conflict::None;
     QString m_failureText;
 };

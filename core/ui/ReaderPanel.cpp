@@ -142,7 +142,7 @@ void ReaderPanel::reload()
     const QString previous = cboEmployee->currentData().toString();
     cboEmployee->clear();
     if (g_database) {
-        QSqlQuery q(g_database->sql());
+        Database::Rows q;
         if (g_database->query(
                 q, QStringLiteral(
                        "SELECT UserId, Name, UseFingerprint FROM UserInfo ORDER BY Name"))) {
@@ -176,7 +176,7 @@ void ReaderPanel::fillFingers()
     // Enrolled fingers are marked, so the tester sees which finger the station will ask for.
     QHash<int, qint64> enrolled;
     qint64 primary = 0;
-    QSqlQuery q(g_database->sql());
+    Database::Rows q;
     if (g_database->query(
             q, QStringLiteral("SELECT FingerId, TemplateId FROM Template WHERE UserId = ?"),
             {user}))

@@ -285,7 +285,7 @@ void frmEnrollUser::cboFinger_Click()
     const int fingerId = fingerIdOf(cboFinger->currentText());
     if (fingerId < 0)
         return;
-    QSqlQuery q(MainDatabase->sql());
+    Database::Rows q;
     if (!MainDatabase->query(
             q,
             QStringLiteral("SELECT BitmapPicture FROM Template WHERE UserId = ? AND FingerId = ?"),

@@ -544,6 +544,92 @@ private slots:
         QCOMPARE(count(*db, held), 1);
     }
 
+    // A statement the caller holds is prepared once and run with new values again and again.
+    // A run that fails is classified as execute() classifies it, and a statement that failed,
+    // or went, inside a transaction is freed after it; on a server a lost connection is
+    // reported as for execute(), and the next run prepares the statement on the new one.
+    void heldStatements_data() { addEngineRows(); }
+    void heldStatements()
+    {
+        ZEL_SCRATCH(scratch);
+        auto db = scratch.open(300);
+        auto other = scratch.open(300);
+        QVERIFY(db && other);
+        const bool pg = scratch.isPostgres();
+        const QString insert = QStringLiteral("INSERT INTO UserInfo (UserId, Name) VALUES (?, ?) "
+                                              "RETURNING Name");
+        Database::Statement ins(*db, insert);
+        {
+            WriteTransaction tx(*db);
+            for (int i = 1; i <= 3; ++i) {
+                int affected = 0;
+                QVERIFY2(db->execute(ins, {QString::number(i), QStringLiteral("Name %1").arg(i)},
+                                     &affected),
+                         qPrintable(db->lastErrorText()));
+                QVERIFY(ins.next());
+                QCOMPARE(ins.value(0).toString(), QStringLiteral("Name %1").arg(i));
+                ins.finish();
+            }
+            QVERIFY(tx.commit());
+        }
+        QCOMPARE(count(*other, QStringLiteral("SELECT COUNT(*) FROM UserInfo")), 3);
+        const QString heldOnServer =
+            QStringLiteral("SELECT COUNT(*) FROM pg_prepared_statements WHERE statement LIKE ?");
+        if (pg)
+            QCOMPARE(count(*db, heldOnServer, {QStringLiteral("INSERT INTO UserInfo%")}), 1);
+
+        // A key used twice fails inside the transaction; a statement that ran before it and
+        // goes before the rollback is freed after it.
+        {
+            WriteTransaction tx(*db);
+            Database::Statement read(*db,
+                                     QStringLiteral("SELECT Name FROM UserInfo WHERE UserId = ?"));
+            QVERIFY(db->execute(read, {QStringLiteral("1")}));
+            QVERIFY(read.next());
+            read.finish();
+            QVERIFY(!db->execute(ins, {QStringLiteral("2"), QStringLiteral("Twice")}));
+            QCOMPARE(db->lastConflict(), Conflict::Other);
+            QVERIFY(!db->lastErrorText().isEmpty());
+        }
+        if (pg)
+            QCOMPARE(count(*db, heldOnServer, {QStringLiteral("SELECT Name FROM UserInfo%")}), 0);
+        QVERIFY2(db->execute(ins, {QStringLiteral("4"), QStringLiteral("Name 4")}),
+                 qPrintable(db->lastErrorText()));
+        ins.finish();
+
+        // Another user's lock: the same conflict as execute() reports for the same write.
+        QVERIFY(other->beginWrite());
+        if (pg)
+            QVERIFY(other->execute(QStringLiteral("LOCK TABLE UserInfo IN EXCLUSIVE MODE")));
+        const QVariantList five{QStringLiteral("5"), QStringLiteral("Name 5")};
+        QVERIFY(!db->execute(ins, five));
+        const Conflict held = db->lastConflict();
+        QVERIFY(!db->execute(insert, five));
+        QCOMPARE(held, db->lastConflict());
+        QCOMPARE(held, Conflict::LockedOnUpdate);
+        other->rollback();
+        QVERIFY2(db->execute(ins, five), qPrintable(db->lastErrorText()));
+        ins.finish();
+        if (!pg)
+            return;
+
+        // The server ends the connection: reported lost, then made again for the next run.
+        const quint64 losses = db->connectionLosses();
+        const QVariant pid = db->scalar(QStringLiteral("SELECT pg_backend_pid()"));
+        QVERIFY(other->scalar(QStringLiteral("SELECT pg_terminate_backend(?)"), {pid.toInt()})
+                    .toBool());
+        const QVariantList six{QStringLiteral("6"), QStringLiteral("Name 6")};
+        QVERIFY(!db->execute(ins, six));
+        QCOMPARE(db->lastConflict(), Conflict::ConnectionLost);
+        QVERIFY(db->connectionLosses() > losses);
+        QVERIFY2(db->execute(ins, six), qPrintable(db->lastErrorText()));
+        QVERIFY(ins.next());
+        QCOMPARE(ins.value(0).toString(), QStringLiteral("Name 6"));
+        ins.finish();
+        QCOMPARE(count(*db, heldOnServer, {QStringLiteral("INSERT INTO UserInfo%")}), 1);
+        QCOMPARE(count(*other, QStringLiteral("SELECT COUNT(*) FROM UserInfo")), 6);
+    }
+
     void newerServerDatabaseRefused()
     {
         if (!ScratchDatabase::postgresConfigured())
@@ -600,7 +686,7 @@ private slots:
         auto db = scratch.open();
         QVERIFY(db);
         QCOMPARE(count(*db, QStringLiteral("SELECT Version FROM SchemaInfo")), kSchemaVersion);
-        QSqlQuery q(db->sql());
+        QSqlQuery q;
         QVERIFY(db->query(q, QStringLiteral("SELECT UserId, FingerId, Template, BitmapPicture, "
                                             "ReaderType, ReaderPrint FROM Template ORDER BY "
                                             "UserId, FingerId")));
@@ -647,7 +733,7 @@ private slots:
         auto db = scratch.open();
         QVERIFY(db);
         QCOMPARE(count(*db, QStringLiteral("SELECT Version FROM SchemaInfo")), kSchemaVersion);
-        QSqlQuery q(db->sql());
+        QSqlQuery q;
         QVERIFY(db->query(q, QStringLiteral("SELECT h.UserId, h.TotalTime, h.LunchMinutes, "
                                             "p.PaidMinutes FROM HoursWorked h JOIN PayHours p "
                                             "ON p.HoursWorkedId = h.HoursWorkedId ORDER BY "
@@ -697,7 +783,7 @@ private slots:
                                 QStringLiteral("CREATE TABLE Nope (;"),
                                 {}};
         // Before the step the database is older than a program that knows it, and still ours.
-        SchemaCheck c = inspectSchema(db->sql(), db->engine(), {addExtra}, kSchemaVersion + 1);
+        SchemaCheck c = inspectSchema(*db, {addExtra}, kSchemaVersion + 1);
         QCOMPARE(int(c.verdict), int(SchemaCheck::Verdict::Older));
         QCOMPARE(c.version, kSchemaVersion);
 
@@ -711,7 +797,7 @@ private slots:
         QCOMPARE(count(*db, QStringLiteral("SELECT Version FROM SchemaInfo")), kSchemaVersion + 1);
         QCOMPARE(db->fieldNames(QStringLiteral("Extra")).join(QLatin1Char(',')).toLower(),
                  QStringLiteral("x"));
-        c = inspectSchema(db->sql(), db->engine(), {addExtra}, kSchemaVersion + 1);
+        c = inspectSchema(*db, {addExtra}, kSchemaVersion + 1);
         QCOMPARE(int(c.verdict), int(SchemaCheck::Verdict::Current));
     }
 

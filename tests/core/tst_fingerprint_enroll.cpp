@@ -496,7 +496,7 @@ private slots:
         QCOMPARE(script.texts(), QStringList{"Enrollment successful!"});
         QCOMPARE(reader.pendingPlacements(), 0);
 
-        QSqlQuery q(db->sql());
+        Database::Rows q;
         QVERIFY(db->query(q,
                           QStringLiteral("SELECT TemplateId, Template, BitmapPicture FROM Template "
                                          "WHERE UserId = ? AND FingerId = 2"),
@@ -541,7 +541,7 @@ private slots:
         const QStringList ids = demoFingerprintEmployees();
         QVERIFY(ids.size() >= 3);
         for (const QString& id : ids) {
-            QSqlQuery q(db->sql());
+            Database::Rows q;
             QVERIFY(db->query(
                 q,
                 QStringLiteral(

@@ -109,19 +109,18 @@ InstallSettings portsTo(const QString& device)
 
 bool addFailingTrigger(Database& db, int afterRows)
 {
-    QSqlQuery q(db.sql());
     if (db.engine() == Engine::SQLite)
-        return q.exec(QStringLiteral("CREATE TRIGGER refuse_late BEFORE INSERT ON HoursWorked "
-                                     "WHEN (SELECT COUNT(*) FROM HoursWorked) >= %1 BEGIN "
-                                     "SELECT RAISE(ABORT, 'disk full'); END")
-                          .arg(afterRows));
-    return q.exec(QStringLiteral("CREATE FUNCTION refuse_late() RETURNS trigger AS $$ BEGIN "
-                                 "IF (SELECT COUNT(*) FROM HoursWorked) >= %1 THEN "
-                                 "RAISE EXCEPTION 'disk full'; END IF; RETURN NEW; END $$ "
-                                 "LANGUAGE plpgsql")
-                      .arg(afterRows)) &&
-           q.exec(QStringLiteral("CREATE TRIGGER refuse_late BEFORE INSERT ON HoursWorked "
-                                 "FOR EACH ROW EXECUTE FUNCTION refuse_late()"));
+        return db.execute(QStringLiteral("CREATE TRIGGER refuse_late BEFORE INSERT ON HoursWorked "
+                                         "WHEN (SELECT COUNT(*) FROM HoursWorked) >= %1 BEGIN "
+                                         "SELECT RAISE(ABORT, 'disk full'); END")
+                              .arg(afterRows));
+    return db.execute(QStringLiteral("CREATE FUNCTION refuse_late() RETURNS trigger AS $$ BEGIN "
+                                     "IF (SELECT COUNT(*) FROM HoursWorked) >= %1 THEN "
+                                     "RAISE EXCEPTION 'disk full'; END IF; RETURN NEW; END $$ "
+                                     "LANGUAGE plpgsql")
+                          .arg(afterRows)) &&
+           db.execute(QStringLiteral("CREATE TRIGGER refuse_late BEFORE INSERT ON HoursWorked "
+                                     "FOR EACH ROW EXECUTE FUNCTION refuse_late()"));
 }
 
 } // namespace

@@ -344,8 +344,7 @@ private:
         QCOMPARE(sBuildSelectionFormula(db, id, v, &p),
                  QStringLiteral("{HoursWorked.TimeIn} >= Date(1996, 1, 2) "));
         // The statement shown is the one the engine runs.
-        QSqlQuery q(db.sql());
-        QVERIFY2(q.exec(sql), qPrintable(q.lastError().text()));
+        QVERIFY2(db.execute(sql), qPrintable(db.lastErrorText()));
     }
 };
 

@@ -505,7 +505,7 @@ private slots:
         QString why;
         const QString sql = sBuildReportSQL(*db, id, vars, nullptr, &why);
         QVERIFY2(why.isEmpty(), qPrintable(why));
-        QSqlQuery q(db->sql());
+        Database::Rows q;
         QVERIFY2(db->query(q, sql), qPrintable(sql + QLatin1Char(' ') + db->lastErrorText()));
         QString selected;
         while (q.next())

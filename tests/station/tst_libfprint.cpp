@@ -230,7 +230,7 @@ private slots:
         QVERIFY2(shown == QStringList{"Enrollment successful!"}, qPrintable(shown.join('/')));
         QCOMPARE(m_finger->pending(), 0);
 
-        QSqlQuery q(db->sql());
+        Database::Rows q;
         QVERIFY(db->query(q,
                           QStringLiteral("SELECT TemplateId, ReaderType, ReaderPrint, "
                                          "BitmapPicture FROM Template WHERE UserId = ?"),

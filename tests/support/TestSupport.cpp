@@ -206,6 +206,47 @@ std::unique_ptr<Database> ScratchDatabase::open(int lockWaitMs) const
     return db;
 }
 
+BareConnection::BareConnection(const ScratchDatabase& scratch)
+{
+    static QAtomicInt counter;
+    m_name = QStringLiteral("zelmora-test-bare-%1").arg(counter.fetchAndAddRelaxed(1));
+    QStringList settings;
+    if (scratch.isPostgres()) {
+        const QUrl url(scratch.location());
+        m_db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_name);
+        m_db.setHostName(url.host());
+        m_db.setPort(url.port(5432));
+        m_db.setDatabaseName(url.path().mid(1));
+        m_db.setUserName(url.userName());
+        m_db.setPassword(ScratchDatabase::serverPassword());
+        settings << QStringLiteral("SET lock_timeout = 3000");
+    } else {
+        m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+        m_db.setDatabaseName(scratch.location());
+        settings << QStringLiteral("PRAGMA busy_timeout=3000")
+                 << QStringLiteral("PRAGMA synchronous=FULL")
+                 << QStringLiteral("PRAGMA cache_size=-65536");
+    }
+    if (!m_db.open()) {
+        m_error = m_db.lastError().text();
+        return;
+    }
+    QSqlQuery q(m_db);
+    for (const QString& sql : std::as_const(settings))
+        if (!q.exec(sql)) {
+            m_error = q.lastError().text();
+            return;
+        }
+    m_ok = true;
+}
+
+BareConnection::~BareConnection()
+{
+    m_db.close();
+    m_db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(m_name);
+}
+
 bool ScratchDatabase::runAsServerAdmin(const QString& script, QString* error) const
 {
     QString why = QStringLiteral("not a server database");

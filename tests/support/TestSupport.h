@@ -43,6 +43,27 @@ private:
     QTemporaryDir m_dir;
 };
 
+// A plain Qt connection to a scratch database, with the engine settings the programs use, for
+// the benchmarks' bare baseline beside the Database layer. Closed and removed when it goes; its
+// queries must go first.
+class BareConnection
+{
+public:
+    explicit BareConnection(const ScratchDatabase& scratch);
+    ~BareConnection();
+    BareConnection(const BareConnection&) = delete;
+    BareConnection& operator=(const BareConnection&) = delete;
+    bool ok() const { return m_ok; }
+    QString error() const { return m_error; }
+    QSqlDatabase& db() { return m_db; }
+
+private:
+    QString m_name;
+    QSqlDatabase m_db;
+    bool m_ok = false;
+    QString m_error;
+};
+
 // Adds one data row per configured engine to a data-driven test ("engine" column).
 void addEngineRows();
 

@@ -25,21 +25,14 @@ bool fill(Database& db, int records)
 {
     if (!db.beginWrite())
         return false;
-    QSqlQuery q(db.sql());
-    q.prepare(
-        QStringLiteral("INSERT INTO HoursWorked (UserId, Type, TimeIn, TimeOut, Completed, "
-                       "Tardy, Paid, TotalTime, Lunch) VALUES (?, 0, ?, ?, ?, ?, ?, 480, ?)"));
+    Database::Statement q(
+        db, QStringLiteral("INSERT INTO HoursWorked (UserId, Type, TimeIn, TimeOut, Completed, "
+                           "Tardy, Paid, TotalTime, Lunch) VALUES (?, 0, ?, ?, ?, ?, ?, 480, ?)"));
     const DateTime start = DateTime::fromDate(2016, 1, 1, 8, 0);
     for (int i = 0; i < records; ++i) {
         const DateTime in = start.addSecs(qint64(i / kEmployees) * 86400);
-        q.addBindValue(id(i % kEmployees));
-        q.addBindValue(in.toDbString());
-        q.addBindValue(in.addSecs(8 * 3600).toDbString());
-        q.addBindValue(true);
-        q.addBindValue(false);
-        q.addBindValue(true);
-        q.addBindValue(true);
-        if (!q.exec())
+        if (!db.execute(q, {id(i % kEmployees), in.toDbString(), in.addSecs(8 * 3600).toDbString(),
+                            true, false, true, true}))
             return false;
     }
     q.finish();

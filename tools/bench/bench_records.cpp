@@ -82,24 +82,13 @@ bool bareInsert(Database& db, const QVector<CardRecord>& recs, const QVector<dou
                 const QVector<bool>& lunch)
 {
     WriteTransaction tx(db);
-    QSqlQuery q(db.sql());
-    if (!q.prepare(QStringLiteral("INSERT INTO HoursWorked (UserId, Type, TimeIn, TimeOut, "
-                                  "Completed, TotalTime, Lunch, Tardy, Paid) VALUES "
-                                  "(?, ?, ?, ?, ?, ?, ?, ?, ?)")))
-        return false;
-    for (int i = 0; i < recs.size(); ++i) {
-        q.bindValue(0, recs[i].idText);
-        q.bindValue(1, 0);
-        q.bindValue(2, recs[i].timeIn.toDbString());
-        q.bindValue(3, recs[i].timeOut.toDbString());
-        q.bindValue(4, true);
-        q.bindValue(5, minutes[i]);
-        q.bindValue(6, lunch[i]);
-        q.bindValue(7, false);
-        q.bindValue(8, true);
-        if (!q.exec())
+    Database::Statement q(db, QStringLiteral("INSERT INTO HoursWorked (UserId, Type, TimeIn, "
+                                             "TimeOut, Completed, TotalTime, Lunch, Tardy, "
+                                             "Paid) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    for (int i = 0; i < recs.size(); ++i)
+        if (!db.execute(q, {recs[i].idText, 0, recs[i].timeIn.toDbString(),
+                            recs[i].timeOut.toDbString(), true, minutes[i], lunch[i], false, true}))
             return false;
-    }
     q.finish();
     return tx.commit();
 }
@@ -181,18 +170,16 @@ bool fillHistory(Database& db, int n, DateTime* lastDay)
                              "% 100) * interval '1 minute', "
                              "TRUE, 510, TRUE FROM generate_series(0, %1) AS i")
                   .arg(n - 1);
-    QSqlQuery q(db.sql());
-    if (!q.exec(sql)) {
-        out << "  fill failed: " << q.lastError().text() << '\n';
+    if (!db.execute(sql)) {
+        out << "  fill failed: " << db.lastErrorText() << '\n';
         return false;
     }
     if (!tx.commit())
         return false;
-    QSqlQuery a(db.sql());
     if (db.engine() == Engine::SQLite)
-        return a.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")) &&
-               a.exec(QStringLiteral("ANALYZE"));
-    return a.exec(QStringLiteral("ANALYZE HoursWorked"));
+        return db.execute(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")) &&
+               db.execute(QStringLiteral("ANALYZE"));
+    return db.execute(QStringLiteral("ANALYZE HoursWorked"));
 }
 
 double editorLoadMs(Database& db, const DateTime& lastDay, int* rows)

@@ -55,26 +55,20 @@ int main(int argc, char** argv)
     const int perEmployee = kRecords / kEmployees;
     db->beginWrite();
     {
-        QSqlQuery emp(db->sql());
-        emp.prepare(QStringLiteral("INSERT INTO UserInfo (UserId, Name) VALUES (?, ?)"));
-        QSqlQuery rec(db->sql());
-        rec.prepare(QStringLiteral("INSERT INTO HoursWorked (UserId, Type, TimeIn, TimeOut, "
-                                   "Completed, Tardy, Paid, TotalTime, Lunch) VALUES (?, 0, ?, ?, "
-                                   "1, 0, 1, ?, ?)"));
+        Database::Statement emp(
+            *db, QStringLiteral("INSERT INTO UserInfo (UserId, Name) VALUES (?, ?)"));
+        Database::Statement rec(
+            *db, QStringLiteral("INSERT INTO HoursWorked (UserId, Type, TimeIn, TimeOut, "
+                                "Completed, Tardy, Paid, TotalTime, Lunch) VALUES (?, 0, ?, ?, "
+                                "1, 0, 1, ?, ?)"));
         for (int e = 0; e < kEmployees; ++e) {
             const QString id = QStringLiteral("%1").arg(e, 3, 10, QLatin1Char('0'));
-            emp.addBindValue(id);
-            emp.addBindValue(QStringLiteral("Employee %1").arg(e, 3, 10, QLatin1Char('0')));
-            emp.exec();
+            db->execute(emp, {id, QStringLiteral("Employee %1").arg(e, 3, 10, QLatin1Char('0'))});
             for (int d = 0; d < perEmployee; ++d) {
                 const DateTime in = last.addDays(-d).addSecs(8 * 3600 + (e * 37 + d) % 900);
                 const DateTime outAt = in.addSecs(8 * 3600 + (d % 7) * 300);
-                rec.addBindValue(id);
-                rec.addBindValue(in.toDbString());
-                rec.addBindValue(outAt.toDbString());
-                rec.addBindValue(480 + (d % 7) * 5);
-                rec.addBindValue(d % 3 != 0);
-                if (!rec.exec()) {
+                if (!db->execute(rec, {id, in.toDbString(), outAt.toDbString(), 480 + (d % 7) * 5,
+                                       d % 3 != 0})) {
                     out << "insert failed\n";
                     return 1;
                 }

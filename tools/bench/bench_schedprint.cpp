@@ -39,25 +39,19 @@ bool fill(Database& db, const DateTime& sunday)
                     {t(6),  t(14), t(6),  t(14), t(6),  t(14), t(6),  t(14), t(6),  t(14),
                      t(16), t(0),  t(16), t(0),  t(16), t(0),  t(16), t(0),  t(16), t(0)}))
         return false;
-    QSqlQuery user(db.sql());
-    user.prepare(QStringLiteral("INSERT INTO UserInfo (UserId, Name, SchTempIdWeek1, "
-                                "SchTempIdWeek2) VALUES (?, ?, ?, ?)"));
-    QSqlQuery week(db.sql());
-    week.prepare(QStringLiteral("INSERT INTO UserSchedule (UserId, StartDate, SunIn1, SunOut1, "
-                                "SatIn1, SatOut1) VALUES (?, ?, ?, ?, ?, ?)"));
+    Database::Statement user(db, QStringLiteral("INSERT INTO UserInfo (UserId, Name, "
+                                                "SchTempIdWeek1, SchTempIdWeek2) VALUES (?, ?, "
+                                                "?, ?)"));
+    Database::Statement week(db, QStringLiteral("INSERT INTO UserSchedule (UserId, StartDate, "
+                                                "SunIn1, SunOut1, SatIn1, SatOut1) VALUES (?, ?, "
+                                                "?, ?, ?, ?)"));
     for (int i = 1; i <= frmSchedule::kMaxEmployees; ++i) {
         const QString id = QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0'));
-        for (const QVariant& v : {QVariant(id), QVariant(QStringLiteral("Worker %1").arg(i)),
-                                  QVariant(1 + i % 2), QVariant(2 - i % 2)})
-            user.addBindValue(v);
-        if (!user.exec())
+        if (!db.execute(user, {id, QStringLiteral("Worker %1").arg(i), 1 + i % 2, 2 - i % 2}))
             return false;
         if (i % 5 != 0)
             continue;
-        for (const QVariant& v : {QVariant(id), QVariant(sunday.toDbString()), QVariant(t(9)),
-                                  QVariant(t(13)), QVariant(t(10)), QVariant(t(18))})
-            week.addBindValue(v);
-        if (!week.exec())
+        if (!db.execute(week, {id, sunday.toDbString(), t(9), t(13), t(10), t(18)}))
             return false;
     }
     user.finish();

@@ -56,16 +56,13 @@ bool fill(Database& db)
                                    "MonOut1) VALUES (2, 'Night', ?, ?)"),
                     {t(22, 0), t(0, 0)}))
         return false;
-    QSqlQuery q(db.sql());
-    q.prepare(QStringLiteral("INSERT INTO UserInfo (UserId, Name, SchTempIdWeek1, "
-                             "SchTempIdWeek2) VALUES (?, ?, 1, 2)"));
-    for (int i = 1; i <= kEmployees; ++i) {
-        q.bindValue(0, QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0')));
-        q.bindValue(1,
-                    QStringLiteral("Employee %1").arg((i * 7919) % 1000, 3, 10, QLatin1Char('0')));
-        if (!q.exec())
+    Database::Statement q(db, QStringLiteral("INSERT INTO UserInfo (UserId, Name, SchTempIdWeek1, "
+                                             "SchTempIdWeek2) VALUES (?, ?, 1, 2)"));
+    for (int i = 1; i <= kEmployees; ++i)
+        if (!db.execute(
+                q, {QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0')),
+                    QStringLiteral("Employee %1").arg((i * 7919) % 1000, 3, 10, QLatin1Char('0'))}))
             return false;
-    }
     q.finish();
     // Every employee has a week of their own in each of the ten years' weeks.
     QString sql;
@@ -125,28 +122,23 @@ bool bareSave(Database& db, const DateTime& sunday, const QStringList& ids, int 
     WriteTransaction tx(db);
     if (!tx.ok() || !bareLoad(db, sunday, sink))
         return false;
-    QSqlQuery del(db.sql());
-    QSqlQuery ins(db.sql());
-    if (!del.prepare(
-            QStringLiteral("DELETE FROM UserSchedule WHERE UserId = ? AND StartDate = ?")) ||
-        !ins.prepare(QStringLiteral("INSERT INTO UserSchedule (UserId, StartDate, %1) VALUES (?, "
-                                    "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-                                    "?, ?, ?, ?, ?, ?, ?, ?, ?)")
-                         .arg(shiftColumns())))
-        return false;
+    Database::Statement del(
+        db, QStringLiteral("DELETE FROM UserSchedule WHERE UserId = ? AND StartDate = ?"));
+    Database::Statement ins(
+        db, QStringLiteral("INSERT INTO UserSchedule (UserId, StartDate, %1) VALUES (?, ?, ?, ?, "
+                           "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                           "?, ?, ?)")
+                .arg(shiftColumns()));
     const QVariant none(QMetaType(QMetaType::QString));
     for (const QString& id : ids) {
-        del.bindValue(0, id);
-        del.bindValue(1, sunday.toDbString());
-        if (!del.exec())
+        if (!db.execute(del, {id, sunday.toDbString()}))
             return false;
-        ins.bindValue(0, id);
-        ins.bindValue(1, sunday.toDbString());
+        QVariantList values{id, sunday.toDbString()};
         for (int c = 0; c < 28; ++c)
-            ins.bindValue(2 + c, none);
-        ins.bindValue(2 + 4 * 3, t(9 + variant, 0));
-        ins.bindValue(3 + 4 * 3, t(17, 0));
-        if (!ins.exec())
+            values << none;
+        values[2 + 4 * 3] = t(9 + variant, 0);
+        values[3 + 4 * 3] = t(17, 0);
+        if (!db.execute(ins, values))
             return false;
     }
     del.finish();

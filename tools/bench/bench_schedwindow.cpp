@@ -54,15 +54,12 @@ bool fill(Database& db)
             QStringLiteral("INSERT INTO ScheduleTemplate (%1) VALUES (%2)").arg(cols, marks),
             values))
         return false;
-    QSqlQuery q(db.sql());
-    q.prepare(QStringLiteral("INSERT INTO UserInfo (UserId, Name, SchTempIdWeek1, "
-                             "SchTempIdWeek2) VALUES (?, ?, 1, 1)"));
-    for (int i = 1; i <= frmSchedule::kMaxEmployees; ++i) {
-        q.bindValue(0, QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0')));
-        q.bindValue(1, QStringLiteral("Employee %1").arg(i, 3, 10, QLatin1Char('0')));
-        if (!q.exec())
+    Database::Statement q(db, QStringLiteral("INSERT INTO UserInfo (UserId, Name, SchTempIdWeek1, "
+                                             "SchTempIdWeek2) VALUES (?, ?, 1, 1)"));
+    for (int i = 1; i <= frmSchedule::kMaxEmployees; ++i)
+        if (!db.execute(q, {QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0')),
+                            QStringLiteral("Employee %1").arg(i, 3, 10, QLatin1Char('0'))}))
             return false;
-    }
     q.finish();
     return tx.commit();
 }

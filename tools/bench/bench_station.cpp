@@ -204,7 +204,7 @@ Sequence clockOutSequence(Engine engine, const QString& id, const DateTime& t)
 class QtRunner
 {
 public:
-    explicit QtRunner(Database& db) : m_db(db.sql()), m_engine(db.engine()) {}
+    QtRunner(QSqlDatabase db, Engine engine) : m_db(std::move(db)), m_engine(engine) {}
     bool run(const Sequence& s)
     {
         QVariant key;
@@ -466,8 +466,8 @@ bool measure(const QString& engine, int records, Figures& f, QTextStream& out)
         return false;
     }
     auto db = scratch.open();
-    auto bare = scratch.open();
-    if (!db || !bare)
+    BareConnection bare(scratch);
+    if (!db || !bare.ok())
         return false;
     QString error;
     QElapsedTimer fillTime;
@@ -480,7 +480,7 @@ bool measure(const QString& engine, int records, Figures& f, QTextStream& out)
         << fillTime.elapsed() / 1000.0 << " s" << Qt::endl;
 
     const bool sqlite = db->engine() == Engine::SQLite;
-    QtRunner qt(*bare);
+    QtRunner qt(bare.db(), db->engine());
     std::unique_ptr<CRunner> c;
     if (sqlite)
         c = std::make_unique<CRunner>(scratch.location());
@@ -533,7 +533,7 @@ bool measure(const QString& engine, int records, Figures& f, QTextStream& out)
     // The refresh: the station's name list against the bare read of the same two columns.
     EmployeeNameModel model;
     std::vector<EmployeeName> names;
-    QSqlQuery bareNames(bare->sql());
+    QSqlQuery bareNames(bare.db());
     bareNames.setForwardOnly(true);
     bareNames.prepare(StationSql::employeeNames());
     for (int r = 0; r < kRefreshes; ++r) {

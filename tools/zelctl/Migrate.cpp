@@ -205,11 +205,11 @@ bool moveSequence(QSqlDatabase& db, const Table& t, QString* error)
     return true;
 }
 
-int migrate(Database& source, ServerLink& target)
+// The file is read through its own connection: every table, as the engine stores it.
+int migrate(QSqlDatabase& from, ServerLink& target)
 {
     QString why;
     QSqlDatabase& to = target.db();
-    QSqlDatabase& from = source.sql();
     QSqlQuery tq(to);
     if (!tq.exec(QStringLiteral("BEGIN")) || !target.createSchema(&why)) {
         complain(why.isEmpty() ? tq.lastError().text() : why);
@@ -304,5 +304,5 @@ int runMigrate(const QString& file, const QString& url)
         return kExitFailed;
     }
     // Any failure leaves the open transaction to the connection's end, which rolls it back.
-    return migrate(*source, target);
+    return migrate(source->sql(), target);
 }
