@@ -1,6 +1,7 @@
 #include "AdminLogic.h"
 
 #include "Audit.h"
+#include "ConfigRow.h"
 #include "DateTime.h"
 #include "TimeCalc.h"
 
@@ -33,14 +34,14 @@ WriteResult writeOutcome(Database& db, bool ok)
 
 bool bEnsureConfigRow(Database& db, QString* error)
 {
-    const QVariant rows = db.scalar(QStringLiteral("SELECT COUNT(*) FROM Config"));
-    if (!rows.isValid()) {
+    const std::optional<ConfigRow> config = readConfig(db);
+    if (!config) {
         if (error)
             *error = db.lastErrorText();
         return false;
     }
     bool ok = true;
-    if (rows.toInt() == 0) {
+    if (!config->present) {
         const ConfigValues v = ConfigValues::firstRun();
         ok = audit::writeSingleRow(
             db, QStringLiteral("Config"),
@@ -65,12 +66,10 @@ bool bEnsureConfigRow(Database& db, QString* error)
 
 int nConfigUserDigits(Database& db, int fallback)
 {
-    QSqlQuery q;
-    if (!db.query(q, QStringLiteral("SELECT UserDigits FROM Config")) || !q.next())
+    const std::optional<ConfigRow> config = readConfig(db);
+    if (!config || !config->present)
         return fallback;
-    const QVariant v = q.value(0);
-    q.finish();
-    return v.isNull() ? 0 : v.toInt();
+    return config->userDigits.value_or(0);
 }
 
 QString sDigitExample(int n)

@@ -1,35 +1,29 @@
 #include "ConfigStore.h"
 
 #include "Audit.h"
+#include "ConfigRow.h"
 #include "Database.h"
 #include "Passwords.h"
 
-#include <QSqlQuery>
 
 std::optional<ConfigValues> ConfigStore::load()
 {
-    QSqlQuery q;
-    if (!m_db.query(q, QStringLiteral("SELECT VerificationThreshold, FalseFingerThreshold, "
-                                      "HighSecurityThreshold, TimeoutInterval, ValidationAttempts, "
-                                      "EnrollmentScans, DisplayBitmap, UseAdminPassword, "
-                                      "UserDigits, RoundTimesTo, HoursForLunch, TardyMinutes "
-                                      "FROM Config")) ||
-        !q.next())
+    const std::optional<ConfigRow> c = readConfig(m_db);
+    if (!c || !c->present)
         return std::nullopt;
     ConfigValues v;
-    v.verificationThreshold = q.value(0).toInt();
-    v.falseFingerThreshold = q.value(1).toInt();
-    v.highSecurityThreshold = q.value(2).toInt();
-    v.timeoutInterval = q.value(3).toInt();
-    v.validationAttempts = q.value(4).toInt();
-    v.enrollmentScans = q.value(5).toInt();
-    v.displayBitmap = q.value(6).toBool();
-    v.useAdminPassword = q.value(7).toBool();
-    v.userDigits = q.value(8).toInt();
-    v.roundTimesTo = q.value(9).toInt();
-    v.hoursForLunch = q.value(10).toInt();
-    v.tardyMinutes = q.value(11).toInt();
-    q.finish();
+    v.verificationThreshold = c->verificationThreshold.value_or(0);
+    v.falseFingerThreshold = c->falseFingerThreshold.value_or(0);
+    v.highSecurityThreshold = c->highSecurityThreshold.value_or(0);
+    v.timeoutInterval = c->timeoutInterval.value_or(0);
+    v.validationAttempts = c->validationAttempts.value_or(0);
+    v.enrollmentScans = c->enrollmentScans.value_or(0);
+    v.displayBitmap = c->displayBitmap;
+    v.useAdminPassword = c->useAdminPassword;
+    v.userDigits = c->userDigits.value_or(0);
+    v.roundTimesTo = c->roundingGrid();
+    v.hoursForLunch = c->hoursForLunch.value_or(0);
+    v.tardyMinutes = c->tardyMinutes.value_or(0);
     return v;
 }
 

@@ -1,5 +1,6 @@
 #include "frmAddEditUser.h"
 
+#include "ConfigRow.h"
 #include "TabControls.h"
 
 #include "AdminLogic.h"
@@ -238,11 +239,8 @@ void frmAddEditUser::LoadForm()
         db.openSet(QStringLiteral("SELECT * FROM CustomPersonalFields ORDER BY Description ASC"));
     dsTemplates = db.openSet(QStringLiteral("SELECT SchedTempId, TempName FROM ScheduleTemplate"));
 
-    QSqlQuery q;
-    m_userDigits = 0;
-    if (db.query(q, QStringLiteral("SELECT UserDigits FROM Config")) && q.next())
-        m_userDigits = q.value(0).toInt();
-    q.finish();
+    const std::optional<ConfigRow> config = readConfig(db);
+    m_userDigits = config ? config->userDigits.value_or(0) : 0;
     if (m_userDigits != 0)
         txtUserId->setMaxLength(m_userDigits);
 

@@ -1,6 +1,7 @@
 #include "frmEmployeeDigits.h"
 
 #include "AdminLogic.h"
+#include "ConfigRow.h"
 #include "Database.h"
 #include "VMessage.h"
 
@@ -113,10 +114,10 @@ void frmEmployeeDigits::showEvent(QShowEvent* e)
 
 void frmEmployeeDigits::showExample(bool left)
 {
-    const QVariant stored = m_db.scalar(QStringLiteral("SELECT UserDigits FROM Config"));
-    if (!stored.isValid())
+    const std::optional<ConfigRow> config = readConfig(m_db);
+    if (!config || !config->present)
         return;
-    const int n = stored.toInt();
+    const int n = config->userDigits.value_or(0);
     const QString old = sDigitExample(n);
     lblEx1->setText(old);
     lblEx2->setText(sPadEmployeeId(old, m_newDigits - n, left));
@@ -134,8 +135,8 @@ void frmEmployeeDigits::RightSide()
 
 bool frmEmployeeDigits::ChangeUserID()
 {
-    const QVariant stored = m_db.scalar(QStringLiteral("SELECT UserDigits FROM Config"));
-    const int oldDigits = stored.toInt();
+    const std::optional<ConfigRow> config = readConfig(m_db);
+    const int oldDigits = config ? config->userDigits.value_or(0) : 0;
     const WriteResult r = changeUserIds(m_db, oldDigits, m_newDigits, optLeft->isChecked());
     if (!r.ok) {
         // Nothing was rewritten, so every employee still matches the records and schedules.

@@ -1,5 +1,6 @@
 #include "frmPassword.h"
 
+#include "ConfigRow.h"
 #include "Database.h"
 #include "ListHelpers.h"
 #include "Passwords.h"
@@ -84,8 +85,8 @@ void frmPassword::showEvent(QShowEvent* e)
 
 void frmPassword::cmdOK_Click()
 {
-    const QVariant stored = m_db.scalar(QStringLiteral("SELECT AdminPassword FROM Config"));
-    if (Passwords::verifyAdminExact(stored, txtPassword->text())) {
+    const std::optional<ConfigRow> config = readConfig(m_db);
+    if (config && Passwords::verifyAdminExact(config->adminPassword, txtPassword->text())) {
         bPasswordAccepted = true;
         accept();
         return;
@@ -98,17 +99,15 @@ void frmPassword::cmdOK_Click()
 
 bool bAdminPasswordAccepted(Database& db, QWidget* parent)
 {
-    QSqlQuery q;
-    if (!db.query(q, QStringLiteral("SELECT UseAdminPassword FROM Config"))) {
+    const std::optional<ConfigRow> config = readConfig(db);
+    if (!config) {
         // Without the configuration nobody can tell whether a password is needed: refuse.
         nShowMessage(QStringLiteral("The configuration of this database could not be read.\n\n") +
                          db.lastErrorText(),
                      QStringLiteral("Error"), kInform, parent);
         return false;
     }
-    const bool ask = q.next() && q.value(0).toBool();
-    q.finish();
-    if (!ask)
+    if (!config->useAdminPassword)
         return true;
     frmPassword dlg(db, parent);
     dlg.exec();

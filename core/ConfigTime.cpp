@@ -1,11 +1,11 @@
 #include "ConfigTime.h"
 
-#include "Database.h"
+#include "ConfigRow.h"
 
 int configRoundTimesTo(Database& db)
 {
-    const QVariant v = db.scalar(QStringLiteral("SELECT RoundTimesTo FROM Config"));
-    return v.isNull() ? 0 : v.toInt();
+    const std::optional<ConfigRow> c = readConfig(db);
+    return c ? c->roundingGrid() : 0;
 }
 
 qint32 nWorkedMinutes(Database& db, const DateTime& timeIn, const DateTime& timeOut)

@@ -1,6 +1,7 @@
 #include "MagswipeStore.h"
 
 #include "Audit.h"
+#include "ConfigRow.h"
 
 #include "Database.h"
 #include "TimeCalc.h"
@@ -76,19 +77,14 @@ Result store(Database& db, const QVector<CardRecord>& records, const QSet<int>& 
     };
 
     // The configuration and every employee's lunch rule, read once.
-    QVariant roundTo;
-    QVariant hoursForLunch;
+    const std::optional<ConfigRow> config = readConfig(db);
+    if (!config)
+        return failWith(Result::OpenFailed);
+    const QVariant hoursForLunch = config->hoursForLunchValue();
     QHash<QString, QVariant> lunchPunchOut;
     QHash<QString, QVariant> lunchDuration;
     {
         QSqlQuery q;
-        if (!db.query(q, QStringLiteral("SELECT RoundTimesTo, HoursForLunch FROM Config")))
-            return failWith(Result::OpenFailed);
-        if (q.next()) {
-            roundTo = q.value(0);
-            hoursForLunch = q.value(1);
-        }
-        q.finish();
         if (!db.query(q,
                       QStringLiteral("SELECT UserId, LunchPunchOut, LunchDuration FROM UserInfo")))
             return failWith(Result::OpenFailed);
@@ -98,7 +94,7 @@ Result store(Database& db, const QVector<CardRecord>& records, const QSet<int>& 
         }
         q.finish();
     }
-    const int grid = roundTo.isNull() ? 0 : roundTo.toInt();
+    const int grid = config->roundingGrid();
     if (const std::optional<QDate> through = periods::closedThrough(db)) {
         for (int i = 0; i < records.size(); ++i) {
             const CardRecord& r = records.at(i);

@@ -2,6 +2,7 @@
 
 #include "RecordsText.h"
 #include "TimeCalc.h"
+#include "TypedInput.h"
 
 namespace TimeEntry {
 
@@ -16,7 +17,7 @@ Check validate(const Input& in, int roundTo)
 {
     using namespace RecordsText;
     if (in.type == 0) {
-        const auto dIn = parseShortDate(in.dateIn);
+        const auto dIn = parseTypedDate(in.dateIn);
         if (!dIn)
             return fail(QStringLiteral("You have entered an invalid 'Date In'"), Field::DateIn);
         const auto tIn = parseTimeOfDay(in.timeIn);
@@ -24,7 +25,7 @@ Check validate(const Input& in, int roundTo)
             return fail(QStringLiteral("You have entered an invalid 'Time In'"), Field::TimeIn);
         if (in.dateOut.trimmed().isEmpty())
             return {}; // still clocked in: Time Out is not looked at
-        const auto dOut = parseShortDate(in.dateOut);
+        const auto dOut = parseTypedDate(in.dateOut);
         if (!dOut)
             return fail(QStringLiteral("You have entered an invalid 'Date Out'"), Field::DateOut);
         const auto tOut = parseTimeOfDay(in.timeOut);
@@ -39,7 +40,7 @@ Check validate(const Input& in, int roundTo)
                         Field::DateOut);
         return {};
     }
-    if (!parseShortDate(in.date))
+    if (!parseTypedDate(in.date))
         return fail(QStringLiteral("You have entered an invalid Date"), Field::Date);
     const auto hours = parseNumber(in.hoursMissed);
     if (!hours)
@@ -55,16 +56,16 @@ Entry entryFrom(const Input& in)
     Entry e;
     e.type = in.type;
     if (in.type == 0) {
-        e.timeIn = parseShortDate(in.dateIn)
+        e.timeIn = parseTypedDate(in.dateIn)
                        .value_or(DateTime())
                        .addSecs(parseTimeOfDay(in.timeIn).value_or(DateTime()).seconds());
         if (!in.dateOut.trimmed().isEmpty())
-            e.timeOut = parseShortDate(in.dateOut)
+            e.timeOut = parseTypedDate(in.dateOut)
                             .value_or(DateTime())
                             .addSecs(parseTimeOfDay(in.timeOut).value_or(DateTime()).seconds());
         e.paid = true;
     } else {
-        e.timeIn = parseShortDate(in.date).value_or(DateTime());
+        e.timeIn = parseTypedDate(in.date).value_or(DateTime());
         e.absenceMinutes = parseNumber(in.hoursMissed).value_or(0) * 60.0;
         e.paid = in.paid;
     }

@@ -1,5 +1,6 @@
 #include "frmDateTime.h"
 #include "Audit.h"
+#include "TypedInput.h"
 
 #include "Clock.h"
 #include "ConfigTime.h"
@@ -367,9 +368,9 @@ void frmDateTime::typeChanged()
 
 void frmDateTime::pickInto(QLineEdit* target)
 {
-    const auto current = RecordsText::parseShortDate(target->text());
+    const auto current = parseTypedDate(target->text());
     const QString picked = sPickDate(current ? *current : currentTime(), this);
-    if (RecordsText::parseShortDate(picked))
+    if (parseTypedDate(picked))
         target->setText(picked);
 }
 

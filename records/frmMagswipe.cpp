@@ -1,5 +1,6 @@
 #include "frmMagswipe.h"
 
+#include "ConfigRow.h"
 #include "ConfigTime.h"
 #include "Database.h"
 #include "MagswipeStore.h"
@@ -84,8 +85,8 @@ frmMagswipe::frmMagswipe(Database& db, QWidget* parent, int userDigits,
     tmrAnswer->setSingleShot(true);
 
     if (userDigits < 0) {
-        const QVariant v = m_db.scalar(QStringLiteral("SELECT UserDigits FROM Config"));
-        userDigits = v.isValid() && !v.isNull() ? v.toInt() : 5;
+        const std::optional<ConfigRow> config = readConfig(m_db);
+        userDigits = config ? config->userDigits.value_or(5) : 5;
     }
     // An ID length of 0 is no length at all (the administration program mends it to 1).
     if (userDigits < 1)

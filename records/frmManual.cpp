@@ -5,6 +5,7 @@
 #include "GuardedWrites.h"
 #include "RecordsText.h"
 #include "TimeCalc.h"
+#include "TypedInput.h"
 #include "VMessage.h"
 #include "frmCalendar.h"
 #include "frmDateTime.h"
@@ -257,8 +258,8 @@ QString frmManual::sFormatTime(const DateTime& t) const
 
 bool frmManual::datesValid() const
 {
-    return RecordsText::parseShortDate(txtFromDate->text()).has_value() &&
-           RecordsText::parseShortDate(txtToDate->text()).has_value();
+    return parseTypedDate(txtFromDate->text()).has_value() &&
+           parseTypedDate(txtToDate->text()).has_value();
 }
 
 void frmManual::reloadIfDatesValid()
@@ -276,8 +277,8 @@ void frmManual::LoadEntries()
     m_paidTotal = 0;
     double lunch = 0;
     m_currentRow = -1;
-    const auto from = RecordsText::parseShortDate(txtFromDate->text());
-    const auto to = RecordsText::parseShortDate(txtToDate->text());
+    const auto from = parseTypedDate(txtFromDate->text());
+    const auto to = parseTypedDate(txtToDate->text());
     if (!from || !to) {
         m_result.reset();
         vsbHoursWorked->setRange(0, 0);
@@ -452,14 +453,14 @@ bool frmManual::eventFilter(QObject* watched, QEvent* e)
             QTimer::singleShot(0, box, &QLineEdit::selectAll);
             break;
         case QEvent::FocusOut:
-            if (const auto d = RecordsText::parseShortDate(box->text())) {
+            if (const auto d = parseTypedDate(box->text())) {
                 box->setText(RecordsText::shortDate(*d)); // shows how the date was read
                 reloadIfDatesValid();
             } else {
                 clearList();
                 if (!box->text().trimmed().isEmpty()) {
                     // Told once focus has settled, not in the middle of its move.
-                    const QString text = RecordsText::unreadableDate(box->text(), currentTime());
+                    const QString text = unreadableDate(box->text(), currentTime());
                     QTimer::singleShot(0, this, [this, text] {
                         nShowMessage(text, QStringLiteral("Error"), kInform, this);
                     });
@@ -483,9 +484,9 @@ bool frmManual::eventFilter(QObject* watched, QEvent* e)
 
 void frmManual::pickDate(QLineEdit* box)
 {
-    const auto current = RecordsText::parseShortDate(box->text());
+    const auto current = parseTypedDate(box->text());
     const QString picked = sPickDate(current ? *current : currentTime(), this);
-    if (!RecordsText::parseShortDate(picked))
+    if (!parseTypedDate(picked))
         return;
     box->setText(picked);
     reloadIfDatesValid();
@@ -506,8 +507,8 @@ bool frmManual::twentyFourHour() const
 void frmManual::follow(frmDateTime& dlg)
 {
     connect(&dlg, &frmDateTime::entriesWritten, this, [this](const TimeEntry::Entry& e, int days) {
-        const auto from = RecordsText::parseShortDate(txtFromDate->text());
-        const auto to = RecordsText::parseShortDate(txtToDate->text());
+        const auto from = parseTypedDate(txtFromDate->text());
+        const auto to = parseTypedDate(txtToDate->text());
         if (from && to) {
             const TimeEntry::Range r =
                 TimeEntry::widened({*from, *to}, e.timeIn, days, e.type == 0);

@@ -1,11 +1,11 @@
 #include "ReportDefinition.h"
 
 #include "SelectionFormula.h"
+#include "TypedInput.h"
 
 #include <QDate>
 #include <QLocale>
 #include <QRegularExpression>
-#include <QSqlQuery>
 
 namespace {
 
@@ -116,11 +116,11 @@ QStringList variableTypeTexts()
 
 QDate parseVariableDate(const QString& text)
 {
-    const QString t = text.trimmed();
-    QDate d = QDate::fromString(t, QStringLiteral("yyyy-M-d"));
-    if (!d.isValid())
-        d = QDate::fromString(t, QStringLiteral("M/d/yyyy"));
-    return d;
+    // Stored and given month first whatever the locale, so a definition reads the same on every
+    // machine and in zelctl's scripts.
+    const std::optional<DateTime> d =
+        parseTypedDate(text, QLocale(QLocale::English, QLocale::UnitedStates));
+    return d ? d->date() : QDate();
 }
 
 QString variableValueProblem(int type, const QString& text)

@@ -69,7 +69,8 @@ QString promptCancelledText();
 
 // Why a typed value does not suit a variable's type; empty when it does.
 QString variableValueProblem(int type, const QString& text);
-// Parses the formats the prompt accepts: ISO (1996-01-02) and month/day/year (1/2/1996).
+// Parses the formats the prompt accepts: ISO (1996-01-02) and month/day/year (1/2/1996, 1/2/96),
+// by the one typed-date rule read month first (see parseTypedDate).
 QDate parseVariableDate(const QString& text);
 // Takes a checked value: the entry's value and the stored DefaultValue become the text.
 bool acceptVariableValue(Database& db, int reportId, ReportVariable& variable, const QString& text);

@@ -1,7 +1,7 @@
 #include "SchedulerModel.h"
 
+#include "TypedInput.h"
 #include <QLocale>
-#include <QTime>
 
 namespace {
 
@@ -61,8 +61,8 @@ int cellMinutes(const QString& text, bool allow24)
 {
     if (allow24 && text == QLatin1String("24:00"))
         return 1440;
-    const QTime t = QTime::fromString(text, QStringLiteral("hh:mm"));
-    return t.isValid() ? t.hour() * 60 + t.minute() : -1;
+    const std::optional<DateTime> t = parseTimeOfDay(text, ClockForm::TwentyFour);
+    return t ? t->hour() * 60 + t->minute() : -1;
 }
 
 } // namespace
@@ -353,25 +353,5 @@ QStringList SetDays()
 
 std::optional<DateTime> typedDate(const QString& text)
 {
-    const QString s = text.trimmed();
-    if (s.isEmpty())
-        return std::nullopt;
-    const QLocale loc = QLocale::system();
-    QString fmt = loc.dateFormat(QLocale::ShortFormat);
-    if (!fmt.contains(QLatin1String("yyyy")))
-        fmt.replace(QLatin1String("yy"), QLatin1String("yyyy"));
-    QDate d = loc.toDate(s, fmt);
-    if (!d.isValid()) {
-        QString two = fmt;
-        two.replace(QLatin1String("yyyy"), QLatin1String("yy"));
-        d = loc.toDate(s, two);
-        if (d.isValid())
-            d = QDate(d.year() % 100 < 70 ? 2000 + d.year() % 100 : 1900 + d.year() % 100,
-                      d.month(), d.day());
-    }
-    if (!d.isValid())
-        d = QDate::fromString(s, Qt::ISODate);
-    if (!d.isValid() || d.year() < 1900)
-        return std::nullopt;
-    return DateTime::fromQDate(d);
+    return parseTypedDate(text);
 }

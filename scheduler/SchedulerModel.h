@@ -208,7 +208,7 @@ QuarterMatrix::Row cellsRow(const QString& cell1, const QString& cell2);
 bool bWeekCellEntry(const QString& typed, QString& cell);
 QString cellText(int startMinutes, int endMinutes, bool midnightAs24);
 
-// A typed date: the short date of the system with a four- or two-digit year, or ISO.
+// A typed date, read as every window reads one (parseTypedDate, TypedInput.h).
 std::optional<DateTime> typedDate(const QString& text);
 
 // The column name stems "SunIn", "SunOut", ... by [in/out][day], and "Sunday" ... "Saturday".

@@ -8,6 +8,7 @@
 #include "EnterChain.h"
 #include "ListHelpers.h"
 #include "Settings.h"
+#include "TypedInput.h"
 #include "VMessage.h"
 #include "WeekTab.h"
 #include "frmSchedName.h"
@@ -20,7 +21,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QScrollBar>
 #include <QShowEvent>
 #include <QTabWidget>
@@ -488,25 +488,7 @@ QString frmSchedule::timeText(const DateTime& t) const
 
 std::optional<DateTime> frmSchedule::fieldTime(const QString& text) const
 {
-    static const QRegularExpression form24(QStringLiteral("^(\\d\\d):(\\d\\d)$"));
-    static const QRegularExpression form12(QStringLiteral("^(\\d\\d):(\\d\\d) ([AP])M$"),
-                                           QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch m = (m_twentyFour ? form24 : form12).match(text.trimmed());
-    if (!m.hasMatch())
-        return std::nullopt;
-    int h = m.captured(1).toInt();
-    const int min = m.captured(2).toInt();
-    if (min > 59)
-        return std::nullopt;
-    if (m_twentyFour) {
-        if (h > 23)
-            return std::nullopt;
-    } else {
-        if (h < 1 || h > 12)
-            return std::nullopt;
-        h = h % 12 + (m.captured(3).toUpper() == QLatin1String("P") ? 12 : 0);
-    }
-    return DateTime::fromTime(h, min);
+    return parseTimeOfDay(text, m_twentyFour ? ClockForm::TwentyFour : ClockForm::TwelveHour);
 }
 
 void frmSchedule::setTimeFormat(bool twentyFour)

@@ -1,5 +1,6 @@
 #include "OfflineQueue.h"
 
+#include "ConfigRow.h"
 #include "Database.h"
 #include "EmployeeNames.h"
 
@@ -244,15 +245,14 @@ bool OfflineQueue::refreshCache(Database& server)
 {
     m_refreshWrites = 0;
     // What the server holds now, each read taken whole.
-    QVariantList serverConfig;
+    std::optional<ConfigRow> serverConfig;
     QList<QVariantList> users;
     QHash<QString, QString> openSince;
     QHash<qint64, QString> serverDigests;
     QList<QVariantList> fetched;
     const bool digestsOnServer = server.engine() == Engine::PostgreSQL;
     bool ok =
-        readAll(server, QStringLiteral("SELECT UserDigits, AdminPassword FROM Config"), {},
-                [&](const QSqlQuery& q) { serverConfig = columns(q, 2); }) &&
+        (serverConfig = readConfig(server)).has_value() &&
         readAll(server,
                 QStringLiteral("SELECT UserId, Name, Password, UseFingerprint, "
                                "RestrictToSchedule, LunchPunchOut, TemplateId FROM UserInfo "
@@ -281,7 +281,7 @@ bool OfflineQueue::refreshCache(Database& server)
                         .toHex()));
             fetched << row;
         });
-    if (!ok || serverConfig.isEmpty())
+    if (!ok || !serverConfig->present)
         return fail(ok ? QStringLiteral("The server's configuration is missing.")
                        : server.lastErrorText());
 
@@ -325,12 +325,15 @@ bool OfflineQueue::refreshCache(Database& server)
 
     // Only what changed is written: most refreshes write nothing at all.
     QList<std::pair<QString, QVariantList>> writes;
-    const QVariant adminHash = cachedHash(serverConfig[1]);
-    if (!cachedConfig || cachedConfig->userDigits != serverConfig[0].toInt() ||
+    const QVariant digits =
+        serverConfig->userDigits ? QVariant(*serverConfig->userDigits) : QVariant();
+    const QVariant adminHash = cachedHash(
+        serverConfig->adminPassword.isEmpty() ? QVariant() : QVariant(serverConfig->adminPassword));
+    if (!cachedConfig || cachedConfig->userDigits != digits.toInt() ||
         rowText({cachedConfig->adminPassword}) != rowText({adminHash}))
         writes.append({QStringLiteral("INSERT OR REPLACE INTO Setting (Name, Value) VALUES "
                                       "('UserDigits', ?), ('AdminPassword', ?)"),
-                       {serverConfig[0], adminHash}});
+                       {digits, adminHash}});
     QSet<QString> onServer;
     for (int i = 0; i < users.size(); ++i) {
         const QVariantList& u = users[i];

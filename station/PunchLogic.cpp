@@ -2,6 +2,7 @@
 
 #include "Audit.h"
 #include "Clock.h"
+#include "ConfigRow.h"
 #include "ConfigTime.h"
 #include "Schedule.h"
 #include "TimeCalc.h"
@@ -175,10 +176,10 @@ bool PunchLogic::tardyBy(const QString& userId, int r, const DaysAround& days, i
     if (earlier.toLongLong() > 0)
         return false;
 
-    const QVariant tardy = m_db.scalar(StationSql::tardyMinutes());
-    if (!tardy.isValid() || tardy.isNull())
+    const std::optional<ConfigRow> config = readConfig(m_db);
+    if (!config || !config->tardyMinutes)
         return false;
-    return minutesOver > tardy.toInt();
+    return minutesOver > *config->tardyMinutes;
 }
 
 bool PunchLogic::bGetShift(const PunchEmployee& e, const DateTime& d, int shift, ShiftWindow& out)
@@ -328,18 +329,12 @@ PunchLogic::Outcome PunchLogic::clockOut(const PunchEmployee& e, const DateTime&
         return Outcome::PunchAgain;
     result.timeIn = open->timeIn;
 
-    Database::Rows q;
-    bool haveConfig = false;
-    QVariant hoursForLunch;
-    int roundTo = 0;
-    if (!m_db.query(q, StationSql::clockOutConfig()))
+    const std::optional<ConfigRow> config = readConfig(m_db);
+    if (!config)
         return failed(false);
-    if (q.next()) {
-        haveConfig = true;
-        hoursForLunch = q.value(0);
-        roundTo = q.value(1).isNull() ? 0 : q.value(1).toInt();
-    }
-    q.finish();
+    const bool haveConfig = config->present;
+    const QVariant hoursForLunch = config->hoursForLunchValue();
+    const int roundTo = config->roundingGrid();
 
     result.minutes = nWorkedMinutes(open->timeIn, t, roundTo);
     result.review = workHoursFault(result.minutes) != HoursFault::None;

@@ -1,5 +1,6 @@
 #include "StationFirstRun.h"
 
+#include "ConfigRow.h"
 #include "StationFunctions.h"
 #include "StationSql.h"
 
@@ -42,8 +43,9 @@ DatabaseProfile::FirstRunChoice askStationDatabase()
 
 bool confirmStationAdministrator(Database& db)
 {
-    const QVariant stored = db.scalar(StationSql::adminPassword());
-    if (stored.isNull() || stored.toString().isEmpty())
+    const std::optional<ConfigRow> config = readConfig(db);
+    const QString stored = config ? config->adminPassword : QString();
+    if (stored.isEmpty())
         return true;
     frmKeyboard kb;
     kb.sPassword = stored;

@@ -86,28 +86,7 @@ inline QString restrictMinutes()
 {
     return QStringLiteral("SELECT RestrictMinutes FROM \"Default\"");
 }
-inline QString tardyMinutes()
-{
-    return QStringLiteral("SELECT TardyMinutes FROM Config");
-}
-// The lunch rule and the rounding grid of the worked minutes.
-inline QString clockOutConfig()
-{
-    return QStringLiteral("SELECT HoursForLunch, RoundTimesTo FROM Config");
-}
 // --- The station window
-inline QString startupConfig()
-{
-    return QStringLiteral("SELECT UserDigits, AdminPassword FROM Config");
-}
-inline QString adminPassword()
-{
-    return QStringLiteral("SELECT AdminPassword FROM Config");
-}
-inline QString exitConfig()
-{
-    return QStringLiteral("SELECT AdminPassword, UseAdminPassword FROM Config");
-}
 inline QString employeeFingers()
 {
     return QStringLiteral(
@@ -129,10 +108,6 @@ inline QString reviewHours()
 inline QString usesFingerprint()
 {
     return QStringLiteral("SELECT UseFingerprint FROM UserInfo WHERE UserId = ?");
-}
-inline QString displayBitmap()
-{
-    return QStringLiteral("SELECT DisplayBitmap FROM Config");
 }
 inline QString enrolledFingers()
 {

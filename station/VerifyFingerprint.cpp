@@ -1,5 +1,6 @@
 #include "VerifyFingerprint.h"
 
+#include "ConfigRow.h"
 #include "Database.h"
 #include "FingerprintReader.h"
 #include "OfflineQueue.h"
@@ -68,10 +69,10 @@ bool SetVerifyProperties(frmVerifyUser& frm, Database& db, const QString& userId
     if (!isTrue(db.scalar(StationSql::usesFingerprint(), {userId})))
         return true;
 
-    QSqlQuery cfg;
-    if (!db.query(cfg, StationSql::displayBitmap()) || !cfg.next())
+    const std::optional<ConfigRow> config = readConfig(db);
+    if (!config || !config->present)
         return false;
-    frm.DisplayBitmap = isTrue(cfg.value(0));
+    frm.DisplayBitmap = config->displayBitmap;
 
     QSqlQuery fingers;
     if (!db.query(fingers, StationSql::enrolledFingers(), {userId})) {

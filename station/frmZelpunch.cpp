@@ -3,6 +3,7 @@
 // box, the employee set, bActivateEnabled) the whole time, so the form is kept in one file
 // although it runs past 800 lines; the rules that need no widget live in PunchLogic.
 #include "frmZelpunch.h"
+#include "ConfigRow.h"
 
 #include "Clock.h"
 #include "Devices.h"
@@ -296,12 +297,12 @@ bool frmZelpunch::FormLoad()
     tmrDateTime->start(msToNextTick());
     showDateTime();
 
-    QSqlQuery q;
     QVariant digits;
     std::optional<CachedConfig> cached;
-    if (db->query(q, StationSql::startupConfig()) && q.next()) {
-        digits = q.value(0);
-        m_startupAdminPassword = q.value(1);
+    std::optional<ConfigRow> config = readConfig(*db);
+    if (config && config->present) {
+        digits = config->userDigits ? QVariant(*config->userDigits) : QVariant();
+        m_startupAdminPassword = config->adminPassword;
     } else if (offline && db->connectionLost() && (cached = offline->config())) {
         // Started while the server is away: as the station last saw it.
         digits = cached->userDigits;
@@ -1114,7 +1115,8 @@ void frmZelpunch::ViewSchedule()
 
 void frmZelpunch::FunctionEnrollFinger()
 {
-    const QVariant stored = db->scalar(StationSql::adminPassword());
+    const std::optional<ConfigRow> config = readConfig(*db);
+    const QVariant stored = config ? QVariant(config->adminPassword) : QVariant();
     if (!Passwords::isAdminSet(stored)) {
         nShowMessage(QStringLiteral("There is no Administrator password!  Please create a password "
                                     "for Admin and try again."),
@@ -1140,14 +1142,11 @@ void frmZelpunch::FunctionEnrollFinger()
 void frmZelpunch::ExitStation()
 {
     mhsNumLock()->setNumLock(true);
-    QSqlQuery q;
     bool ask = false;
     QVariant stored;
-    if (db->query(q, StationSql::exitConfig())) {
-        if (q.next()) {
-            ask = q.value(1).toBool();
-            stored = q.value(0);
-        }
+    if (const std::optional<ConfigRow> config = readConfig(*db)) {
+        ask = config->useAdminPassword;
+        stored = config->adminPassword;
     } else if (Passwords::isAdminSet(m_startupAdminPassword)) {
         // The configuration cannot be read (server gone, file locked): ending the station must
         // not become free for that, so the password known since start-up is asked for.
@@ -1159,7 +1158,6 @@ void frmZelpunch::ExitStation()
                      QStringLiteral("Error!"), kInform, this, 5000);
         return;
     }
-    q.finish();
     if (ask) {
         bActivateEnabled = false;
         const bool ok = checkAdminPassword(stored, QStringLiteral("Invalid Admin password!  You "

@@ -1,5 +1,6 @@
 #include "frmEnrollUser.h"
 
+#include "ConfigRow.h"
 #include "Database.h"
 #include "GuardedWrites.h"
 #include "ListHelpers.h"
@@ -536,16 +537,14 @@ void frmEnrollUser::PracticeScan()
 
 void StartEnrollment(Database& db, const QString& userId, QWidget* caller)
 {
-    auto config = db.openSet(QStringLiteral("SELECT * FROM Config"));
-    if (!config || config->count() == 0) {
+    const std::optional<ConfigRow> config = readConfig(db);
+    if (!config || !config->present) {
         nShowMessage(QStringLiteral("Configuration files do not exist.  Can not start enrollment."),
                      QStringLiteral("Error"), kInform, caller);
         return;
     }
-    config->moveFirst();
-    auto setting = [&](const char* field, qint16 fallback) {
-        const QString name = QString::fromLatin1(field);
-        return config->isNull(name) ? fallback : qint16(config->field(name).toInt());
+    auto setting = [](const std::optional<int>& value, qint16 fallback) {
+        return value ? qint16(*value) : fallback;
     };
 
     ReaderPanel::install();
@@ -555,11 +554,11 @@ void StartEnrollment(Database& db, const QString& userId, QWidget* caller)
     frmEnrollUser dlg(caller);
     dlg.MainDatabase = &db;
     dlg.Userid = userId;
-    dlg.timeout = setting("TimeoutInterval", 15);
-    dlg.VerificationThreshold = setting("VerificationThreshold", 90);
-    dlg.FalseFingerThreshold = setting("FalseFingerThreshold", 0);
-    dlg.HighSecurityThreshold = setting("HighSecurityThreshold", 0);
-    dlg.EnrollmentAttempts = setting("EnrollmentScans", 4);
+    dlg.timeout = setting(config->timeoutInterval, 15);
+    dlg.VerificationThreshold = setting(config->verificationThreshold, 90);
+    dlg.FalseFingerThreshold = setting(config->falseFingerThreshold, 0);
+    dlg.HighSecurityThreshold = setting(config->highSecurityThreshold, 0);
+    dlg.EnrollmentAttempts = setting(config->enrollmentScans, 4);
 
     QRect area;
     if (caller)

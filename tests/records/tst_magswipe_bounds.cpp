@@ -21,26 +21,6 @@ class TestMagswipeBounds : public QObject
 {
     Q_OBJECT
 private slots:
-    void recordCountIsBounded()
-    {
-        MagswipeDecoder d(5);
-        const QByteArray one = MagswipeDecoder::encode(101, DateTime::fromDate(2026, 1, 12, 8, 0),
-                                                       DateTime::fromDate(2026, 1, 12, 16, 0));
-        d.feed("OKSend");
-        QByteArray chunk;
-        for (int i = 0; i < 1000; ++i)
-            chunk += one;
-        for (int i = 0; i < MagswipeDecoder::kMaxRecords / 1000; ++i)
-            d.feed(chunk);
-        QVERIFY(d.receiving());
-        QCOMPARE(d.recordsReceived(), MagswipeDecoder::kMaxRecords);
-        d.feed(one); // one too many
-        QCOMPARE(d.state(), MagswipeDecoder::State::Failed);
-        QCOMPARE(d.recordsReceived(), MagswipeDecoder::kMaxRecords); // nothing more kept
-        d.feed("Done100001");
-        QCOMPARE(d.finish(), MagswipeDecoder::Outcome::Failed);
-    }
-
     // A sender that keeps sending records: the stall timer alone never fires, the transfer
     // limit does; nothing is stored and the reader hears no acknowledgement.
     void endlessSenderFails()

@@ -34,6 +34,21 @@ QStringList ScratchDatabase::engines()
     return e;
 }
 
+QByteArray cardBytes(std::initializer_list<int> values)
+{
+    QByteArray b;
+    for (int x : values)
+        b += char(x);
+    return b;
+}
+
+QByteArray march15(quint32 id)
+{
+    QByteArray b =
+        cardBytes({int(id & 0xFF), int(id >> 8 & 0xFF), int(id >> 16 & 0xFF), int(id >> 24)});
+    return b + cardBytes({15, 3, 96, 8, 30, 0, 15, 3, 96, 17, 0, 0});
+}
+
 void addEngineRows()
 {
     QTest::addColumn<QString>("engine");

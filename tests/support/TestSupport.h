@@ -64,6 +64,11 @@ private:
     QString m_error;
 };
 
+// The 16 bytes of a card reader record of employee id: 15 March 1996 08:30:00 to 17:00:00.
+QByteArray march15(quint32 id);
+// Bytes from numbers 0..255, as a card reader sends them.
+QByteArray cardBytes(std::initializer_list<int> values);
+
 // Adds one data row per configured engine to a data-driven test ("engine" column).
 void addEngineRows();
 

@@ -13,6 +13,7 @@
 // server keeps in its queue file, taken at each refresh.
 #include "Audit.h"
 #include "Clock.h"
+#include "ConfigRow.h"
 #include "Database.h"
 #include "DateTime.h"
 #include "EmployeeNames.h"
@@ -184,7 +185,7 @@ Sequence clockInSequence(const QString& id, const DateTime& t)
              {daySchedulesTemplatesSql(), {1, 1}},
              {StationSql::recordsInWindow(),
               {id, day.addSecs(15 * 60).toDbValue(), day.addSecs(23 * 3600 + 30 * 60).toDbValue()}},
-             {StationSql::tardyMinutes(), {}}},
+             {configSql(), {}}},
             {{StationSql::openRecord(), {id}},
              {StationSql::insertClockIn(), {id, t.toDbValue(), false}},
              {kAuditInsert, auditValues(t, QVariant(), QStringLiteral("insert"))}}};
@@ -195,7 +196,7 @@ Sequence clockOutSequence(Engine engine, const QString& id, const DateTime& t)
 {
     return {{{StationSql::employee(), {id}}, {StationSql::openRecord(), {id}}},
             {{StationSql::openRecord(), {id}},
-             {StationSql::clockOutConfig(), {}},
+             {configSql(), {}},
              {StationSql::completeRecord(engine), {t.toDbValue(), 300, false, true, 0}, 4},
              {kAuditInsert, auditValues(t, QVariant(), QStringLiteral("update"))}}};
 }

@@ -23,7 +23,7 @@ struct CardRecord
 
 // The card reader's line protocol, fed with the text as it arrives. Records are 16 bytes: the
 // ID least significant byte first, then day, month, two-digit year, hour, minute and second of
-// the clock-in and of the clock-out. Two-digit years are read with RecordsText::twoDigitYear
+// the clock-in and of the clock-out. Two-digit years are read with twoDigitYear (TypedInput.h)
 // (00..69 -> 2000s, 70..99 -> 1900s).
 //
 // The transfer starts with "OKSend" and ends with "Done" and the record count. The count has no

@@ -1,6 +1,6 @@
 #include "MagswipeDecoder.h"
 
-#include "RecordsText.h"
+#include "TypedInput.h"
 
 #include <QDate>
 
@@ -13,7 +13,7 @@ bool dateTimeFrom(const uchar* b, DateTime* out)
     const int day = b[0], month = b[1], yy = b[2], hour = b[3], minute = b[4], second = b[5];
     if (yy > 99 || month < 1 || month > 12 || hour > 23 || minute > 59 || second > 59)
         return false;
-    const QDate d(RecordsText::twoDigitYear(yy), month, day);
+    const QDate d(twoDigitYear(yy), month, day);
     if (!d.isValid() || d.day() != day)
         return false;
     *out = DateTime::fromQDate(d).addSecs(hour * 3600 + minute * 60 + second);
@@ -205,6 +205,6 @@ QStringList MagswipeDecoder::columns(const CardRecord& r)
         return {r.idText.isEmpty() ? hex(0, 4) : r.idText, hex(4, 3), hex(7, 3), hex(10, 3),
                 hex(13, 3)};
     }
-    return {r.idText, RecordsText::shortDate(r.timeIn), hh12(r.timeIn),
-            RecordsText::shortDate(r.timeOut), hh12(r.timeOut)};
+    return {r.idText, DateFormat::shortDate(r.timeIn), hh12(r.timeIn),
+            DateFormat::shortDate(r.timeOut), hh12(r.timeOut)};
 }
