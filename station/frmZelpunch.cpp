@@ -299,7 +299,7 @@ bool frmZelpunch::FormLoad()
 
     QVariant digits;
     std::optional<CachedConfig> cached;
-    std::optional<ConfigRow> config = readConfig(*db);
+    const std::optional<ConfigRow> config = readConfig(*db);
     if (config && config->present) {
         digits = config->userDigits ? QVariant(*config->userDigits) : QVariant();
         m_startupAdminPassword = config->adminPassword;
@@ -312,7 +312,6 @@ bool frmZelpunch::FormLoad()
                      nullptr);
         return false;
     }
-    q.finish();
     if (digits.isNull() || digits.toInt() <= 0) {
         nShowMessage(QStringLiteral("Number of Employee digits in Config Table is 0.  Unable to "
                                     "run program."),
