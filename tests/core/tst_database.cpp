@@ -576,7 +576,7 @@ private slots:
         const QString heldOnServer =
             QStringLiteral("SELECT COUNT(*) FROM pg_prepared_statements WHERE statement LIKE ?");
         if (pg)
-            QCOMPARE(count(*db, heldOnServer, {QStringLiteral("INSERT INTO UserInfo%")}), 1);
+            QCOMPARE(count(*db, heldOnServer, {QStringLiteral("%INSERT INTO UserInfo%")}), 1);
 
         // A key used twice fails inside the transaction; a statement that ran before it and
         // goes before the rollback is freed after it.
@@ -592,7 +592,7 @@ private slots:
             QVERIFY(!db->lastErrorText().isEmpty());
         }
         if (pg)
-            QCOMPARE(count(*db, heldOnServer, {QStringLiteral("SELECT Name FROM UserInfo%")}), 0);
+            QCOMPARE(count(*db, heldOnServer, {QStringLiteral("%SELECT Name FROM UserInfo%")}), 0);
         QVERIFY2(db->execute(ins, {QStringLiteral("4"), QStringLiteral("Name 4")}),
                  qPrintable(db->lastErrorText()));
         ins.finish();
@@ -626,7 +626,7 @@ private slots:
         QVERIFY(ins.next());
         QCOMPARE(ins.value(0).toString(), QStringLiteral("Name 6"));
         ins.finish();
-        QCOMPARE(count(*db, heldOnServer, {QStringLiteral("INSERT INTO UserInfo%")}), 1);
+        QCOMPARE(count(*db, heldOnServer, {QStringLiteral("%INSERT INTO UserInfo%")}), 1);
         QCOMPARE(count(*other, QStringLiteral("SELECT COUNT(*) FROM UserInfo")), 6);
     }
 
