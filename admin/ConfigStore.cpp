@@ -5,7 +5,6 @@
 #include "Database.h"
 #include "Passwords.h"
 
-
 std::optional<ConfigValues> ConfigStore::load()
 {
     const std::optional<ConfigRow> c = readConfig(m_db);

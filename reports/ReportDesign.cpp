@@ -4,7 +4,6 @@
 #include "MessagePrompter.h"
 #include "ReportLayout.h"
 
-
 namespace {
 
 struct ListInfo
