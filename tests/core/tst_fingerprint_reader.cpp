@@ -108,7 +108,13 @@ private slots:
     // the same finger's scans refused.
     void falseAcceptAndReject()
     {
+#ifdef __SANITIZE_ADDRESS__
+        // The full sample runs in the plain build; under the sanitizers a part of it walks the
+        // same code in a fraction of the time.
+        constexpr int kFingers = 60;
+#else
         constexpr int kFingers = 200;
+#endif
         constexpr int kGenuine = 5;
         constexpr int kThreshold = 90;
         QElapsedTimer clock;

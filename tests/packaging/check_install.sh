@@ -107,14 +107,17 @@ step "First start with no database remembered"
 # The installed programs as a new account starts them, on an X server of this run's own, driven
 # with the keyboard: each choice of the first start ends in the program's main window.
 if command -v Xvfb >/dev/null && command -v xdotool >/dev/null; then
-  for n in $(shuf -i 100-599 -n 20); do
-    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || { display=":$n"; break; }
-  done
-  Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$scratch/xvfb.log" 2>&1 &
+  # Xvfb picks a free display itself and writes its number once it accepts clients.
+  Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp >"$scratch/display" 2>"$scratch/xvfb.log" &
   xvfb=$!
-  export DISPLAY=$display
-  for _ in $(seq 1 300); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
-  xdotool getdisplaygeometry >/dev/null 2>&1 || { cat "$scratch/xvfb.log"; fail "Xvfb did not start"; }
+  for _ in $(seq 1 600); do
+    [ -s "$scratch/display" ] && break
+    kill -0 "$xvfb" 2>/dev/null || break
+    sleep 0.1
+  done
+  [ -s "$scratch/display" ] || { cat "$scratch/xvfb.log"; fail "Xvfb did not start"; }
+  export DISPLAY=":$(head -n 1 "$scratch/display")"
+  xdotool getdisplaygeometry >/dev/null 2>&1 || { cat "$scratch/xvfb.log"; fail "Xvfb does not answer"; }
   # Waits (at most a minute) for a window with the given title; prints its id.
   window() {
     local id=""
