@@ -196,7 +196,7 @@ Sequence clockOutSequence(Engine engine, const QString& id, const DateTime& t)
     return {{{StationSql::employee(), {id}}, {StationSql::openRecord(), {id}}},
             {{StationSql::openRecord(), {id}},
              {StationSql::clockOutConfig(), {}},
-             {StationSql::completeRecord(engine), {t.toDbValue(), 300, false, true, 0}, 4},
+             {StationSql::completeRecord(engine), {t.toDbValue(), 300, false, false, true, 0}, 5},
              {kAuditInsert, auditValues(t, QVariant(), QStringLiteral("update"))}}};
 }
 
