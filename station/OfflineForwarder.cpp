@@ -186,17 +186,12 @@ bool OfflineForwarder::failed()
 
 bool OfflineForwarder::readEmployee(const QString& userId, PunchEmployee& e, bool& known)
 {
-    e = PunchEmployee{};
-    e.userId = userId;
     QSqlQuery q;
     if (!m_db.query(q, employeeRow(), {userId}))
         return false;
     known = q.next();
-    if (known) {
-        e.name = q.value(0).toString();
-        e.restrictToSchedule = q.value(1).toBool();
-        e.lunchPunchOut = q.value(2);
-    }
+    e = known ? punchEmployee(userId, [&](const QString& c) { return q.value(c); })
+              : PunchEmployee{userId, {}, false, {}};
     q.finish();
     return true;
 }

@@ -1,5 +1,5 @@
-// The station window's side of punching while the server cannot be reached: the decision
-// from the queue file, the punch kept there, and the queue sent once the server answers.
+// The station window's side of punching while the server cannot be reached: what it says of a
+// punch kept in the queue file, and the queue sent once the server answers.
 #include "frmZelpunch.h"
 
 #include "Devices.h"
@@ -11,37 +11,23 @@
 #include <QPushButton>
 #include <QThread>
 
-bool frmZelpunch::decideOffline(const QString& userId)
+void frmZelpunch::announceUnknownOffline(const QString& userId)
 {
-    const std::optional<CachedEmployee> cached = offline->employee(userId);
-    const std::optional<bool> next = cached ? offline->nextIsClockIn(*cached) : std::nullopt;
-    showOfflineMark();
-    if (!cached || !next) {
-        beepThree();
-        nShowMessage(QStringLiteral("The server cannot be reached, and employee %1 is not known "
-                                    "to this station.\rThis punch was not recorded: please try "
-                                    "again later.")
-                         .arg(userId),
-                     QStringLiteral("Server Unreachable"), kInform, this, 10000);
-        return false;
-    }
-    bNextIsClockIn = *next;
-    m_decidedRecordId = 0;
-    m_punchOffline = true;
-    // The server's row of an earlier employee must not stand in for this one.
-    dsEmployees.reset();
-    m_offlineEmployee = cached;
-    return true;
+    beepThree();
+    nShowMessage(QStringLiteral("The server cannot be reached, and employee %1 is not known to "
+                                "this station.\rThis punch was not recorded: please try again "
+                                "later.")
+                     .arg(userId),
+                 QStringLiteral("Server Unreachable"), kInform, this, 10000);
 }
 
-void frmZelpunch::queuePunch(const QString& userId, bool clockIn, const DateTime& t,
-                             bool maybeLanded)
+void frmZelpunch::announceKept(const StationPunch::Punch& p)
 {
-    if (!offline->enqueue(userId, t, clockIn, maybeLanded)) {
+    if (p.result == StationPunch::Result::NotKept) {
         beepThree();
         nShowMessage(QStringLiteral("The server cannot be reached, and this punch could not be "
                                     "kept at the station either:") +
-                         QLatin1Char('\r') + offline->lastError(),
+                         QLatin1Char('\r') + p.error,
                      QStringLiteral("Error!"), kInform, this, 10000);
         return;
     }
@@ -50,8 +36,8 @@ void frmZelpunch::queuePunch(const QString& userId, bool clockIn, const DateTime
     if (nBeepPauseMs > 0)
         QThread::msleep(ulong(nBeepPauseMs));
     Beep();
-    nShowMessage((clockIn ? QStringLiteral("Clock-in recorded at this station.")
-                          : QStringLiteral("Clock-out recorded at this station.")) +
+    nShowMessage((p.clockIn ? QStringLiteral("Clock-in recorded at this station.")
+                            : QStringLiteral("Clock-out recorded at this station.")) +
                      QLatin1Char('\r') +
                      QStringLiteral("The server cannot be reached now; your punch will be sent "
                                     "as soon as it is back."),
@@ -65,12 +51,6 @@ void frmZelpunch::sendQueued()
         return;
     OfflineForwarder(*db, *offline).catchUp();
     showOfflineMark();
-}
-
-void frmZelpunch::noteOpenState(const QString& userId, const std::optional<DateTime>& openSince)
-{
-    if (offline)
-        offline->noteOpenState(userId, openSince);
 }
 
 void frmZelpunch::showOfflineMark()

@@ -45,6 +45,17 @@ bool isUniqueViolation(const QSqlError& e)
 
 } // namespace
 
+PunchEmployee punchEmployee(const QString& userId,
+                            const std::function<QVariant(const QString& column)>& column)
+{
+    PunchEmployee e;
+    e.userId = userId;
+    e.name = column(QStringLiteral("Name")).toString();
+    e.restrictToSchedule = column(QStringLiteral("RestrictToSchedule")).toBool();
+    e.lunchPunchOut = column(QStringLiteral("LunchPunchOut"));
+    return e;
+}
+
 bool PunchLogic::readOpenRecord(const QString& userId, std::optional<OpenRecord>& out)
 {
     out.reset();

@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <optional>
 
 // What the station knows of the employee being served (a row of the employees set).
@@ -17,6 +18,11 @@ struct PunchEmployee
     bool restrictToSchedule = false;
     QVariant lunchPunchOut;
 };
+
+// The punch's part of an employee's UserInfo row (Name, RestrictToSchedule, LunchPunchOut), read
+// by column name from whatever holds the row: a record set, a query on its row.
+PunchEmployee punchEmployee(const QString& userId,
+                            const std::function<QVariant(const QString& column)>& column);
 
 // An employee's open Work record, as the database holds it now.
 struct OpenRecord

@@ -1,7 +1,8 @@
-// The station's one window: its controls, the punch transaction's screen side and the
-// function menu. The pieces of the window call each other through the form's members (the ID
-// box, the employee set, bActivateEnabled) the whole time, so the form is kept in one file
-// although it runs past 800 lines; the rules that need no widget live in PunchLogic.
+// The station's one window: its controls, the punch's screen side (verification, beeps and
+// messages) and the function menu. The pieces of the window call each other through the form's
+// members (the ID box, the chosen employee, bActivateEnabled) the whole time, so the form is kept
+// in one file although it runs past 800 lines; the punch itself, from the decision to the write
+// or the queue, is StationPunch's.
 #include "frmZelpunch.h"
 #include "ConfigRow.h"
 
@@ -9,15 +10,14 @@
 #include "Devices.h"
 #include "EmployeeNames.h"
 #include "Fonts.h"
-#include "GuardedWrites.h"
 #include "ListHelpers.h"
-#include "OfflineForwarder.h"
 #include "OfflineQueue.h"
 #include "Passwords.h"
 #include "PunchLogic.h"
 #include "Settings.h"
 #include "SimulatedReaderMark.h"
 #include "StationFunctions.h"
+#include "StationPunch.h"
 #include "VMessage.h"
 
 #include <QAction>
@@ -82,12 +82,28 @@ int keypadDigit(int key)
 } // namespace
 
 frmZelpunch::frmZelpunch(Database& database, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint), db(&database)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint), db(&database),
+      m_punch(std::make_unique<StationPunch>(database, nullptr, this))
 {
     setObjectName(QStringLiteral("frmZelpunch"));
     setWindowTitle(QStringLiteral("Zelmora Zelpunch"));
     resize(twipsToPixels(8865), twipsToPixels(5700));
     buildControls();
+    // The wait cursor while the station waits for the database; it is gone before any message
+    // shows.
+    m_punch->setBusyIndicator([](bool busy) {
+        if (busy)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QApplication::restoreOverrideCursor();
+    });
+    m_punch->setQueueWatcher([this] { showOfflineMark(); });
+}
+
+void frmZelpunch::setOfflineQueue(OfflineQueue* queue)
+{
+    offline = queue;
+    m_punch->setQueue(queue);
 }
 
 frmZelpunch::~frmZelpunch() = default;
@@ -589,9 +605,9 @@ void frmZelpunch::UpdateButtons()
     cmdFunction->setEnabled(true);
     const bool selected = isEmployeeSelected();
     cmdClockInOut->setEnabled(selected);
-    cmdClockInOut->setText(!selected        ? QString()
-                           : bNextIsClockIn ? QStringLiteral("Clock In")
-                                            : QStringLiteral("Clock Out"));
+    cmdClockInOut->setText(!selected                  ? QString()
+                           : m_punch->nextIsClockIn() ? QStringLiteral("Clock In")
+                                                      : QStringLiteral("Clock Out"));
     mnuReviewHours->setEnabled(selected);
     mnuViewSchedule->setEnabled(selected);
 }
@@ -696,24 +712,25 @@ void frmZelpunch::UpdateForm()
         cboUseFinger->setEnabled(true);
         lblUseFinger->setEnabled(true);
         cboUseFinger->setFocus();
-        if (m_offlineEmployee) {
+        if (const std::optional<CachedEmployee>& cached = m_punch->cached()) {
             // The fingers the station cached, while the server cannot be asked.
             dsFingers.reset();
-            m_offlineFingers = offline->fingers(m_offlineEmployee->userId);
+            m_offlineFingers = offline->fingers(cached->userId);
             int primary = -1;
             for (const StoredFinger& f : std::as_const(m_offlineFingers)) {
-                if (QVariant(f.templateId) == m_offlineEmployee->templateId)
+                if (QVariant(f.templateId) == cached->templateId)
                     primary = cboUseFinger->count();
                 cboUseFinger->addItem(f.fingerName);
             }
             cboUseFinger->setCurrentIndex(primary);
         } else {
-            dsFingers = db->openSet(StationSql::employeeFingers(),
-                                    {dsEmployees->text(QStringLiteral("UserId"))});
+            const RecordSet* row = m_punch->row();
+            dsFingers =
+                db->openSet(StationSql::employeeFingers(), {row->text(QStringLiteral("UserId"))});
             if (dsFingers && !dsFingers->isEmpty()) {
                 FillListFromColumn(*dsFingers, QStringLiteral("Description"), cboUseFinger);
                 cboUseFinger->setCurrentIndex(-1);
-                const QVariant primary = dsEmployees->field(QStringLiteral("TemplateId"));
+                const QVariant primary = row->field(QStringLiteral("TemplateId"));
                 if (!primary.isNull() &&
                     dsFingers->findFirst(QStringLiteral("TemplateId"), primary))
                     bSelectListItem(cboUseFinger, dsFingers->text(QStringLiteral("Description")),
@@ -740,36 +757,26 @@ void frmZelpunch::UpdateForm()
 
 bool frmZelpunch::usesFingerprint() const
 {
-    if (m_offlineEmployee)
-        return m_offlineEmployee->useFingerprint;
-    return dsEmployees && dsEmployees->hasRow() &&
-           dsEmployees->field(QStringLiteral("UseFingerprint")).toBool();
+    if (m_punch->cached())
+        return m_punch->cached()->useFingerprint;
+    const RecordSet* row = serverRow();
+    return row && row->field(QStringLiteral("UseFingerprint")).toBool();
 }
 
 bool frmZelpunch::hasChosenEmployee() const
 {
-    return m_offlineEmployee.has_value() || (dsEmployees && dsEmployees->hasRow());
+    return m_punch->hasEmployee();
 }
 
-PunchEmployee frmZelpunch::currentEmployee() const
+const RecordSet* frmZelpunch::serverRow() const
 {
-    PunchEmployee e;
-    e.userId = txtUserId->text();
-    if (m_offlineEmployee) {
-        e.name = m_offlineEmployee->name;
-        e.restrictToSchedule = m_offlineEmployee->restrictToSchedule;
-        e.lunchPunchOut = m_offlineEmployee->lunchPunchOut;
-    } else if (dsEmployees && dsEmployees->hasRow()) {
-        e.name = dsEmployees->text(QStringLiteral("Name"));
-        e.restrictToSchedule = dsEmployees->field(QStringLiteral("RestrictToSchedule")).toBool();
-        e.lunchPunchOut = dsEmployees->field(QStringLiteral("LunchPunchOut"));
-    }
-    return e;
+    const RecordSet* row = m_punch->row();
+    return row && row->hasRow() ? row : nullptr;
 }
 
 int frmZelpunch::chosenTemplateId() const
 {
-    if (m_offlineEmployee) {
+    if (m_punch->cached()) {
         const int i = cboUseFinger->currentIndex();
         return i >= 0 && i < m_offlineFingers.size() ? m_offlineFingers[i].templateId : 0;
     }
@@ -788,87 +795,81 @@ void frmZelpunch::beepThree()
     }
 }
 
-namespace {
-// One attempt at the database, with the wait cursor while the station waits for it; the
-// cursor is gone before any message shows.
-template <typename F> auto whileBusy(Database& db, F&& work)
-{
-    const Database::Attempt attempt(db);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    struct Restore
-    {
-        ~Restore() { QApplication::restoreOverrideCursor(); }
-    } restore;
-    return work();
-}
-} // namespace
-
-bool frmZelpunch::askRetry(const QString& message)
-{
-    return nShowMessage(message, QStringLiteral("Error!"), kRetryCancel, this) == kAnswerFirst;
-}
-
 bool frmZelpunch::decideNextPunch(const QString& userId)
 {
-    m_punchOffline = false;
-    m_offlineEmployee.reset();
-    if (offline) {
-        // Punches queued here reach the server before it is asked about the employee; while
-        // some of the employee's cannot, the next one queues behind them.
-        const bool queueDecides =
-            whileBusy(*db, [&] { return OfflineForwarder(*db, *offline).queueDecides(userId); });
-        showOfflineMark();
-        if (queueDecides)
-            return decideOffline(userId);
+    switch (m_punch->decide(userId)) {
+    case StationPunch::Decision::Decided:
+        return true;
+    case StationPunch::Decision::Unknown:
+        announceUnknownOffline(userId);
+        return false;
+    case StationPunch::Decision::Cancelled:
+        break;
     }
-    PunchLogic logic(*db);
-    std::optional<OpenRecord> open;
-    // The employee's whole row with it, as the database holds it at this punch.
-    auto read = [&] {
-        dsEmployees = db->openSet(StationSql::employee(), {userId});
-        return dsEmployees && logic.readOpenRecord(userId, open);
-    };
-    while (!whileBusy(*db, read)) {
-        if (offline && db->lastConflict() == Conflict::ConnectionLost)
-            return decideOffline(userId);
-        // A lock held by maintenance or a lost connection says nothing about the employee:
-        // guessing "Clock In" here would open a second record.
-        const QString why = db->lastConflict() == Conflict::ConnectionLost ? lostConnectionAdvice()
-                                                                           : db->lastErrorText();
-        if (!askRetry(QStringLiteral("Couldn't read your clock records.") + QLatin1Char('\r') +
-                      why))
-            return false;
-    }
-    bNextIsClockIn = !open.has_value();
-    m_decidedRecordId = open ? open->id : 0;
-    noteOpenState(userId, open ? std::optional<DateTime>(open->timeIn) : std::nullopt);
-    return true;
+    return false;
 }
 
-namespace {
-Conflict punchConflict(PunchLogic::Outcome o, bool adding)
+void frmZelpunch::announcePunch(const StationPunch::Punch& p)
 {
-    switch (o) {
-    case PunchLogic::Outcome::Locked:
-        return adding ? Conflict::LockedOnSave : Conflict::LockedOnUpdate;
-    case PunchLogic::Outcome::Lost:
-        return Conflict::ConnectionLost;
-    default:
-        return Conflict::Other;
+    using Result = StationPunch::Result;
+    switch (p.result) {
+    case Result::Queued:
+    case Result::NotKept:
+        announceKept(p);
+        break;
+    case Result::NotAllowed:
+        beepThree();
+        nShowMessage(QStringLiteral("You Are Not Allowed To Clock In At This Time!"), QString(),
+                     kInform, this, 3000);
+        break;
+    case Result::Written:
+        if (p.clockIn) {
+            Beep();
+            nShowMessage(QStringLiteral("Clocked IN Successfully!"), QStringLiteral("Confirmation"),
+                         kInform, this, 3000);
+        } else if (p.clockOut.review) {
+            beepThree();
+            nShowMessage(PunchLogic::reviewText(p.clockOut.timeIn),
+                         QStringLiteral("Clock-Out Recorded"), kInform, this, 10000);
+        } else {
+            Beep();
+            nShowMessage(PunchLogic::clockOutText(p.clockOut.minutes),
+                         QStringLiteral("Confirmation"), kInform, this, 3000);
+        }
+        break;
+    case Result::AlreadyIn:
+        beepThree();
+        nShowMessage(QStringLiteral("You are already clocked in: another station recorded your "
+                                    "clock-in a moment ago. This punch was not recorded."),
+                     QStringLiteral("Already Clocked In"), kInform, this, 3000);
+        break;
+    case Result::PunchAgain:
+        beepThree();
+        nShowMessage(QStringLiteral("Your clock records changed while this punch waited. This "
+                                    "punch was not recorded: please punch again."),
+                     QStringLiteral("Punch Again"), kInform, this, 10000);
+        break;
+    case Result::AlreadyOut:
+        beepThree();
+        nShowMessage(QStringLiteral("You are already clocked out: another station recorded your "
+                                    "clock-out a moment ago. This punch was not recorded."),
+                     QStringLiteral("Already Clocked Out"), kInform, this, 3000);
+        break;
+    case Result::Cancelled:
+        break;
     }
 }
-} // namespace
 
 void frmZelpunch::ClockInOut()
 {
     if (!isEmployeeSelected() || !hasChosenEmployee())
         return;
-    const PunchEmployee employee = currentEmployee();
+    const PunchEmployee employee = m_punch->employee();
     bool verified = false;
     if (usesFingerprint()) {
         bool reset = false;
         bActivateEnabled = false;
-        verified = m_offlineEmployee
+        verified = m_punch->cached()
                        ? bVerifyCachedFingerprint(*offline, employee.userId, chosenTemplateId(),
                                                   this, &reset)
                        : bVerifyFingerprint(*db, employee.userId, chosenTemplateId(), this, &reset);
@@ -891,15 +892,15 @@ void frmZelpunch::ClockInOut()
                          QStringLiteral("Verification Failed"), kInform, this, 3000);
         } else {
             verified = Passwords::verifyEmployee(
-                m_offlineEmployee ? m_offlineEmployee->password
-                                  : dsEmployees->field(QStringLiteral("Password")),
+                m_punch->cached() ? m_punch->cached()->password
+                                  : serverRow()->field(QStringLiteral("Password")),
                 txtPassword->text());
             if (verified) {
                 guesses.recordSuccess(employee.userId);
             } else {
                 guesses.recordFailure(employee.userId, currentTime());
                 // Best effort: a count that cannot be written must not hold up the station.
-                if (!m_punchOffline)
+                if (!m_punch->decidedOffline())
                     PunchLogic(*db).countWrongPassword(employee.userId, currentTime());
                 beepThree();
                 nShowMessage(QStringLiteral("Password Verification Failed! Try Again!"),
@@ -909,115 +910,12 @@ void frmZelpunch::ClockInOut()
     }
     bActivateEnabled = false;
     if (verified) {
-        PunchLogic logic(*db);
-        const DateTime punch = currentTime();
-        // A connection lost on the way sends the punch to the queue, when there is one.
-        auto queueInstead = [&](Conflict c) { return offline && c == Conflict::ConnectionLost; };
-        if (m_punchOffline) {
-            queuePunch(employee.userId, bNextIsClockIn, punch, false);
-        } else if (bNextIsClockIn) {
-            bool allowed = false;
-            bool tardy = false;
-            // The schedule and earlier records decide the punch: a read that failed would decide
-            // it wrongly, so it is asked again or the punch is given up.
-            for (;;) {
-                const quint64 failures = db->failureCount();
-                const quint64 losses = db->connectionLosses();
-                whileBusy(*db, [&] {
-                    const PunchLogic::ClockInDecision d = logic.decideClockIn(employee, punch);
-                    allowed = d.allowed;
-                    tardy = d.tardy;
-                });
-                if (db->failureCount() == failures)
-                    break;
-                const Conflict c =
-                    db->connectionLosses() != losses ? Conflict::ConnectionLost : Conflict::Other;
-                if (queueInstead(c)) {
-                    allowed = true; // the schedule is checked when the punch is forwarded
-                    m_punchOffline = true;
-                    break;
-                }
-                if (!askRetry(guardedMessage(c, false))) {
-                    bActivateEnabled = true;
-                    return;
-                }
-            }
-            if (m_punchOffline) {
-                queuePunch(employee.userId, true, punch, false);
-            } else if (!allowed) {
-                beepThree();
-                nShowMessage(QStringLiteral("You Are Not Allowed To Clock In At This Time!"),
-                             QString(), kInform, this, 3000);
-            } else {
-                PunchLogic::Outcome o;
-                while ((o = whileBusy(
-                            *db, [&] { return logic.clockIn(employee.userId, punch, tardy); })) ==
-                           PunchLogic::Outcome::Locked ||
-                       o == PunchLogic::Outcome::Lost || o == PunchLogic::Outcome::Failed) {
-                    if (queueInstead(punchConflict(o, true)))
-                        break;
-                    if (!askRetry(guardedMessage(punchConflict(o, true), false))) {
-                        bActivateEnabled = true;
-                        return; // cancelled: nothing written, the employee stays selected
-                    }
-                }
-                if (o == PunchLogic::Outcome::Lost) {
-                    queuePunch(employee.userId, true, punch, true);
-                } else if (o == PunchLogic::Outcome::Written) {
-                    noteOpenState(employee.userId, punch);
-                    Beep();
-                    nShowMessage(QStringLiteral("Clocked IN Successfully!"),
-                                 QStringLiteral("Confirmation"), kInform, this, 3000);
-                } else {
-                    beepThree();
-                    nShowMessage(QStringLiteral("You are already clocked in: another station "
-                                                "recorded your clock-in a moment ago. This punch "
-                                                "was not recorded."),
-                                 QStringLiteral("Already Clocked In"), kInform, this, 3000);
-                }
-            }
-        } else {
-            PunchLogic::ClockOutResult result;
-            PunchLogic::Outcome o;
-            // Each try reads the employee's state again and writes only to the record decided on.
-            while ((o = whileBusy(*db,
-                                  [&] {
-                                      return logic.clockOut(employee, punch, result,
-                                                            m_decidedRecordId);
-                                  })) == PunchLogic::Outcome::Locked ||
-                   o == PunchLogic::Outcome::Lost || o == PunchLogic::Outcome::Failed) {
-                if (queueInstead(punchConflict(o, false)))
-                    break;
-                if (!askRetry(guardedMessage(punchConflict(o, false), false))) {
-                    bActivateEnabled = true;
-                    return;
-                }
-            }
-            if (o == PunchLogic::Outcome::Written)
-                noteOpenState(employee.userId, std::nullopt);
-            if (o == PunchLogic::Outcome::Lost) {
-                queuePunch(employee.userId, false, punch, true);
-            } else if (o == PunchLogic::Outcome::Written && result.review) {
-                beepThree();
-                nShowMessage(PunchLogic::reviewText(result.timeIn),
-                             QStringLiteral("Clock-Out Recorded"), kInform, this, 10000);
-            } else if (o == PunchLogic::Outcome::Written) {
-                Beep();
-                nShowMessage(PunchLogic::clockOutText(result.minutes),
-                             QStringLiteral("Confirmation"), kInform, this, 3000);
-            } else if (o == PunchLogic::Outcome::PunchAgain) {
-                beepThree();
-                nShowMessage(QStringLiteral("Your clock records changed while this punch waited. "
-                                            "This punch was not recorded: please punch again."),
-                             QStringLiteral("Punch Again"), kInform, this, 10000);
-            } else {
-                beepThree();
-                nShowMessage(QStringLiteral("You are already clocked out: another station "
-                                            "recorded your clock-out a moment ago. This punch "
-                                            "was not recorded."),
-                             QStringLiteral("Already Clocked Out"), kInform, this, 3000);
-            }
+        const StationPunch::Punch p = m_punch->punch(currentTime());
+        if (p.result == StationPunch::Result::Cancelled) {
+            bActivateEnabled = true;
+            return; // nothing written, the employee stays selected
         }
+        announcePunch(p);
         txtUserId->clear();
         clearSelection();
     }
@@ -1072,7 +970,7 @@ void frmZelpunch::EmployeeStatus()
 
 void frmZelpunch::ReviewHours()
 {
-    if (!isEmployeeSelected() || !dsEmployees || !dsEmployees->hasRow()) {
+    if (!isEmployeeSelected() || !serverRow()) {
         nShowMessage(QStringLiteral("You must first select a valid employee"),
                      QStringLiteral("Invalid Employee"), kInform, this, 3000);
     } else {
@@ -1081,7 +979,7 @@ void frmZelpunch::ReviewHours()
             frmReviewHours review(this);
             review.dbMain = db;
             review.sUserId = txtUserId->text();
-            review.lblName->setText(dsEmployees->text(QStringLiteral("Name")));
+            review.lblName->setText(serverRow()->text(QStringLiteral("Name")));
             review.FillList();
             review.exec();
         }
@@ -1094,7 +992,7 @@ void frmZelpunch::ReviewHours()
 
 void frmZelpunch::ViewSchedule()
 {
-    if (!isEmployeeSelected() || !dsEmployees || !dsEmployees->hasRow()) {
+    if (!isEmployeeSelected() || !serverRow()) {
         nShowMessage(QStringLiteral("You must first select a valid employee"),
                      QStringLiteral("Invalid Employee"), kInform, this, 3000);
         return;
@@ -1103,7 +1001,7 @@ void frmZelpunch::ViewSchedule()
     {
         frmViewSchedule viewer(this);
         viewer.dbMain = db;
-        viewer.lblViewEmpName->setText(dsEmployees->text(QStringLiteral("Name")));
+        viewer.lblViewEmpName->setText(serverRow()->text(QStringLiteral("Name")));
         viewer.lblViewEmpId->setText(txtUserId->text());
         viewer.exec();
     }

@@ -4,6 +4,7 @@
 #include "DateTime.h"
 #include "GuessThrottle.h"
 #include "OfflineQueue.h"
+#include "StationPunch.h"
 
 #include <QWidget>
 #include <array>
@@ -39,53 +40,23 @@ public:
     // Shows the window in the state restored by FormLoad.
     void ShowStation();
 
-    Database* db;
-    // The chosen employee's whole row, read when they are chosen.
-    std::unique_ptr<RecordSet> dsEmployees;
-    std::unique_ptr<RecordSet> dsFingers;
-    int nUserDigits = 0;
-    bool bNextIsClockIn = true;
-    bool bActivateEnabled = true;
-    static constexpr int kClockTickMs = 30000;
-    int nRefreshTicks = 0;
-    // Pause between the three failure beeps, so that they are heard apart.
-    int nBeepPauseMs = 150;
-    // Set once the administrator has ended the station.
-    bool bExited = false;
     // Where punches go while the server cannot be reached (not owned; none: the punch waits for
     // the user's Retry).
-    OfflineQueue* offline = nullptr;
-    // Wrong employee passwords at this station, and the delay they have earned.
-    GuessThrottle guesses;
+    void setOfflineQueue(OfflineQueue* queue);
 
-    QFrame* fraZelpunch;
-    QLabel* Label5;
-    QLabel* Label4;
-    QLabel* lblDate;
-    QLabel* lblTime;
-    QLabel* lblOffline;
-    QGroupBox* fraEmployeeInfo;
-    QLabel* lblUserId;
-    QLineEdit* txtUserId;
-    QLabel* lblName;
-    QListView* lstName;
-    QLabel* lblUseFinger;
-    QComboBox* cboUseFinger;
-    QLabel* lblPassword;
-    QLineEdit* txtPassword;
-    QFrame* fraNumPad;
-    std::array<QPushButton*, 10> NumKeyPad{};
-    QPushButton* cmdBackspace;
-    QPushButton* cmdFunction;
-    QPushButton* cmdClockInOut;
-    QTimer* tmrDateTime;
-    QMenu* mnuFunction;
-    QAction* mnuStatus;
-    QAction* mnuReviewHours;
-    QAction* mnuViewSchedule;
-    QAction* mnuEnrollFinger;
-    QAction* mnuRefresh;
-    QAction* mnuExit;
+    // Pause between the three failure beeps, so that they are heard apart (0: none).
+    void setBeepPause(int ms) { nBeepPauseMs = ms; }
+    // False while a dialog or message of the station is up: activation does not reset the
+    // screen then.
+    bool activateEnabled() const { return bActivateEnabled; }
+    // The administrator has ended the station.
+    bool hasExited() const { return bExited; }
+    // Clock ticks since the name list was last refreshed.
+    int refreshTicks() const { return nRefreshTicks; }
+    // Wrong employee and administrator passwords at this station.
+    const GuessThrottle& passwordGuesses() const { return guesses; }
+
+    static constexpr int kClockTickMs = 30000;
     KeyboardState* mhsNumLock() const;
 
     // Key filter: the key to pass on to the control, 0 for none.
@@ -118,6 +89,46 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    Database* db;
+    std::unique_ptr<RecordSet> dsFingers;
+    int nUserDigits = 0;
+    bool bActivateEnabled = true;
+    int nRefreshTicks = 0;
+    int nBeepPauseMs = 150;
+    // Set once the administrator has ended the station.
+    bool bExited = false;
+    // Wrong passwords at this station, and the delay they have earned.
+    GuessThrottle guesses;
+
+    QFrame* fraZelpunch;
+    QLabel* Label5;
+    QLabel* Label4;
+    QLabel* lblDate;
+    QLabel* lblTime;
+    QLabel* lblOffline;
+    QGroupBox* fraEmployeeInfo;
+    QLabel* lblUserId;
+    QLineEdit* txtUserId;
+    QLabel* lblName;
+    QListView* lstName;
+    QLabel* lblUseFinger;
+    QComboBox* cboUseFinger;
+    QLabel* lblPassword;
+    QLineEdit* txtPassword;
+    QFrame* fraNumPad;
+    std::array<QPushButton*, 10> NumKeyPad{};
+    QPushButton* cmdBackspace;
+    QPushButton* cmdFunction;
+    QPushButton* cmdClockInOut;
+    QTimer* tmrDateTime;
+    QMenu* mnuFunction;
+    QAction* mnuStatus;
+    QAction* mnuReviewHours;
+    QAction* mnuViewSchedule;
+    QAction* mnuEnrollFinger;
+    QAction* mnuRefresh;
+    QAction* mnuExit;
+
     void buildControls();
     void showDateTime();
     int msToNextTick() const;
@@ -126,28 +137,27 @@ private:
     void saveWindowPlace();
     void beepThree();
     void clearSelection();
-    PunchEmployee currentEmployee() const;
     int chosenTemplateId() const;
-    bool askRetry(const QString& message);
-    // The employee's state asked of the database; on a failed read the error with Retry /
-    // Cancel. False: cancelled, nothing decided.
+    // The employee's state asked of the database (or the queue file); on a failed read the error
+    // with Retry / Cancel. False: cancelled or unknown, nothing decided.
     bool decideNextPunch(const QString& userId);
+    // The chosen employee's whole row on the server; null when none was read or the queue file
+    // decided.
+    const RecordSet* serverRow() const;
+    // The beeps and the message of a punch's outcome.
+    void announcePunch(const StationPunch::Punch& p);
     bool checkAdminPassword(const QVariant& stored, const QString& errorMessage);
-    // Punches while the server cannot be reached: decided from the queue file, kept there, and
-    // sent once the server answers again.
-    bool decideOffline(const QString& userId);
-    void queuePunch(const QString& userId, bool clockIn, const DateTime& t, bool maybeLanded);
+    // Punches while the server cannot be reached: kept in the queue file, and sent once the
+    // server answers again.
+    void announceUnknownOffline(const QString& userId);
+    void announceKept(const StationPunch::Punch& p);
     void sendQueued();
-    void noteOpenState(const QString& userId, const std::optional<DateTime>& openSince);
     void showOfflineMark();
 
-    // The open record the next clock-out was decided on (0: none).
-    qint64 m_decidedRecordId = 0;
-    // The next punch was decided from the queue file: it goes there too.
-    bool m_punchOffline = false;
-    // The chosen employee as the queue file knows them, when the server could not be asked.
-    std::optional<CachedEmployee> m_offlineEmployee;
-    // Their enrolled fingers from the queue file, in the order of cboUseFinger.
+    OfflineQueue* offline = nullptr;
+    // The chosen employee's punch, from the decision to the write or the queue.
+    std::unique_ptr<StationPunch> m_punch;
+    // The chosen employee's enrolled fingers from the queue file, in the order of cboUseFinger.
     QList<StoredFinger> m_offlineFingers;
     // The chosen employee proves identity with a finger.
     bool usesFingerprint() const;

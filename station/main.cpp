@@ -46,7 +46,7 @@ int main(int argc, char** argv)
                              QStringLiteral("Punches cannot be recorded while the server is "
                                             "away."),
                          QStringLiteral("Zelpunch"), kInform, nullptr);
-        station.offline = queue.get();
+        station.setOfflineQueue(queue.get());
     }
     if (!station.FormLoad())
         return 1;

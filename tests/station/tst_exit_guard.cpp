@@ -2,6 +2,7 @@
 #include "Devices.h"
 #include "Doubles.h"
 #include "StationFunctions.h"
+#include "StationUi.h"
 #include "TestMain.h"
 #include "TestSupport.h"
 #include "VMessage.h"
@@ -78,10 +79,10 @@ private slots:
                                   Qt::LeftButton);
             QTest::mouseClick(k->cmdOK, Qt::LeftButton);
         });
-        station.mnuExit->trigger();
+        ui(station).mnuExit->trigger();
         KeyboardState::setInstance(nullptr);
         QCOMPARE(asked, passwordSet);
-        QCOMPARE(station.bExited, exits);
+        QCOMPARE(station.hasExited(), exits);
         if (!passwordSet)
             QCOMPARE(script.texts(), QStringList{"The configuration cannot be read, so the "
                                                  "station cannot be ended now.  Please try "
@@ -91,5 +92,5 @@ private slots:
     }
 };
 
-ZEL_TEST_MAIN(TestExitGuard)
+ZEL_TEST_MAIN_UI(TestExitGuard)
 #include "tst_exit_guard.moc"

@@ -4,6 +4,7 @@
 #include "ItemViews.h"
 #include "Passwords.h"
 #include "StationFunctions.h"
+#include "StationUi.h"
 #include "TestMain.h"
 #include "TestSupport.h"
 #include "VMessage.h"
@@ -95,11 +96,11 @@ private slots:
                 names << w->lstEmployeesIn->item(i)->text();
             QTest::keyClick(w->lstEmployeesIn, Qt::Key_Return); // Enter anywhere closes it
         });
-        station.mnuStatus->trigger();
+        ui(station).mnuStatus->trigger();
         names.sort();
         QCOMPARE(names, (QStringList{"Adams, Ann", "Adams, Ann", "Diaz, Dee"}));
         QCOMPARE(rec.keyboard.changes, (QStringList{"off", "on"}));
-        QVERIFY(station.bActivateEnabled);
+        QVERIFY(station.activateEnabled());
     }
 
     void reviewHours()
@@ -129,7 +130,7 @@ private slots:
         QCOMPARE(script.shown[0].timeoutMs, 3000);
         QCOMPARE(rec.keyboard.changes.last(), QStringLiteral("on"));
 
-        QTest::keyClicks(station.txtUserId, QStringLiteral("105"));
+        QTest::keyClicks(ui(station).txtUserId, QStringLiteral("105"));
         QStringList lines;
         QString total, from, to, fromAfterLimit, totalEarlier;
         whenModal<frmReviewHours>([&](frmReviewHours* w) {
@@ -147,7 +148,7 @@ private slots:
             fromAfterLimit = w->lblFrom->text();
             w->cmdOK->click();
         });
-        station.mnuReviewHours->trigger();
+        ui(station).mnuReviewHours->trigger();
 
         QCOMPARE(to, DateFormat::shortDate(monday(0, 0)));
         QCOMPARE(from, DateFormat::shortDate(monday(0, 0).addDays(-14)));
@@ -165,7 +166,7 @@ private slots:
         QCOMPARE(total, QStringLiteral("15.50")); // the open record adds nothing
         QCOMPARE(totalEarlier, QStringLiteral("19.50"));
         QCOMPARE(fromAfterLimit, to); // never past the To date
-        QCOMPARE(station.txtUserId->text(), QString());
+        QCOMPARE(ui(station).txtUserId->text(), QString());
     }
 
     void keyboardTimesOut()
@@ -247,7 +248,7 @@ private slots:
         if (useAdminPassword)
             whenModal<frmKeyboard>([&](frmKeyboard* k) {
                 asked = true;
-                QVERIFY(!station.bActivateEnabled);
+                QVERIFY(!station.activateEnabled());
                 if (typed.isEmpty()) {
                     k->tmrTimeOut->setInterval(10);
                     k->tmrTimeOut->start();
@@ -256,12 +257,12 @@ private slots:
                 typeOnKeyboard(k, typed);
                 QTest::mouseClick(k->cmdOK, Qt::LeftButton);
             });
-        station.mnuExit->trigger();
+        ui(station).mnuExit->trigger();
         QCOMPARE(asked, useAdminPassword);
-        QCOMPARE(station.bExited, exits);
+        QCOMPARE(station.hasExited(), exits);
         QCOMPARE(script.texts(), messages);
         QCOMPARE(rec.keyboard.changes.value(0), QStringLiteral("on"));
-        QVERIFY(station.bActivateEnabled);
+        QVERIFY(station.activateEnabled());
     }
 
     void viewScheduleGetsTheEmployee()
@@ -274,19 +275,19 @@ private slots:
         QVERIFY(station.FormLoad());
         station.ViewSchedule();
         QCOMPARE(script.texts(), QStringList{"You must first select a valid employee"});
-        QTest::keyClicks(station.txtUserId, QStringLiteral("104"));
+        QTest::keyClicks(ui(station).txtUserId, QStringLiteral("104"));
         QString name, id;
         whenModal<frmViewSchedule>([&](frmViewSchedule* v) {
             name = v->lblViewEmpName->text();
             id = v->lblViewEmpId->text();
-            QVERIFY(!station.bActivateEnabled);
+            QVERIFY(!station.activateEnabled());
             v->reject();
         });
-        station.mnuViewSchedule->trigger();
+        ui(station).mnuViewSchedule->trigger();
         QCOMPARE(name, QStringLiteral("Cole, Cy"));
         QCOMPARE(id, QStringLiteral("104"));
-        QCOMPARE(station.txtUserId->text(), QString());
-        QVERIFY(station.bActivateEnabled);
+        QCOMPARE(ui(station).txtUserId->text(), QString());
+        QVERIFY(station.activateEnabled());
     }
 
     void enrollOpensTheListAfterThePassword()
@@ -297,7 +298,7 @@ private slots:
         MessageScript script;
         frmZelpunch station(*db);
         QVERIFY(station.FormLoad());
-        const int employees = itemview::count(station.lstName);
+        const int employees = itemview::count(ui(station).lstName);
         int listed = -1;
         whenModal<frmKeyboard>([&](frmKeyboard* k) {
             whenModal<frmUsersToEnroll>([&](frmUsersToEnroll* e) {
@@ -310,13 +311,13 @@ private slots:
         // Someone added meanwhile: afterwards list and set still match row for row.
         QVERIFY(db->execute(
             QStringLiteral("INSERT INTO UserInfo (UserId, Name) VALUES ('120', 'Aaron, Al')")));
-        station.mnuEnrollFinger->trigger();
+        ui(station).mnuEnrollFinger->trigger();
         QCOMPARE(listed, employees + 1);
         QVERIFY(script.shown.isEmpty());
-        QVERIFY(station.bActivateEnabled);
-        QCOMPARE(itemview::count(station.lstName), employees + 1);
-        itemview::setCurrentRow(station.lstName, 0);
-        QCOMPARE(station.txtUserId->text(), QStringLiteral("120"));
+        QVERIFY(station.activateEnabled());
+        QCOMPARE(itemview::count(ui(station).lstName), employees + 1);
+        itemview::setCurrentRow(ui(station).lstName, 0);
+        QCOMPARE(ui(station).txtUserId->text(), QStringLiteral("120"));
     }
 
     void enrollNeedsTheAdministratorPassword()
@@ -327,7 +328,7 @@ private slots:
         MessageScript script;
         frmZelpunch station(*db);
         QVERIFY(station.FormLoad());
-        station.mnuEnrollFinger->trigger();
+        ui(station).mnuEnrollFinger->trigger();
         QCOMPARE(script.texts(),
                  QStringList{"There is no Administrator password!  Please create a password for "
                              "Admin and try again."});
@@ -341,12 +342,12 @@ private slots:
             typeOnKeyboard(k, QStringLiteral("X"));
             QTest::mouseClick(k->cmdOK, Qt::LeftButton);
         });
-        station.mnuEnrollFinger->trigger();
+        ui(station).mnuEnrollFinger->trigger();
         QCOMPARE(script.texts(),
                  QStringList{"Invalid Admin password!  Only the administrator can log in."});
-        QVERIFY(station.bActivateEnabled);
+        QVERIFY(station.activateEnabled());
     }
 };
 
-ZEL_TEST_MAIN(TestFunctions)
+ZEL_TEST_MAIN_UI(TestFunctions)
 #include "tst_functions.moc"

@@ -3,6 +3,7 @@
 #include "Devices.h"
 #include "Doubles.h"
 #include "GuessThrottle.h"
+#include "StationUi.h"
 #include "TestMain.h"
 #include "TestSupport.h"
 #include "VMessage.h"
@@ -63,15 +64,15 @@ private slots:
         Beeper::setInstance(&beeper);
         MessageScript script;
         frmZelpunch station(*db);
-        station.nBeepPauseMs = 0;
+        station.setBeepPause(0);
         QVERIFY(station.FormLoad());
         station.ShowStation();
         auto attempt = [&](const QString& password) {
             script.clear();
-            if (station.txtUserId->text() != QLatin1String("105"))
-                station.txtUserId->setText(QStringLiteral("105"));
-            station.txtPassword->setText(password);
-            QTest::mouseClick(station.cmdClockInOut, Qt::LeftButton);
+            if (ui(station).txtUserId->text() != QLatin1String("105"))
+                ui(station).txtUserId->setText(QStringLiteral("105"));
+            ui(station).txtPassword->setText(password);
+            QTest::mouseClick(ui(station).cmdClockInOut, Qt::LeftButton);
             return script.texts().value(0);
         };
         const QString wrong = QStringLiteral("Password Verification Failed! Try Again!");
@@ -88,18 +89,18 @@ private slots:
         clock.clock.advanceSecs(1);
         QCOMPARE(attempt(QStringLiteral("x")), wrong);
         QCOMPARE(attempt(QStringLiteral("x")), waitText(2));
-        QCOMPARE(station.guesses.failures(QStringLiteral("105")), 6);
+        QCOMPARE(station.passwordGuesses().failures(QStringLiteral("105")), 6);
         // Another employee is not held up.
-        station.txtUserId->clear();
-        station.txtUserId->setText(QStringLiteral("101"));
-        station.txtPassword->setText(QStringLiteral("1234"));
-        QTest::mouseClick(station.cmdClockInOut, Qt::LeftButton);
+        ui(station).txtUserId->clear();
+        ui(station).txtUserId->setText(QStringLiteral("101"));
+        ui(station).txtPassword->setText(QStringLiteral("1234"));
+        QTest::mouseClick(ui(station).cmdClockInOut, Qt::LeftButton);
         QCOMPARE(openRecords(*db, QStringLiteral("101")), 1);
 
         clock.clock.advanceSecs(2);
         QCOMPARE(attempt(QStringLiteral("5")), QStringLiteral("Clocked IN Successfully!"));
         QCOMPARE(openRecords(*db, QStringLiteral("105")), 1);
-        QCOMPARE(station.guesses.failures(QStringLiteral("105")), 0);
+        QCOMPARE(station.passwordGuesses().failures(QStringLiteral("105")), 0);
         // The administrator sees every wrong password that was checked (the ones refused
         // unchecked during a delay are no guesses), and a correct one does not wipe them.
         QSqlQuery q;
@@ -150,7 +151,7 @@ private slots:
                 k->txtPassword->setText(typed);
                 QTest::mouseClick(k->cmdOK, Qt::LeftButton);
             });
-            station.mnuExit->trigger();
+            ui(station).mnuExit->trigger();
             // A keyboard that never opened leaves the answering timer pending: let it run now,
             // while what it refers to still exists.
             QTest::qWait(1);
@@ -158,23 +159,23 @@ private slots:
         };
         const QString adminKey = QStringLiteral("admin");
         QVERIFY(exitWith(QString()));
-        QCOMPARE(station.guesses.failures(adminKey), 0);
+        QCOMPARE(station.passwordGuesses().failures(adminKey), 0);
         for (int i = 0; i < 5; ++i)
             QVERIFY(exitWith(QStringLiteral("WRONG")));
-        QCOMPARE(station.guesses.failures(adminKey), 5);
+        QCOMPARE(station.passwordGuesses().failures(adminKey), 5);
         // While the delay runs the keyboard does not even open, not even for the right password.
         QVERIFY(!exitWith(QStringLiteral("BOSS1")));
         QCOMPARE(script.texts(),
                  QStringList{QStringLiteral(
                      "Too many wrong passwords.  Please wait 1 seconds and try again.")});
-        QVERIFY(!station.bExited);
+        QVERIFY(!station.hasExited());
         clock.clock.advanceSecs(1);
         QVERIFY(exitWith(QStringLiteral("BOSS1")));
-        QVERIFY(station.bExited);
-        QCOMPARE(station.guesses.failures(adminKey), 0);
+        QVERIFY(station.hasExited());
+        QCOMPARE(station.passwordGuesses().failures(adminKey), 0);
         Beeper::setInstance(nullptr);
     }
 };
 
-ZEL_TEST_MAIN(TestGuessThrottle)
+ZEL_TEST_MAIN_UI(TestGuessThrottle)
 #include "tst_guess_throttle.moc"

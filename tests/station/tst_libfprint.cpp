@@ -2,6 +2,7 @@
 // finger by sending pictures over the device's socket whenever the device asks for a finger.
 #include "Doubles.h"
 #include "FingerprintReader.h"
+#include "StationUi.h"
 #include "TestMain.h"
 #include "TestSupport.h"
 #include "VMessage.h"
@@ -276,13 +277,13 @@ private slots:
         script.clear();
 
         frmZelpunch station(*db);
-        station.nBeepPauseMs = 0;
+        station.setBeepPause(0);
         QVERIFY(station.FormLoad());
         station.ShowStation();
-        station.txtUserId->setText(kUser);
-        QVERIFY(station.cboUseFinger->currentIndex() >= 0);
+        ui(station).txtUserId->setText(kUser);
+        QVERIFY(ui(station).cboUseFinger->currentIndex() >= 0);
         m_finger->place(QStringLiteral("107/7"));
-        QTest::mouseClick(station.cmdClockInOut, Qt::LeftButton);
+        QTest::mouseClick(ui(station).cmdClockInOut, Qt::LeftButton);
         QCOMPARE(openRecords(*db, kUser), 1);
         QVERIFY(!script.contains(QStringLiteral("Verification Unsuccessful!")));
     }

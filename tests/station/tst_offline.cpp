@@ -12,6 +12,7 @@
 #include "PrivateServer.h"
 #include "PunchLogic.h"
 #include "ScriptedReader.h"
+#include "StationUi.h"
 #include "TemplateText.h"
 #include "TestMain.h"
 #include "TestSupport.h"
@@ -140,8 +141,8 @@ class TestOffline : public QObject
         if (!s.db || !s.queue)
             return s;
         s.form = std::make_unique<frmZelpunch>(*s.db);
-        s.form->nBeepPauseMs = 0;
-        s.form->offline = s.queue.get();
+        s.form->setBeepPause(0);
+        s.form->setOfflineQueue(s.queue.get());
         if (s.form->FormLoad())
             s.form->ShowStation();
         else
@@ -150,9 +151,9 @@ class TestOffline : public QObject
     }
     static void punch(frmZelpunch& f, const QString& id, const QString& password)
     {
-        QTest::keyClicks(f.txtUserId, id);
-        QTest::keyClicks(f.txtPassword, password);
-        QTest::mouseClick(f.cmdClockInOut, Qt::LeftButton);
+        QTest::keyClicks(ui(f).txtUserId, id);
+        QTest::keyClicks(ui(f).txtPassword, password);
+        QTest::mouseClick(ui(f).cmdClockInOut, Qt::LeftButton);
     }
     static QStringList row(const char* id, const DateTime& in, const DateTime& out, int total,
                            bool review = false)
@@ -324,10 +325,10 @@ private slots:
         clock.clock.set(monday(16, 0));
         punch(*b.form, QStringLiteral("108"), QStringLiteral("8"));
         clock.clock.set(monday(16, 30));
-        QTest::keyClicks(a.form->txtUserId, QStringLiteral("105"));
-        QCOMPARE(a.form->cmdClockInOut->text(), QStringLiteral("Clock Out"));
-        QTest::keyClicks(a.form->txtPassword, QStringLiteral("5"));
-        QTest::mouseClick(a.form->cmdClockInOut, Qt::LeftButton);
+        QTest::keyClicks(ui(*a.form).txtUserId, QStringLiteral("105"));
+        QCOMPARE(ui(*a.form).cmdClockInOut->text(), QStringLiteral("Clock Out"));
+        QTest::keyClicks(ui(*a.form).txtPassword, QStringLiteral("5"));
+        QTest::mouseClick(ui(*a.form).cmdClockInOut, Qt::LeftButton);
 
         QCOMPARE(script.shown.size(), 5);
         for (int i = 0; i < 5; ++i)
@@ -338,9 +339,9 @@ private slots:
         QVERIFY(
             script.shown[1].text.startsWith(QLatin1String("Clock-in recorded at this station.")));
         QCOMPARE(beeper.count - beepsBefore, 5 * 2); // two per queued punch
-        QCOMPARE(a.form->lblOffline->text(),
+        QCOMPARE(ui(*a.form).lblOffline->text(),
                  QStringLiteral("Offline: 3 punches waiting for the server"));
-        QVERIFY(a.form->lblOffline->isVisible());
+        QVERIFY(ui(*a.form).lblOffline->isVisible());
         QCOMPARE(b.queue->count(), 2);
 
         QVERIFY2(server.startAgain(), qPrintable(server.error()));
@@ -348,7 +349,7 @@ private slots:
         b.form->RefreshNameList();
         QCOMPARE(a.queue->count(), 0);
         QCOMPARE(b.queue->count(), 0);
-        QVERIFY(!a.form->lblOffline->isVisible());
+        QVERIFY(!ui(*a.form).lblOffline->isVisible());
         QCOMPARE(records(),
                  (QList<QStringList>{row("105", monday(8, 0), monday(12, 0), 240),
                                      row("105", monday(12, 30), monday(16, 30), 240),
@@ -396,12 +397,12 @@ private slots:
         } uninstall;
         QVERIFY2(server.stop(), qPrintable(server.error()));
         MessageScript script;
-        QTest::keyClicks(a.form->txtUserId, QStringLiteral("107"));
-        QVERIFY(a.form->cboUseFinger->isEnabled());
-        QCOMPARE(a.form->cboUseFinger->count(), 2);
-        QCOMPARE(a.form->cboUseFinger->currentText(), QStringLiteral("Left Index"));
-        QVERIFY(!a.form->txtPassword->isEnabled());
-        QTest::mouseClick(a.form->cmdClockInOut, Qt::LeftButton);
+        QTest::keyClicks(ui(*a.form).txtUserId, QStringLiteral("107"));
+        QVERIFY(ui(*a.form).cboUseFinger->isEnabled());
+        QCOMPARE(ui(*a.form).cboUseFinger->count(), 2);
+        QCOMPARE(ui(*a.form).cboUseFinger->currentText(), QStringLiteral("Left Index"));
+        QVERIFY(!ui(*a.form).txtPassword->isEnabled());
+        QTest::mouseClick(ui(*a.form).cmdClockInOut, Qt::LeftButton);
         QCOMPARE(a.queue->count(), queued);
         if (queued) {
             QCOMPARE(script.shown.last().title, QStringLiteral("Recorded Offline"));
@@ -421,15 +422,15 @@ private slots:
         QVERIFY(a.form);
         auto empty = queue(QStringLiteral("empty"));
         QVERIFY(empty);
-        a.form->offline = empty.get();
+        a.form->setOfflineQueue(empty.get());
         QVERIFY2(server.stop(), qPrintable(server.error()));
         MessageScript script;
-        QTest::keyClicks(a.form->txtUserId, QStringLiteral("105"));
+        QTest::keyClicks(ui(*a.form).txtUserId, QStringLiteral("105"));
         QCOMPARE(script.texts(),
                  QStringList{QStringLiteral("The server cannot be reached, and employee 105 is "
                                             "not known to this station.\rThis punch was not "
                                             "recorded: please try again later.")});
-        QVERIFY(!a.form->cmdClockInOut->isEnabled());
+        QVERIFY(!ui(*a.form).cmdClockInOut->isEnabled());
         QCOMPARE(empty->count(), 0);
     }
 
@@ -460,27 +461,28 @@ private slots:
         auto q = queue(QStringLiteral("A"));
         QVERIFY(q);
         frmZelpunch form(*db);
-        form.nBeepPauseMs = 0;
-        form.offline = q.get();
+        form.setBeepPause(0);
+        form.setOfflineQueue(q.get());
         QVERIFY(form.FormLoad());
         form.ShowStation();
-        QCOMPARE(form.lblOffline->text(), QStringLiteral("Offline: the server cannot be reached"));
-        QVERIFY(form.lblOffline->isVisible());
-        QCOMPARE(form.lstName->model()->rowCount(), employees);
-        QCOMPARE(form.lstName->model()->index(0, 0).data().toString(),
+        QCOMPARE(ui(form).lblOffline->text(),
+                 QStringLiteral("Offline: the server cannot be reached"));
+        QVERIFY(ui(form).lblOffline->isVisible());
+        QCOMPARE(ui(form).lstName->model()->rowCount(), employees);
+        QCOMPARE(ui(form).lstName->model()->index(0, 0).data().toString(),
                  QStringLiteral("Adams, Ann"));
 
         MessageScript script;
         punch(form, QStringLiteral("105"), QStringLiteral("5"));
         QCOMPARE(script.shown.size(), 1);
         QCOMPARE(script.shown[0].title, QStringLiteral("Recorded Offline"));
-        QCOMPARE(form.lblOffline->text(),
+        QCOMPARE(ui(form).lblOffline->text(),
                  QStringLiteral("Offline: 1 punch waiting for the server"));
 
         QVERIFY2(server.startAgain(), qPrintable(server.error()));
         form.RefreshNameList();
         QCOMPARE(q->count(), 0);
-        QVERIFY(!form.lblOffline->isVisible());
+        QVERIFY(!ui(form).lblOffline->isVisible());
         QVERIFY(!db->connectionLost());
         QCOMPARE(records(),
                  (QList<QStringList>{{"105", monday(8, 0).toDbString(), "", "", "", "paid"}}));
@@ -535,7 +537,7 @@ private slots:
         QVERIFY(restarted.db && restarted.queue);
         QCOMPARE(restarted.queue->count(), 3);
         restarted.form = std::make_unique<frmZelpunch>(*restarted.db);
-        restarted.form->offline = restarted.queue.get();
+        restarted.form->setOfflineQueue(restarted.queue.get());
         QVERIFY(restarted.form->FormLoad());
         QCOMPARE(restarted.queue->count(), 0);
         QCOMPARE(records(),

@@ -16,19 +16,10 @@ namespace {
 
 PunchEmployee employee(Database& db, const QString& id)
 {
-    PunchEmployee e;
-    e.userId = id;
-    QSqlQuery q;
-    if (db.query(q,
-                 QStringLiteral("SELECT Name, RestrictToSchedule, LunchPunchOut FROM UserInfo "
-                                "WHERE UserId = ?"),
-                 {id}) &&
-        q.next()) {
-        e.name = q.value(0).toString();
-        e.restrictToSchedule = q.value(1).toBool();
-        e.lunchPunchOut = q.value(2);
-    }
-    return e;
+    auto row = db.openSet(StationSql::employee(), {id});
+    if (!row || row->isEmpty())
+        return PunchEmployee{id, {}, false, {}};
+    return punchEmployee(id, [&](const QString& c) { return row->field(c); });
 }
 
 } // namespace

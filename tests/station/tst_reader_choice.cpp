@@ -3,6 +3,7 @@
 #include "Doubles.h"
 #include "FingerprintReader.h"
 #include "Settings.h"
+#include "StationUi.h"
 #include "TestMain.h"
 #include "TestSupport.h"
 #include "VMessage.h"
@@ -46,22 +47,22 @@ private slots:
 
         MessageScript script;
         frmZelpunch station(*db);
-        station.nBeepPauseMs = 0;
+        station.setBeepPause(0);
         QVERIFY(station.FormLoad());
         station.ShowStation();
-        station.txtUserId->setText(QStringLiteral("107"));
-        QVERIFY(station.cboUseFinger->isEnabled());
-        QVERIFY(station.cboUseFinger->currentIndex() >= 0); // the primary finger is chosen
-        QTest::mouseClick(station.cmdClockInOut, Qt::LeftButton);
+        ui(station).txtUserId->setText(QStringLiteral("107"));
+        QVERIFY(ui(station).cboUseFinger->isEnabled());
+        QVERIFY(ui(station).cboUseFinger->currentIndex() >= 0); // the primary finger is chosen
+        QTest::mouseClick(ui(station).cmdClockInOut, Qt::LeftButton);
 
         QVERIFY(script.contains(QStringLiteral("No fingerprint reader is installed at this "
                                                "station.  Please ask the administrator.")));
         QCOMPARE(openRecords(*db, QStringLiteral("107")), 0);
-        QVERIFY(station.txtUserId->text().isEmpty());
+        QVERIFY(ui(station).txtUserId->text().isEmpty());
         // A password employee still punches.
-        station.txtUserId->setText(QStringLiteral("101"));
-        station.txtPassword->setText(QStringLiteral("1234"));
-        QTest::mouseClick(station.cmdClockInOut, Qt::LeftButton);
+        ui(station).txtUserId->setText(QStringLiteral("101"));
+        ui(station).txtPassword->setText(QStringLiteral("1234"));
+        QTest::mouseClick(ui(station).cmdClockInOut, Qt::LeftButton);
         QCOMPARE(openRecords(*db, QStringLiteral("101")), 1);
     }
 
@@ -100,5 +101,5 @@ private slots:
     }
 };
 
-ZEL_TEST_MAIN(TestReaderChoice)
+ZEL_TEST_MAIN_UI(TestReaderChoice)
 #include "tst_reader_choice.moc"

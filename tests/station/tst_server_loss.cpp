@@ -7,6 +7,7 @@
 #include "HoldingProxy.h"
 #include "PrivateServer.h"
 #include "PunchLogic.h"
+#include "StationUi.h"
 #include "TestMain.h"
 #include "Workplace.h"
 #include "frmZelpunch.h"
@@ -101,16 +102,16 @@ class TestServerLoss : public QObject
         if (!s.db)
             return s;
         s.form = std::make_unique<frmZelpunch>(*s.db);
-        s.form->nBeepPauseMs = 0;
+        s.form->setBeepPause(0);
         if (s.form->FormLoad())
             s.form->ShowStation();
         return s;
     }
     static void punch(frmZelpunch& f, const QString& id, const QString& password)
     {
-        QTest::keyClicks(f.txtUserId, id);
-        QTest::keyClicks(f.txtPassword, password);
-        QTest::mouseClick(f.cmdClockInOut, Qt::LeftButton);
+        QTest::keyClicks(ui(f).txtUserId, id);
+        QTest::keyClicks(ui(f).txtPassword, password);
+        QTest::mouseClick(ui(f).cmdClockInOut, Qt::LeftButton);
     }
 
 private slots:
@@ -145,12 +146,12 @@ private slots:
         Station s = station();
         QVERIFY(s.form);
         ScriptWithActions script;
-        QTest::keyClicks(s.form->txtUserId, QStringLiteral("105"));
-        QCOMPARE(s.form->cmdClockInOut->text(), QStringLiteral("Clock In"));
+        QTest::keyClicks(ui(*s.form).txtUserId, QStringLiteral("105"));
+        QCOMPARE(ui(*s.form).cmdClockInOut->text(), QStringLiteral("Clock In"));
         QVERIFY2(server.restart(), qPrintable(server.error()));
         script.answer(kAnswerFirst);
-        QTest::keyClicks(s.form->txtPassword, QStringLiteral("5"));
-        QTest::mouseClick(s.form->cmdClockInOut, Qt::LeftButton);
+        QTest::keyClicks(ui(*s.form).txtPassword, QStringLiteral("5"));
+        QTest::mouseClick(ui(*s.form).cmdClockInOut, Qt::LeftButton);
         QCOMPARE(script.texts(), (QStringList{lostOnWrite(), "Clocked IN Successfully!"}));
         QCOMPARE(script.shown[0].title, QStringLiteral("Error!"));
         QCOMPARE(script.shown[0].style, int(kRetryCancel));
@@ -160,13 +161,13 @@ private slots:
         script.clear();
         QVERIFY2(server.restart(), qPrintable(server.error()));
         script.answer(kAnswerFirst);
-        QTest::keyClicks(s.form->txtUserId, QStringLiteral("105"));
+        QTest::keyClicks(ui(*s.form).txtUserId, QStringLiteral("105"));
         QCOMPARE(script.texts(), QStringList{QStringLiteral("Couldn't read your clock records.") +
                                              QLatin1Char('\r') + lostConnectionAdvice()});
-        QCOMPARE(s.form->cmdClockInOut->text(), QStringLiteral("Clock Out"));
+        QCOMPARE(ui(*s.form).cmdClockInOut->text(), QStringLiteral("Clock Out"));
         clock.clock.set(monday(16, 5));
-        QTest::keyClicks(s.form->txtPassword, QStringLiteral("5"));
-        QTest::mouseClick(s.form->cmdClockInOut, Qt::LeftButton);
+        QTest::keyClicks(ui(*s.form).txtPassword, QStringLiteral("5"));
+        QTest::mouseClick(ui(*s.form).cmdClockInOut, Qt::LeftButton);
         QCOMPARE(script.texts().last(), PunchLogic::clockOutText(480));
         QCOMPARE(records(), (QList<QStringList>{{"105", monday(8, 5).toDbString(),
                                                  monday(16, 5).toDbString(), "480"}}));
@@ -179,13 +180,13 @@ private slots:
         Station s = station();
         QVERIFY(s.form);
         ScriptWithActions script;
-        QTest::keyClicks(s.form->txtUserId, QStringLiteral("105"));
+        QTest::keyClicks(ui(*s.form).txtUserId, QStringLiteral("105"));
         QVERIFY2(server.stop(), qPrintable(server.error()));
         script.atQuestion << [] {} << [this] { QVERIFY(server.startAgain()); };
         script.answer(kAnswerFirst);
         script.answer(kAnswerFirst);
-        QTest::keyClicks(s.form->txtPassword, QStringLiteral("5"));
-        QTest::mouseClick(s.form->cmdClockInOut, Qt::LeftButton);
+        QTest::keyClicks(ui(*s.form).txtPassword, QStringLiteral("5"));
+        QTest::mouseClick(ui(*s.form).cmdClockInOut, Qt::LeftButton);
         QCOMPARE(script.texts(),
                  (QStringList{lostOnWrite(), lostOnWrite(), "Clocked IN Successfully!"}));
         QCOMPARE(records().size(), 1);
@@ -199,7 +200,7 @@ private slots:
         Station s = station();
         QVERIFY(s.form);
         ScriptWithActions script;
-        QTest::keyClicks(s.form->txtUserId, QStringLiteral("105"));
+        QTest::keyClicks(ui(*s.form).txtUserId, QStringLiteral("105"));
         bool cursorBack = false;
         script.atQuestion << [&] {
             // The wait cursor is gone before the message shows.
@@ -207,10 +208,10 @@ private slots:
             proxy->release();
         };
         script.answer(kAnswerFirst);
-        QTest::keyClicks(s.form->txtPassword, QStringLiteral("5"));
+        QTest::keyClicks(ui(*s.form).txtPassword, QStringLiteral("5"));
         proxy->hold();
         script.clock.start();
-        QTest::mouseClick(s.form->cmdClockInOut, Qt::LeftButton);
+        QTest::mouseClick(ui(*s.form).cmdClockInOut, Qt::LeftButton);
         QCOMPARE(script.texts(), (QStringList{lostOnWrite(), "Clocked IN Successfully!"}));
         QVERIFY2(script.questionAtMs[0] >= kTimeoutMs - 100 &&
                      script.questionAtMs[0] < kTimeoutMs + 1000,
@@ -239,12 +240,12 @@ private slots:
             clock.clock.set(monday(15, 25));
             script.clear();
         }
-        QTest::keyClicks(s.form->txtUserId, QStringLiteral("105"));
+        QTest::keyClicks(ui(*s.form).txtUserId, QStringLiteral("105"));
         script.atQuestion << [&] { proxy->release(); };
         script.answer(kAnswerFirst);
         proxy->holdAnswersAfter("COMMIT");
-        QTest::keyClicks(s.form->txtPassword, QStringLiteral("5"));
-        QTest::mouseClick(s.form->cmdClockInOut, Qt::LeftButton);
+        QTest::keyClicks(ui(*s.form).txtPassword, QStringLiteral("5"));
+        QTest::mouseClick(ui(*s.form).cmdClockInOut, Qt::LeftButton);
         const QString done =
             clockOut ? PunchLogic::clockOutText(440) : QStringLiteral("Clocked IN Successfully!");
         QCOMPARE(script.texts(), (QStringList{lostOnWrite(), done}));

@@ -6,6 +6,7 @@
 #include "PunchLogic.h"
 #include "Settings.h"
 #include "StationFunctions.h"
+#include "StationUi.h"
 #include "TestMain.h"
 #include "TestSupport.h"
 #include "VMessage.h"
@@ -42,7 +43,7 @@ struct Station
     explicit Station(const ScratchDatabase& scratch) : db(scratch.open())
     {
         form = std::make_unique<frmZelpunch>(*db);
-        form->nBeepPauseMs = 0;
+        form->setBeepPause(0);
     }
     // Loads and shows the station, as the program does: the keypad types into visible boxes only.
     bool load()
@@ -55,9 +56,9 @@ struct Station
     void keypad(const QString& digits)
     {
         for (QChar c : digits)
-            QTest::mouseClick(form->NumKeyPad[size_t(c.digitValue())], Qt::LeftButton);
+            QTest::mouseClick(ui(*form).NumKeyPad[size_t(c.digitValue())], Qt::LeftButton);
     }
-    QString selectedName() const { return itemview::selectedText(form->lstName); }
+    QString selectedName() const { return itemview::selectedText(ui(*form).lstName); }
 };
 
 struct Recorders
@@ -152,26 +153,26 @@ private slots:
         QVERIFY(s.load());
         frmZelpunch& f = *s.form;
         QCOMPARE(f.windowTitle(), QStringLiteral("Zelmora Zelpunch"));
-        QCOMPARE(f.lblDate->text(), QStringLiteral("Monday, Jan 12 2026"));
-        QCOMPARE(f.lblTime->text(), QStringLiteral("9:05 AM"));
-        QCOMPARE(itemview::count(f.lstName), 8);
-        QCOMPARE(itemview::text(f.lstName, 0), QStringLiteral("Adams, Ann"));
-        QVERIFY(!f.cmdClockInOut->isEnabled());
-        QCOMPARE(f.cmdClockInOut->text(), QString());
-        QVERIFY(f.cmdFunction->isEnabled());
-        QVERIFY(!f.txtPassword->isEnabled());
-        QVERIFY(!f.mnuReviewHours->isEnabled());
-        QVERIFY(!f.mnuViewSchedule->isEnabled());
+        QCOMPARE(ui(f).lblDate->text(), QStringLiteral("Monday, Jan 12 2026"));
+        QCOMPARE(ui(f).lblTime->text(), QStringLiteral("9:05 AM"));
+        QCOMPARE(itemview::count(ui(f).lstName), 8);
+        QCOMPARE(itemview::text(ui(f).lstName, 0), QStringLiteral("Adams, Ann"));
+        QVERIFY(!ui(f).cmdClockInOut->isEnabled());
+        QCOMPARE(ui(f).cmdClockInOut->text(), QString());
+        QVERIFY(ui(f).cmdFunction->isEnabled());
+        QVERIFY(!ui(f).txtPassword->isEnabled());
+        QVERIFY(!ui(f).mnuReviewHours->isEnabled());
+        QVERIFY(!ui(f).mnuViewSchedule->isEnabled());
         const QStringList entries{"Employee &Status", "&Review Hours",      "&View Schedule",
                                   "&Enroll Finger",   "Refresh &Name List", "E&xit"};
         QStringList seen;
-        for (QAction* a : f.mnuFunction->actions())
+        for (QAction* a : ui(f).mnuFunction->actions())
             seen << a->text();
         QCOMPARE(seen, entries);
         for (int n = 0; n <= 9; ++n)
             QVERIFY(f.findChild<QPushButton*>(QStringLiteral("NumKeyPad(%1)").arg(n)));
         QVERIFY(f.findChild<QLabel*>(QStringLiteral("Label4")));
-        QVERIFY(f.tmrDateTime->interval() > 0 && f.tmrDateTime->interval() <= 30000);
+        QVERIFY(ui(f).tmrDateTime->interval() > 0 && ui(f).tmrDateTime->interval() <= 30000);
     }
 
     // The whole punch on the keypad: ID, password, clock in; later clock out.
@@ -187,20 +188,20 @@ private slots:
         frmZelpunch& f = *s.form;
 
         s.keypad(QStringLiteral("101"));
-        QCOMPARE(f.txtUserId->text(), QStringLiteral("101"));
+        QCOMPARE(ui(f).txtUserId->text(), QStringLiteral("101"));
         // Two employees share the name; the one whose ID was typed is selected.
-        QCOMPARE(itemview::currentRow(f.lstName), 0);
+        QCOMPARE(itemview::currentRow(ui(f).lstName), 0);
         QCOMPARE(s.selectedName(), QStringLiteral("Adams, Ann"));
-        QCOMPARE(f.cmdClockInOut->text(), QStringLiteral("Clock In"));
-        QVERIFY(f.txtPassword->isEnabled());
-        QVERIFY(!f.cboUseFinger->isEnabled());
-        QVERIFY(f.mnuReviewHours->isEnabled());
+        QCOMPARE(ui(f).cmdClockInOut->text(), QStringLiteral("Clock In"));
+        QVERIFY(ui(f).txtPassword->isEnabled());
+        QVERIFY(!ui(f).cboUseFinger->isEnabled());
+        QVERIFY(ui(f).mnuReviewHours->isEnabled());
 
         s.keypad(QStringLiteral("1234"));
-        QCOMPARE(f.txtPassword->text(), QStringLiteral("1234"));
-        QCOMPARE(f.txtUserId->text(), QStringLiteral("101"));
+        QCOMPARE(ui(f).txtPassword->text(), QStringLiteral("1234"));
+        QCOMPARE(ui(f).txtUserId->text(), QStringLiteral("101"));
         QCOMPARE(rec.beeper.count, 7); // every keypad press beeps
-        QTest::mouseClick(f.cmdClockInOut, Qt::LeftButton);
+        QTest::mouseClick(ui(f).cmdClockInOut, Qt::LeftButton);
 
         QCOMPARE(rec.beeper.count, 8);
         QCOMPARE(script.shown.size(), 1);
@@ -216,16 +217,16 @@ private slots:
         QCOMPARE(q.value(1).toBool(), false); // 5 minutes over, TardyMinutes 5
         QCOMPARE(q.value(2).toBool(), true);
         q.finish();
-        QCOMPARE(f.txtUserId->text(), QString());
+        QCOMPARE(ui(f).txtUserId->text(), QString());
         QVERIFY(!f.isEmployeeSelected());
-        QVERIFY(!f.cmdClockInOut->isEnabled());
-        QVERIFY(f.bActivateEnabled);
+        QVERIFY(!ui(f).cmdClockInOut->isEnabled());
+        QVERIFY(f.activateEnabled());
 
         clock.clock.set(monday(15, 25)); // 7 h 20 min later
         s.keypad(QStringLiteral("101"));
-        QCOMPARE(f.cmdClockInOut->text(), QStringLiteral("Clock Out"));
-        QTest::keyClicks(f.txtPassword, QStringLiteral("1234"));
-        QTest::keyClick(f.txtPassword, Qt::Key_Enter); // Enter runs the clock button
+        QCOMPARE(ui(f).cmdClockInOut->text(), QStringLiteral("Clock Out"));
+        QTest::keyClicks(ui(f).txtPassword, QStringLiteral("1234"));
+        QTest::keyClick(ui(f).txtPassword, Qt::Key_Enter); // Enter runs the clock button
         QCOMPARE(script.shown.size(), 2);
         QCOMPARE(script.shown[1].text,
                  QStringLiteral("Clocked OUT Successfully!\rYou worked 7.33333333333333 hours"));
@@ -246,9 +247,9 @@ private slots:
         ClockScope clock(monday(23, 0));
         QVERIFY(s.load());
         frmZelpunch& f = *s.form;
-        QTest::keyClicks(f.txtUserId, QStringLiteral("102"));
-        QTest::keyClicks(f.txtPassword, QStringLiteral("abd"));
-        QTest::mouseClick(f.cmdClockInOut, Qt::LeftButton);
+        QTest::keyClicks(ui(f).txtUserId, QStringLiteral("102"));
+        QTest::keyClicks(ui(f).txtPassword, QStringLiteral("abd"));
+        QTest::mouseClick(ui(f).cmdClockInOut, Qt::LeftButton);
         QCOMPARE(rec.beeper.count, 3);
         QCOMPARE(script.shown.size(), 1);
         QCOMPARE(script.shown[0].text, QStringLiteral("Password Verification Failed! Try Again!"));
@@ -257,13 +258,13 @@ private slots:
         QCOMPARE(s.db->scalar(QStringLiteral("SELECT COUNT(*) FROM HoursWorked")).toInt(), 0);
         // Ready for another try: still selected, the password box emptied.
         QVERIFY(f.isEmployeeSelected());
-        QCOMPARE(f.txtUserId->text(), QStringLiteral("102"));
-        QCOMPARE(f.txtPassword->text(), QString());
-        QVERIFY(f.bActivateEnabled);
+        QCOMPARE(ui(f).txtUserId->text(), QStringLiteral("102"));
+        QCOMPARE(ui(f).txtPassword->text(), QString());
+        QVERIFY(f.activateEnabled());
 
         // Letter case does not matter.
-        QTest::keyClicks(f.txtPassword, QStringLiteral("ABC"));
-        QTest::mouseClick(f.cmdClockInOut, Qt::LeftButton);
+        QTest::keyClicks(ui(f).txtPassword, QStringLiteral("ABC"));
+        QTest::mouseClick(ui(f).cmdClockInOut, Qt::LeftButton);
         QCOMPARE(script.shown.last().text, QStringLiteral("Clocked IN Successfully!"));
         // 23:00 in the 22:00-midnight shift, TardyMinutes 5: late.
         QCOMPARE(s.db->scalar(QStringLiteral("SELECT Tardy FROM HoursWorked")).toBool(), true);
@@ -279,9 +280,9 @@ private slots:
         ClockScope clock(monday(7, 44, 59));
         QVERIFY(s.load());
         frmZelpunch& f = *s.form;
-        QTest::keyClicks(f.txtUserId, QStringLiteral("101"));
-        QTest::keyClicks(f.txtPassword, QStringLiteral("1234"));
-        QTest::mouseClick(f.cmdClockInOut, Qt::LeftButton);
+        QTest::keyClicks(ui(f).txtUserId, QStringLiteral("101"));
+        QTest::keyClicks(ui(f).txtPassword, QStringLiteral("1234"));
+        QTest::mouseClick(ui(f).cmdClockInOut, Qt::LeftButton);
         QCOMPARE(rec.beeper.count, 3);
         QCOMPARE(script.shown.size(), 1);
         QCOMPARE(script.shown[0].text,
@@ -289,7 +290,7 @@ private slots:
         QCOMPARE(script.shown[0].title, QString());
         QCOMPARE(script.shown[0].timeoutMs, 3000);
         QCOMPARE(s.db->scalar(QStringLiteral("SELECT COUNT(*) FROM HoursWorked")).toInt(), 0);
-        QCOMPARE(f.txtUserId->text(), QString()); // a verified attempt ends the selection
+        QCOMPARE(ui(f).txtUserId->text(), QString()); // a verified attempt ends the selection
     }
 
     void idMessages_data()
@@ -319,15 +320,15 @@ private slots:
         fillStation(*s.db);
         MessageScript script;
         QVERIFY(s.load());
-        QTest::keyClicks(s.form->txtUserId, typed);
+        QTest::keyClicks(ui(*s.form).txtUserId, typed);
         QCOMPARE(script.shown.size(), 1);
         QCOMPARE(script.shown[0].text, text);
         QCOMPARE(script.shown[0].title, title);
         QCOMPARE(script.shown[0].style, int(kInform));
         QCOMPARE(script.shown[0].timeoutMs, timeout);
-        QCOMPARE(s.form->txtUserId->text(), QString());
+        QCOMPARE(ui(*s.form).txtUserId->text(), QString());
         QVERIFY(!s.form->isEmployeeSelected());
-        QVERIFY(!s.form->cmdClockInOut->isEnabled());
+        QVERIFY(!ui(*s.form).cmdClockInOut->isEnabled());
     }
 
     void keypadKeys()
@@ -341,43 +342,43 @@ private slots:
         frmZelpunch& f = *s.form;
 
         // Enter with the clock button disabled types nothing and does nothing.
-        QTest::keyClicks(f.txtUserId, QStringLiteral("10"));
-        QTest::keyClick(f.txtUserId, Qt::Key_Enter, Qt::KeypadModifier);
-        QCOMPARE(f.txtUserId->text(), QStringLiteral("10"));
+        QTest::keyClicks(ui(f).txtUserId, QStringLiteral("10"));
+        QTest::keyClick(ui(f).txtUserId, Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(ui(f).txtUserId->text(), QStringLiteral("10"));
         QVERIFY(script.shown.isEmpty());
 
         // "." clears the selection and acts as Backspace in the focused box.
-        QTest::keyClicks(f.txtUserId, QStringLiteral("1"));
+        QTest::keyClicks(ui(f).txtUserId, QStringLiteral("1"));
         QVERIFY(f.isEmployeeSelected());
-        QTest::keyClick(f.txtUserId, '.', Qt::KeypadModifier);
-        QCOMPARE(f.txtUserId->text(), QStringLiteral("10"));
+        QTest::keyClick(ui(f).txtUserId, '.', Qt::KeypadModifier);
+        QCOMPARE(ui(f).txtUserId->text(), QStringLiteral("10"));
         QVERIFY(!f.isEmployeeSelected());
-        QVERIFY(!f.cmdClockInOut->isEnabled());
+        QVERIFY(!ui(f).cmdClockInOut->isEnabled());
 
         // "+" opens the function menu with Num Lock off and types nothing.
-        QTest::keyClick(f.txtUserId, '+', Qt::KeypadModifier);
-        QCOMPARE(f.txtUserId->text(), QStringLiteral("10"));
+        QTest::keyClick(ui(f).txtUserId, '+', Qt::KeypadModifier);
+        QCOMPARE(ui(f).txtUserId->text(), QStringLiteral("10"));
         QCOMPARE(rec.keyboard.changes.last(), QStringLiteral("off"));
-        QVERIFY(f.mnuFunction->isVisible());
-        f.mnuFunction->hide();
+        QVERIFY(ui(f).mnuFunction->isVisible());
+        ui(f).mnuFunction->hide();
 
         // cmdBackspace: with an empty password it takes the ID's last digit, ending the selection.
-        QTest::keyClicks(f.txtUserId, QStringLiteral("5"));
+        QTest::keyClicks(ui(f).txtUserId, QStringLiteral("5"));
         QCOMPARE(s.selectedName(), QStringLiteral("Diaz, Dee"));
         s.keypad(QStringLiteral("9"));
-        QCOMPARE(f.txtPassword->text(), QStringLiteral("9"));
-        QTest::mouseClick(f.cmdBackspace, Qt::LeftButton);
-        QCOMPARE(f.txtPassword->text(), QString());
-        QCOMPARE(f.txtUserId->text(), QStringLiteral("105"));
-        QTest::mouseClick(f.cmdBackspace, Qt::LeftButton);
-        QCOMPARE(f.txtUserId->text(), QStringLiteral("10"));
+        QCOMPARE(ui(f).txtPassword->text(), QStringLiteral("9"));
+        QTest::mouseClick(ui(f).cmdBackspace, Qt::LeftButton);
+        QCOMPARE(ui(f).txtPassword->text(), QString());
+        QCOMPARE(ui(f).txtUserId->text(), QStringLiteral("105"));
+        QTest::mouseClick(ui(f).cmdBackspace, Qt::LeftButton);
+        QCOMPARE(ui(f).txtUserId->text(), QStringLiteral("10"));
         QVERIFY(!f.isEmployeeSelected());
 
         // Backspace in the name list empties the ID box.
-        QTest::keyClicks(f.txtUserId, QStringLiteral("2"));
+        QTest::keyClicks(ui(f).txtUserId, QStringLiteral("2"));
         QVERIFY(f.isEmployeeSelected());
-        QTest::keyClick(f.lstName, Qt::Key_Backspace);
-        QCOMPARE(f.txtUserId->text(), QString());
+        QTest::keyClick(ui(f).lstName, Qt::Key_Backspace);
+        QCOMPARE(ui(f).txtUserId->text(), QString());
         QVERIFY(!f.isEmployeeSelected());
     }
 
@@ -391,10 +392,10 @@ private slots:
         MessageScript script;
         QVERIFY(s.load());
         frmZelpunch& f = *s.form;
-        QTest::keyClicks(f.lstName, QStringLiteral("co"));
+        QTest::keyClicks(ui(f).lstName, QStringLiteral("co"));
         QCOMPARE(s.selectedName(), QStringLiteral("Cole, Cy"));
-        QCOMPARE(f.txtUserId->text(), QStringLiteral("104"));
-        QCOMPARE(f.cmdClockInOut->text(), QStringLiteral("Clock In"));
+        QCOMPARE(ui(f).txtUserId->text(), QStringLiteral("104"));
+        QCOMPARE(ui(f).cmdClockInOut->text(), QStringLiteral("Clock In"));
     }
 
     // The list holds names only: the chosen employee's settings are read at the choice, so a
@@ -411,14 +412,14 @@ private slots:
         QVERIFY(s.db->execute(
             QStringLiteral("UPDATE UserInfo SET UseFingerprint = TRUE WHERE UserId = '105'")));
         QVERIFY(s.db->execute(QStringLiteral("DELETE FROM UserInfo WHERE UserId = '106'")));
-        QTest::keyClicks(f.txtUserId, QStringLiteral("105"));
+        QTest::keyClicks(ui(f).txtUserId, QStringLiteral("105"));
         QVERIFY(f.isEmployeeSelected());
-        QVERIFY(f.cboUseFinger->isEnabled());
-        QVERIFY(!f.txtPassword->isEnabled());
-        f.txtUserId->clear();
-        QTest::keyClicks(f.txtUserId, QStringLiteral("106"));
+        QVERIFY(ui(f).cboUseFinger->isEnabled());
+        QVERIFY(!ui(f).txtPassword->isEnabled());
+        ui(f).txtUserId->clear();
+        QTest::keyClicks(ui(f).txtUserId, QStringLiteral("106"));
         QVERIFY(!f.isEmployeeSelected());
-        QCOMPARE(f.txtUserId->text(), QString());
+        QCOMPARE(ui(f).txtUserId->text(), QString());
         QVERIFY(!script.shown.isEmpty());
         QCOMPARE(script.shown.last().text, QStringLiteral("106 is not a valid Employee ID."));
     }
@@ -498,10 +499,10 @@ private slots:
         QVERIFY(s.load());
         frmZelpunch& f = *s.form;
         // Row 1 is the second "Adams, Ann": the list keeps the set's order.
-        itemview::clickRow(f.lstName, 1);
-        QCOMPARE(f.txtUserId->text(), QStringLiteral("103"));
-        QCOMPARE(itemview::currentRow(f.lstName), 1);
-        QCOMPARE(f.cmdClockInOut->text(), QStringLiteral("Clock In"));
+        itemview::clickRow(ui(f).lstName, 1);
+        QCOMPARE(ui(f).txtUserId->text(), QStringLiteral("103"));
+        QCOMPARE(itemview::currentRow(ui(f).lstName), 1);
+        QCOMPARE(ui(f).cmdClockInOut->text(), QStringLiteral("Clock In"));
     }
 
     void fingerprintEmployee()
@@ -513,19 +514,19 @@ private slots:
         MessageScript script;
         QVERIFY(s.load());
         frmZelpunch& f = *s.form;
-        QTest::keyClicks(f.txtUserId, QStringLiteral("107"));
-        QVERIFY(f.cboUseFinger->isEnabled());
-        QVERIFY(!f.txtPassword->isEnabled());
-        QCOMPARE(f.cboUseFinger->count(), 2);
-        QCOMPARE(f.cboUseFinger->currentText(), QStringLiteral("Left Index"));
-        QCOMPARE(f.cmdBackspace->text(), QStringLiteral("Clear"));
+        QTest::keyClicks(ui(f).txtUserId, QStringLiteral("107"));
+        QVERIFY(ui(f).cboUseFinger->isEnabled());
+        QVERIFY(!ui(f).txtPassword->isEnabled());
+        QCOMPARE(ui(f).cboUseFinger->count(), 2);
+        QCOMPARE(ui(f).cboUseFinger->currentText(), QStringLiteral("Left Index"));
+        QCOMPARE(ui(f).cmdBackspace->text(), QStringLiteral("Clear"));
         s.keypad(QStringLiteral("4")); // ignored: the finger proves identity
-        QCOMPARE(f.txtUserId->text(), QStringLiteral("107"));
-        QCOMPARE(f.txtPassword->text(), QString());
-        QTest::mouseClick(f.cmdBackspace, Qt::LeftButton);
-        QCOMPARE(f.txtUserId->text(), QString());
-        QVERIFY(!f.cboUseFinger->isEnabled());
-        QCOMPARE(f.cmdBackspace->text(), QStringLiteral("BackSp"));
+        QCOMPARE(ui(f).txtUserId->text(), QStringLiteral("107"));
+        QCOMPARE(ui(f).txtPassword->text(), QString());
+        QTest::mouseClick(ui(f).cmdBackspace, Qt::LeftButton);
+        QCOMPARE(ui(f).txtUserId->text(), QString());
+        QVERIFY(!ui(f).cboUseFinger->isEnabled());
+        QCOMPARE(ui(f).cmdBackspace->text(), QStringLiteral("BackSp"));
     }
 
     // After a punch the ID is cleared by the program, not by the Clear button: the button says
@@ -545,12 +546,12 @@ private slots:
         QVERIFY(s.load());
         frmZelpunch& f = *s.form;
         f.show();
-        QTest::keyClicks(f.txtUserId, QStringLiteral("359"));
-        QCOMPARE(f.cmdBackspace->text(), QStringLiteral("Clear"));
-        QVERIFY(f.lstName->verticalScrollBar()->value() > 0);
-        f.txtUserId->clear();
-        QCOMPARE(f.cmdBackspace->text(), QStringLiteral("BackSp"));
-        QCOMPARE(f.lstName->verticalScrollBar()->value(), 0);
+        QTest::keyClicks(ui(f).txtUserId, QStringLiteral("359"));
+        QCOMPARE(ui(f).cmdBackspace->text(), QStringLiteral("Clear"));
+        QVERIFY(ui(f).lstName->verticalScrollBar()->value() > 0);
+        ui(f).txtUserId->clear();
+        QCOMPARE(ui(f).cmdBackspace->text(), QStringLiteral("BackSp"));
+        QCOMPARE(ui(f).lstName->verticalScrollBar()->value(), 0);
     }
 
     // The numeric keypad alone: digits, Enter, digits again; the focus follows by itself.
@@ -579,19 +580,19 @@ private slots:
         press(QStringLiteral("1055\n"));
         QCOMPARE(script.texts(), QStringList{"Clocked IN Successfully!"});
         QCOMPARE(openRecords(*s.db, QStringLiteral("105")), 1);
-        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.txtUserId));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(ui(f).txtUserId));
         press(QStringLiteral("1024\n")); // 102 with a wrong password
         QCOMPARE(script.texts().last(), QStringLiteral("Password Verification Failed! Try Again!"));
         press(QStringLiteral(".")); // the password is empty: the ID's last digit goes
-        QCOMPARE(f.txtUserId->text(), QStringLiteral("10"));
+        QCOMPARE(ui(f).txtUserId->text(), QStringLiteral("10"));
         QVERIFY(!f.isEmployeeSelected());
         press(QStringLiteral("2")); // 102 again, a password typed, then a step back
-        QCOMPARE(f.cmdClockInOut->text(), QStringLiteral("Clock In"));
+        QCOMPARE(ui(f).cmdClockInOut->text(), QStringLiteral("Clock In"));
         press(QStringLiteral("98."));
-        QCOMPARE(f.txtPassword->text(), QStringLiteral("9"));
+        QCOMPARE(ui(f).txtPassword->text(), QStringLiteral("9"));
         QVERIFY(f.isEmployeeSelected());
         press(QStringLiteral(".."));
-        QCOMPARE(f.txtUserId->text(), QStringLiteral("10"));
+        QCOMPARE(ui(f).txtUserId->text(), QStringLiteral("10"));
         press(QStringLiteral("55\n"));
         QCOMPARE(script.texts().last(),
                  QStringLiteral("Clocked OUT Successfully!\rYou worked 0 hours"));
@@ -599,14 +600,14 @@ private slots:
 
         // With Num Lock off (the menu closed without a choice, say) the keypad still types digits.
         press(QStringLiteral("+"));
-        f.mnuFunction->hide();
+        ui(f).mnuFunction->hide();
         QCOMPARE(rec.keyboard.numLock(), false);
         for (Qt::Key k : {Qt::Key_End, Qt::Key_Insert, Qt::Key_Clear})
-            QTest::keyClick(f.txtUserId, k, Qt::KeypadModifier);
-        QCOMPARE(f.txtUserId->text(), QStringLiteral("105"));
+            QTest::keyClick(ui(f).txtUserId, k, Qt::KeypadModifier);
+        QCOMPARE(ui(f).txtUserId->text(), QStringLiteral("105"));
         QVERIFY(f.isEmployeeSelected());
-        QTest::keyClick(f.txtPassword, Qt::Key_Clear, Qt::KeypadModifier);
-        QCOMPARE(f.txtPassword->text(), QStringLiteral("5"));
+        QTest::keyClick(ui(f).txtPassword, Qt::Key_Clear, Qt::KeypadModifier);
+        QCOMPARE(ui(f).txtPassword->text(), QStringLiteral("5"));
     }
 
     // A fingerprint employee who chose no finger is told, and the selection ends.
@@ -618,16 +619,16 @@ private slots:
         MessageScript script;
         QVERIFY(s.load());
         frmZelpunch& f = *s.form;
-        QTest::keyClicks(f.txtUserId, QStringLiteral("107"));
-        QCOMPARE(f.cmdClockInOut->text(), QStringLiteral("Clock In"));
-        f.cboUseFinger->setCurrentIndex(-1);
-        QTest::mouseClick(f.cmdClockInOut, Qt::LeftButton);
+        QTest::keyClicks(ui(f).txtUserId, QStringLiteral("107"));
+        QCOMPARE(ui(f).cmdClockInOut->text(), QStringLiteral("Clock In"));
+        ui(f).cboUseFinger->setCurrentIndex(-1);
+        QTest::mouseClick(ui(f).cmdClockInOut, Qt::LeftButton);
         QCOMPARE(script.texts(), QStringList{"Please select a finger to use for verification."});
         QCOMPARE(script.shown[0].title, QStringLiteral("Error"));
-        QCOMPARE(f.txtUserId->text(), QString());
+        QCOMPARE(ui(f).txtUserId->text(), QString());
         QVERIFY(!f.isEmployeeSelected());
         QCOMPARE(s.db->scalar(QStringLiteral("SELECT COUNT(*) FROM HoursWorked")).toInt(), 0);
-        QVERIFY(f.bActivateEnabled);
+        QVERIFY(f.activateEnabled());
     }
 
     // Every third tick refreshes the list, but never under an employee half-way through.
@@ -639,32 +640,32 @@ private slots:
         MessageScript script;
         QVERIFY(s.load());
         frmZelpunch& f = *s.form;
-        const int employees = itemview::count(f.lstName);
+        const int employees = itemview::count(ui(f).lstName);
         QVERIFY(s.db->execute(
             QStringLiteral("INSERT INTO UserInfo (UserId, Name) VALUES ('120', 'Zorn, Zed')")));
-        QTest::keyClicks(f.txtUserId, QStringLiteral("101"));
+        QTest::keyClicks(ui(f).txtUserId, QStringLiteral("101"));
         for (int i = 0; i < 3; ++i)
             f.tmrDateTime_Timer();
-        QCOMPARE(itemview::count(f.lstName), employees);
-        QCOMPARE(f.nRefreshTicks, 0);
+        QCOMPARE(itemview::count(ui(f).lstName), employees);
+        QCOMPARE(f.refreshTicks(), 0);
         QVERIFY(f.isEmployeeSelected());
-        QCOMPARE(f.txtUserId->text(), QStringLiteral("101"));
+        QCOMPARE(ui(f).txtUserId->text(), QStringLiteral("101"));
 
         // Nor under one half-way through typing an ID.
-        f.txtUserId->setText(QStringLiteral("10"));
+        ui(f).txtUserId->setText(QStringLiteral("10"));
         for (int i = 0; i < 3; ++i)
             f.tmrDateTime_Timer();
-        QCOMPARE(itemview::count(f.lstName), employees);
-        QCOMPARE(f.txtUserId->text(), QStringLiteral("10"));
+        QCOMPARE(itemview::count(ui(f).lstName), employees);
+        QCOMPARE(ui(f).txtUserId->text(), QStringLiteral("10"));
 
-        f.txtUserId->clear();
+        ui(f).txtUserId->clear();
         f.tmrDateTime_Timer();
         f.tmrDateTime_Timer();
-        QCOMPARE(itemview::count(f.lstName), employees);
+        QCOMPARE(itemview::count(ui(f).lstName), employees);
         f.tmrDateTime_Timer();
-        QCOMPARE(itemview::count(f.lstName), employees + 1);
-        QCOMPARE(f.nRefreshTicks, 0);
-        QVERIFY(f.bActivateEnabled);
+        QCOMPARE(itemview::count(ui(f).lstName), employees + 1);
+        QCOMPARE(f.refreshTicks(), 0);
+        QVERIFY(f.activateEnabled());
     }
 
     // The clock shown never lags the real minute on a busy station: the window becoming active
@@ -678,24 +679,24 @@ private slots:
         ClockScope clock(monday(21, 22).addSecs(50));
         QVERIFY(s.load());
         frmZelpunch& f = *s.form;
-        QCOMPARE(f.lblTime->text(), QStringLiteral("9:22 PM"));
-        QCOMPARE(f.tmrDateTime->interval(), 10000); // next tick on the half-minute
-        const int employees = itemview::count(f.lstName);
+        QCOMPARE(ui(f).lblTime->text(), QStringLiteral("9:22 PM"));
+        QCOMPARE(ui(f).tmrDateTime->interval(), 10000); // next tick on the half-minute
+        const int employees = itemview::count(ui(f).lstName);
         QVERIFY(s.db->execute(
             QStringLiteral("INSERT INTO UserInfo (UserId, Name) VALUES ('120', 'Zorn, Zed')")));
         clock.clock.advanceSecs(10);
         f.tmrDateTime_Timer();
-        QCOMPARE(f.tmrDateTime->interval(), 30000);
+        QCOMPARE(ui(f).tmrDateTime->interval(), 30000);
         for (int i = 0; i < 2; ++i) {
             clock.clock.advanceSecs(30);
             f.Activate(); // a punch message closed
             f.tmrDateTime_Timer();
         }
-        QCOMPARE(f.lblTime->text(), QStringLiteral("9:24 PM"));
-        QCOMPARE(itemview::count(f.lstName), employees + 1); // refreshed on the third tick
+        QCOMPARE(ui(f).lblTime->text(), QStringLiteral("9:24 PM"));
+        QCOMPARE(itemview::count(ui(f).lstName), employees + 1); // refreshed on the third tick
         clock.clock.advanceSecs(70);
         f.Activate();
-        QCOMPARE(f.lblTime->text(), QStringLiteral("9:25 PM"));
+        QCOMPARE(ui(f).lblTime->text(), QStringLiteral("9:25 PM"));
     }
 
     // Two stations decided "Clock In" for the same employee; the slower one is told and writes
@@ -712,12 +713,12 @@ private slots:
         QVERIFY(a.load());
         QVERIFY(b.load());
         for (Station* s : {&a, &b}) {
-            QTest::keyClicks(s->form->txtUserId, QStringLiteral("105"));
-            QTest::keyClicks(s->form->txtPassword, QStringLiteral("5"));
-            QCOMPARE(s->form->cmdClockInOut->text(), QStringLiteral("Clock In"));
+            QTest::keyClicks(ui(*s->form).txtUserId, QStringLiteral("105"));
+            QTest::keyClicks(ui(*s->form).txtPassword, QStringLiteral("5"));
+            QCOMPARE(ui(*s->form).cmdClockInOut->text(), QStringLiteral("Clock In"));
         }
-        QTest::mouseClick(a.form->cmdClockInOut, Qt::LeftButton);
-        QTest::mouseClick(b.form->cmdClockInOut, Qt::LeftButton);
+        QTest::mouseClick(ui(*a.form).cmdClockInOut, Qt::LeftButton);
+        QTest::mouseClick(ui(*b.form).cmdClockInOut, Qt::LeftButton);
         QCOMPARE(script.shown.size(), 2);
         QCOMPARE(script.shown[0].text, QStringLiteral("Clocked IN Successfully!"));
         QVERIFY2(script.shown[1].text.contains(QStringLiteral("already clocked in")),
@@ -726,8 +727,8 @@ private slots:
         QCOMPARE(openRecords(*a.db, QStringLiteral("105")), 1);
         QCOMPARE(a.db->scalar(QStringLiteral("SELECT COUNT(*) FROM HoursWorked")).toInt(), 1);
         // The second station's next look sees the record at once, not after a refresh.
-        QTest::keyClicks(b.form->txtUserId, QStringLiteral("105"));
-        QCOMPARE(b.form->cmdClockInOut->text(), QStringLiteral("Clock Out"));
+        QTest::keyClicks(ui(*b.form).txtUserId, QStringLiteral("105"));
+        QCOMPARE(ui(*b.form).cmdClockInOut->text(), QStringLiteral("Clock Out"));
     }
 
     // Another program holds the clock records locked: the station offers Retry/Cancel; Cancel
@@ -744,15 +745,15 @@ private slots:
         MessageScript script;
         QVERIFY(s.load());
         frmZelpunch& f = *s.form;
-        QTest::keyClicks(f.txtUserId, QStringLiteral("105"));
-        QTest::keyClicks(f.txtPassword, QStringLiteral("5"));
+        QTest::keyClicks(ui(f).txtUserId, QStringLiteral("105"));
+        QTest::keyClicks(ui(f).txtPassword, QStringLiteral("5"));
 
         QVERIFY(other->beginWrite());
         if (other->engine() == Engine::PostgreSQL)
             QVERIFY(other->execute(QStringLiteral("LOCK TABLE HoursWorked IN EXCLUSIVE MODE")));
         script.answer(kAnswerFirst); // Retry once, then Cancel
         script.answer(kAnswerSecond);
-        QTest::mouseClick(f.cmdClockInOut, Qt::LeftButton);
+        QTest::mouseClick(ui(f).cmdClockInOut, Qt::LeftButton);
         QCOMPARE(script.shown.size(), 2);
         for (const auto& m : script.shown) {
             QCOMPARE(m.text,
@@ -761,14 +762,14 @@ private slots:
             QCOMPARE(m.style, int(kRetryCancel));
         }
         QVERIFY(f.isEmployeeSelected());
-        QCOMPARE(f.txtUserId->text(), QStringLiteral("105"));
-        QVERIFY(f.bActivateEnabled);
+        QCOMPARE(ui(f).txtUserId->text(), QStringLiteral("105"));
+        QVERIFY(f.activateEnabled());
         other->rollback();
         QCOMPARE(openRecords(*other, QStringLiteral("105")), 0);
 
         script.clear();
-        QCOMPARE(f.txtPassword->text(), QStringLiteral("5")); // the screen is as it was
-        QTest::mouseClick(f.cmdClockInOut, Qt::LeftButton);
+        QCOMPARE(ui(f).txtPassword->text(), QStringLiteral("5")); // the screen is as it was
+        QTest::mouseClick(ui(f).cmdClockInOut, Qt::LeftButton);
         QCOMPARE(script.texts(), QStringList{"Clocked IN Successfully!"});
         QCOMPARE(openRecords(*other, QStringLiteral("105")), 1);
     }
@@ -791,9 +792,9 @@ private slots:
         ClockScope clock(monday(12, 0));
         QVERIFY(s.load());
         frmZelpunch& f = *s.form;
-        QTest::keyClicks(f.txtUserId, id);
-        QCOMPARE(f.cmdClockInOut->text(), QStringLiteral("Clock Out"));
-        QTest::keyClicks(f.txtPassword, QStringLiteral("5"));
+        QTest::keyClicks(ui(f).txtUserId, id);
+        QCOMPARE(ui(f).cmdClockInOut->text(), QStringLiteral("Clock Out"));
+        QTest::keyClicks(ui(f).txtPassword, QStringLiteral("5"));
 
         QVERIFY(other->beginWrite());
         if (other->engine() == Engine::PostgreSQL)
@@ -806,7 +807,7 @@ private slots:
             QCOMPARE(otherStation.clockIn(id, monday(12, 5), false), PunchLogic::Outcome::Written);
         };
         script.answer(kAnswerFirst); // Retry
-        QTest::mouseClick(f.cmdClockInOut, Qt::LeftButton);
+        QTest::mouseClick(ui(f).cmdClockInOut, Qt::LeftButton);
         QVERIFY(!script.whileAsking);
         QCOMPARE(script.shown.size(), 2);
         QCOMPARE(script.shown[0].style, int(kRetryCancel));
@@ -857,22 +858,22 @@ private slots:
         };
 
         lock();
-        QTest::keyClicks(f.txtUserId, id); // answered Cancel: nothing decided
+        QTest::keyClicks(ui(f).txtUserId, id); // answered Cancel: nothing decided
         QCOMPARE(script.shown.size(), 1);
         QCOMPARE(script.shown[0].style, int(kRetryCancel));
         QVERIFY2(
             script.shown[0].text.startsWith(QStringLiteral("Couldn't read your clock records.")),
             qPrintable(script.shown[0].text));
-        QCOMPARE(f.txtUserId->text(), QString());
-        QVERIFY(!f.cmdClockInOut->isEnabled());
+        QCOMPARE(ui(f).txtUserId->text(), QString());
+        QVERIFY(!ui(f).cmdClockInOut->isEnabled());
         other->rollback();
 
         script.clear();
-        QTest::keyClicks(f.txtUserId, id);
-        QCOMPARE(f.cmdClockInOut->text(), QStringLiteral("Clock Out"));
-        QTest::keyClicks(f.txtPassword, QStringLiteral("5"));
+        QTest::keyClicks(ui(f).txtUserId, id);
+        QCOMPARE(ui(f).cmdClockInOut->text(), QStringLiteral("Clock Out"));
+        QTest::keyClicks(ui(f).txtPassword, QStringLiteral("5"));
         lock();
-        QTest::mouseClick(f.cmdClockInOut, Qt::LeftButton); // Cancel again
+        QTest::mouseClick(ui(f).cmdClockInOut, Qt::LeftButton); // Cancel again
         QCOMPARE(script.shown.size(), 1);
         QCOMPARE(script.shown[0].style, int(kRetryCancel));
         QVERIFY(!script.shown[0].text.contains(QStringLiteral("already clocked out")));
@@ -893,7 +894,7 @@ private slots:
         s.form->resize(800, 600);
         rec.keyboard.changes.clear();
         s.form->ExitStation();
-        QVERIFY(s.form->bExited);
+        QVERIFY(s.form->hasExited());
         const QString app = QStringLiteral("Zelpunch"), sec = QStringLiteral("Window Position");
         QCOMPARE(Settings::read(app, sec, QStringLiteral("State")), QStringLiteral("0"));
         QCOMPARE(Settings::read(app, sec, QStringLiteral("Width")), QStringLiteral("12000"));
@@ -907,5 +908,5 @@ private slots:
     }
 };
 
-ZEL_TEST_MAIN(TestStation)
+ZEL_TEST_MAIN_UI(TestStation)
 #include "tst_station.moc"

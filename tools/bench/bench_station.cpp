@@ -3,7 +3,7 @@
 // a server, on PostgreSQL.
 //
 // "station" runs the station's own code: the employee's row and state read as a completed ID
-// does, the clock-in decision and write through PunchLogic, the clock-out through PunchLogic, and
+// does, the clock-in decision and write and the clock-out through StationPunch, and
 // the name list's refresh (readEmployeeNames and the model update). "bare" runs the same
 // statements with the same values and transaction shape, each prepared once on a connection with
 // the same engine settings; on SQLite also through the C API. Station and bare runs alternate
@@ -19,8 +19,8 @@
 #include "EmployeeNames.h"
 #include "OfflineQueue.h"
 #include "Passwords.h"
-#include "PunchLogic.h"
 #include "Schedule.h"
+#include "StationPunch.h"
 #include "StationSql.h"
 #include "TemplateText.h"
 #include "TestSupport.h"
@@ -197,7 +197,7 @@ Sequence clockOutSequence(Engine engine, const QString& id, const DateTime& t)
     return {{{StationSql::employee(), {id}}, {StationSql::openRecord(), {id}}},
             {{StationSql::openRecord(), {id}},
              {configSql(), {}},
-             {StationSql::completeRecord(engine), {t.toDbValue(), 300, false, true, 0}, 4},
+             {StationSql::completeRecord(engine), {t.toDbValue(), 300, false, false, true, 0}, 5},
              {kAuditInsert, auditValues(t, QVariant(), QStringLiteral("update"))}}};
 }
 
@@ -423,37 +423,21 @@ struct Figures
     Sample cacheRefresh; // the offline queue's copy of employees, open records and fingers
 };
 
-// The station's punch as a completed ID and the Clock button run it.
-bool stationPunch(Database& db, PunchLogic& logic, const QString& id, const DateTime& now,
-                  bool& clockedIn, QString& error)
+// The station's punch as a completed ID and the Clock button run it, through the station's own
+// punch class.
+bool stationPunch(StationPunch& punch, const QString& id, const DateTime& now, bool& clockedIn,
+                  QString& error)
 {
-    auto row = db.openSet(StationSql::employee(), {id});
-    std::optional<OpenRecord> open;
-    if (!row || row->isEmpty() || !logic.readOpenRecord(id, open)) {
-        error = QStringLiteral("employee read: ") + db.lastErrorText();
+    if (punch.decide(id) != StationPunch::Decision::Decided || !punch.row() ||
+        punch.row()->isEmpty()) {
+        error = QStringLiteral("employee read failed");
         return false;
     }
-    PunchEmployee e;
-    e.userId = id;
-    e.name = row->text(QStringLiteral("Name"));
-    e.restrictToSchedule = row->field(QStringLiteral("RestrictToSchedule")).toBool();
-    e.lunchPunchOut = row->field(QStringLiteral("LunchPunchOut"));
-    clockedIn = !open;
-    if (!open) {
-        const PunchLogic::ClockInDecision d = logic.decideClockIn(e, now);
-        if (!d.allowed) {
-            error = QStringLiteral("clock-in refused at ") + now.toDbString();
-            return false;
-        }
-        if (logic.clockIn(id, now, d.tardy) != PunchLogic::Outcome::Written) {
-            error = QStringLiteral("clock-in: ") + logic.lastErrorText();
-            return false;
-        }
-        return true;
-    }
-    PunchLogic::ClockOutResult r;
-    if (logic.clockOut(e, now, r, open->id) != PunchLogic::Outcome::Written) {
-        error = QStringLiteral("clock-out: ") + logic.lastErrorText();
+    clockedIn = punch.nextIsClockIn();
+    const StationPunch::Punch p = punch.punch(now);
+    if (p.result != StationPunch::Result::Written) {
+        error = (clockedIn ? QStringLiteral("clock-in at ") : QStringLiteral("clock-out at ")) +
+                now.toDbString() + QStringLiteral(": result ") + QString::number(int(p.result));
         return false;
     }
     return true;
@@ -492,7 +476,7 @@ bool measure(const QString& engine, int records, Figures& f, QTextStream& out)
     {
         ~Restore() { Clock::setInstance(nullptr); }
     } restore;
-    PunchLogic logic(*db);
+    StationPunch punch(*db);
     QElapsedTimer t;
     for (int r = 0; r < kWarmRounds + kRounds; ++r) {
         const bool timed = r >= kWarmRounds;
@@ -501,7 +485,7 @@ bool measure(const QString& engine, int records, Figures& f, QTextStream& out)
             const DateTime now = clock.now();
             bool in = false;
             t.start();
-            if (!stationPunch(*db, logic, a, now, in, error)) {
+            if (!stationPunch(punch, a, now, in, error)) {
                 out << error << Qt::endl;
                 return false;
             }

@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -70,7 +71,7 @@ int main(int argc, char** argv)
         return 1;
 
     frmZelpunch station(*db);
-    station.nBeepPauseMs = 0;
+    station.setBeepPause(0);
     if (!station.FormLoad())
         return 1;
     station.show();
@@ -79,19 +80,23 @@ int main(int argc, char** argv)
 
     // The mark a station shows while punches wait for its server (drawn here on the demo file,
     // which has no server to lose).
-    station.lblOffline->setText(QStringLiteral("Offline: 2 punches waiting for the server"));
-    station.lblOffline->show();
+    auto* offlineMark = station.findChild<QLabel*>(QStringLiteral("lblOffline"));
+    offlineMark->setText(QStringLiteral("Offline: 2 punches waiting for the server"));
+    offlineMark->show();
     QApplication::processEvents();
     save(station.grab(), "frmZelpunch_offline.png");
-    station.lblOffline->hide();
+    offlineMark->hide();
 
     station.resize(1024, 768);
     QApplication::processEvents();
     save(station.grab(), "frmZelpunch_1024x768.png");
-    station.resize(station.fraZelpunch->width() + 20, station.fraZelpunch->height() + 20);
+    const QFrame* frame = station.findChild<QFrame*>(QStringLiteral("fraZelpunch"));
+    station.resize(frame->width() + 20, frame->height() + 20);
     QApplication::processEvents();
 
     // An employee who may clock in now: not restricted and not clocked in.
+    auto* idBox = station.findChild<QLineEdit*>(QStringLiteral("txtUserId"));
+    auto* passwordBox = station.findChild<QLineEdit*>(QStringLiteral("txtPassword"));
     QString who;
     PunchLogic logic(*db);
     for (int n = 101; n <= 125 && who.isEmpty(); ++n) {
@@ -105,8 +110,8 @@ int main(int argc, char** argv)
             who = id;
     }
     if (!who.isEmpty()) {
-        station.txtUserId->setText(who);
-        station.txtPassword->insert(who);
+        idBox->setText(who);
+        passwordBox->insert(who);
         QApplication::processEvents();
         save(station.grab(), "frmZelpunch_employee.png");
         grabModal(&station, "frmZelpunch_clockin.png", false);
@@ -116,7 +121,7 @@ int main(int argc, char** argv)
     grabModal(&station, "frmEmployeesIn.png", true);
     station.EmployeeStatus();
 
-    station.txtUserId->setText(who.isEmpty() ? QStringLiteral("101") : who);
+    idBox->setText(who.isEmpty() ? QStringLiteral("101") : who);
     grabModal(&station, "frmReviewHours.png", true);
     station.ReviewHours();
 

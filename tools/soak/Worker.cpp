@@ -1,9 +1,10 @@
 #include "Soak.h"
 
 #include "Database.h"
+#include "MessagePrompter.h"
 #include "OfflineForwarder.h"
 #include "OfflineQueue.h"
-#include "PunchLogic.h"
+#include "StationPunch.h"
 
 #include <QDateTime>
 #include <QDeadlineTimer>
@@ -31,26 +32,33 @@ void say(const QString& line)
     std::fflush(stdout);
 }
 
-bool retryable(PunchLogic::Outcome o)
-{
-    return o == PunchLogic::Outcome::Locked || o == PunchLogic::Outcome::Lost ||
-           o == PunchLogic::Outcome::Failed;
-}
-
 // As an employee at the station: Retry while the database is away, then give up.
 constexpr int kTries = 120;
 
-void sayWritten(const QString& userId, const std::optional<OpenRecord>& open, const DateTime& t,
-                const PunchLogic::ClockOutResult& result)
+// The employee in front of the station: answers the station's Retry / Cancel with Retry after a
+// pause, up to kTries times a punch.
+class PatientEmployee : public MessagePrompter
 {
-    if (open)
-        say(QStringLiteral("OUT %1 %2 %3 %4")
-                .arg(open->id)
-                .arg(userId, timeWord(t))
-                .arg(result.minutes));
-    else
-        say(QStringLiteral("IN %1 %2").arg(userId, timeWord(t)));
-}
+public:
+    PatientEmployee() { MessagePrompter::setInstance(this); }
+    ~PatientEmployee() override { MessagePrompter::setInstance(nullptr); }
+    PatientEmployee(const PatientEmployee&) = delete;
+    PatientEmployee& operator=(const PatientEmployee&) = delete;
+
+    void nextPunch() { m_retries = 0; }
+    int showMessage(const QString&, const QString&, int style, QObject*, int) override
+    {
+        if (style != kRetryCancel)
+            return kAnswerNone;
+        if (++m_retries > kTries)
+            return kAnswerSecond;
+        QThread::msleep(50);
+        return kAnswerFirst;
+    }
+
+private:
+    int m_retries = 0;
+};
 
 std::unique_ptr<Database> openDatabase(const QString& location)
 {
@@ -64,96 +72,61 @@ std::unique_ptr<Database> openDatabase(const QString& location)
     return db;
 }
 
-// A station with its queue file, deciding and punching as the station window does: punches
-// queued here go to the server before it is asked about anyone; while it cannot be reached,
-// or some of the employee's punches still wait, the queue decides and keeps the punch.
+// A station, with its queue file or without one, punching through the station's own punch
+// class: queued punches go to the server before it is asked about anyone; while it cannot be
+// reached, or some of the employee's punches still wait, the queue decides and keeps the punch.
 class Station
 {
 public:
-    Station(Database& db, OfflineQueue& queue) : m_db(db), m_queue(queue) {}
+    Station(Database& db, OfflineQueue* queue) : m_punch(db, queue) {}
 
     // Sends what is queued; true when nothing is left.
-    bool catchUp()
-    {
-        const Database::Attempt attempt(m_db);
-        return OfflineForwarder(m_db, m_queue).catchUp();
-    }
+    bool catchUp() { return m_punch.catchUp(); }
 
     void punch(const QString& userId, qint64 startMs)
     {
-        bool offline = false;
-        {
-            const Database::Attempt attempt(m_db);
-            offline = OfflineForwarder(m_db, m_queue).queueDecides(userId);
-        }
-        PunchLogic logic(m_db);
-        std::optional<OpenRecord> open;
-        bool decided = false;
-        for (int i = 0; i < kTries && !offline && !decided; ++i) {
-            const Database::Attempt attempt(m_db);
-            decided = logic.readOpenRecord(userId, open);
-            if (!decided && m_db.lastConflict() == Conflict::ConnectionLost)
-                offline = true;
-            else if (!decided)
-                QThread::msleep(50);
-        }
-        if (offline) {
-            const std::optional<bool> next = m_queue.nextIsClockIn(userId);
-            if (next)
-                keep(userId, punchTime(startMs), *next, false);
-            else
-                say(QStringLiteral("REFUSED unknown %1").arg(userId));
+        m_employee.nextPunch();
+        switch (m_punch.decide(userId)) {
+        case StationPunch::Decision::Decided:
+            break;
+        case StationPunch::Decision::Unknown:
+            say(QStringLiteral("REFUSED unknown %1").arg(userId));
             return;
-        }
-        if (!decided) {
+        case StationPunch::Decision::Cancelled:
             say(QStringLiteral("REFUSED unreadable %1").arg(userId));
             return;
         }
-        m_queue.noteOpenState(userId, open ? std::optional<DateTime>(open->timeIn) : std::nullopt);
-
-        PunchEmployee e;
-        e.userId = userId;
-        e.lunchPunchOut = false;
         const DateTime t = punchTime(startMs);
-        PunchLogic::ClockOutResult result;
-        PunchLogic::Outcome o = PunchLogic::Outcome::Failed;
-        for (int i = 0; i < kTries; ++i) {
-            {
-                const Database::Attempt attempt(m_db);
-                o = open ? logic.clockOut(e, t, result, open->id) : logic.clockIn(userId, t, false);
-            }
-            // A lost connection sends the punch to the queue: the server may hold it already.
-            if (o == PunchLogic::Outcome::Lost || !retryable(o))
-                break;
-            QThread::msleep(50);
-        }
-        if (o == PunchLogic::Outcome::Lost) {
-            keep(userId, t, !open, true);
-        } else if (o == PunchLogic::Outcome::Written) {
-            m_queue.noteOpenState(userId, open ? std::nullopt : std::optional<DateTime>(t));
-            sayWritten(userId, open, t, result);
-        } else {
-            say(QStringLiteral("REFUSED %1 %2").arg(int(o)).arg(userId));
+        const StationPunch::Punch p = m_punch.punch(t);
+        switch (p.result) {
+        case StationPunch::Result::Written:
+            if (p.clockIn)
+                say(QStringLiteral("IN %1 %2").arg(userId, timeWord(t)));
+            else
+                say(QStringLiteral("OUT %1 %2 %3 %4")
+                        .arg(p.recordId)
+                        .arg(userId, timeWord(t))
+                        .arg(p.clockOut.minutes));
+            break;
+        case StationPunch::Result::Queued:
+            say(QStringLiteral("QUEUED %1 %2 %3 %4%5")
+                    .arg(p.punchId, userId, timeWord(t),
+                         p.clockIn ? QStringLiteral("in") : QStringLiteral("out"),
+                         p.maybeLanded ? QStringLiteral(" unanswered") : QString()));
+            break;
+        case StationPunch::Result::NotKept:
+            std::fprintf(stderr, "soak worker: %s\n", qPrintable(p.error));
+            say(QStringLiteral("REFUSED unkept %1").arg(userId));
+            break;
+        default:
+            say(QStringLiteral("REFUSED %1 %2").arg(int(p.result)).arg(userId));
+            break;
         }
     }
 
 private:
-    void keep(const QString& userId, const DateTime& t, bool clockIn, bool unanswered)
-    {
-        QString id;
-        if (!m_queue.enqueue(userId, t, clockIn, unanswered, &id)) {
-            std::fprintf(stderr, "soak worker: %s\n", qPrintable(m_queue.lastError()));
-            say(QStringLiteral("REFUSED unkept %1").arg(userId));
-            return;
-        }
-        say(QStringLiteral("QUEUED %1 %2 %3 %4%5")
-                .arg(id, userId, timeWord(t),
-                     clockIn ? QStringLiteral("in") : QStringLiteral("out"),
-                     unanswered ? QStringLiteral(" unanswered") : QString()));
-    }
-
-    Database& m_db;
-    OfflineQueue& m_queue;
+    PatientEmployee m_employee;
+    StationPunch m_punch;
 };
 } // namespace
 
@@ -173,36 +146,9 @@ int runWorker(const QStringList& args)
     auto db = openDatabase(location);
     if (!db)
         return 1;
-    PunchLogic logic(*db);
-    for (int n = 0; n < punches; ++n) {
-        PunchEmployee e;
-        e.userId = QString::number(900 + int(random.bounded(employees)));
-        e.lunchPunchOut = false;
-        const DateTime t = punchTime(startMs);
-        std::optional<OpenRecord> open;
-        bool decided = false;
-        for (int i = 0; i < kTries && !decided; ++i) {
-            decided = logic.readOpenRecord(e.userId, open);
-            if (!decided)
-                QThread::msleep(50);
-        }
-        if (!decided) {
-            say(QStringLiteral("REFUSED unreadable %1").arg(e.userId));
-            continue;
-        }
-        PunchLogic::Outcome o = PunchLogic::Outcome::Failed;
-        PunchLogic::ClockOutResult result;
-        for (int i = 0; i < kTries; ++i) {
-            o = open ? logic.clockOut(e, t, result, open->id) : logic.clockIn(e.userId, t, false);
-            if (!retryable(o))
-                break;
-            QThread::msleep(50);
-        }
-        if (o != PunchLogic::Outcome::Written)
-            say(QStringLiteral("REFUSED %1 %2").arg(int(o)).arg(e.userId));
-        else
-            sayWritten(e.userId, open, t, result);
-    }
+    Station station(*db, nullptr);
+    for (int n = 0; n < punches; ++n)
+        station.punch(QString::number(900 + int(random.bounded(employees))), startMs);
     return 0;
 }
 
@@ -230,7 +176,7 @@ int runOfflineWorker(const QStringList& args)
         return 1;
     }
     queue->setStationName(args[2]);
-    Station station(*db, *queue);
+    Station station(*db, queue.get());
     // As the station starts: what an earlier run of it kept is sent, and the cache is taken.
     station.catchUp();
     while (QDateTime::currentMSecsSinceEpoch() < untilMs) {
