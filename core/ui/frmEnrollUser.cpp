@@ -3,6 +3,7 @@
 #include "Database.h"
 #include "GuardedWrites.h"
 #include "ListHelpers.h"
+#include "Placement.h"
 #include "ReaderPanel.h"
 #include "TemplateText.h"
 #include "VMessage.h"
@@ -21,7 +22,6 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 namespace {
@@ -561,13 +561,7 @@ void StartEnrollment(Database& db, const QString& userId, QWidget* caller)
     dlg.HighSecurityThreshold = setting("HighSecurityThreshold", 0);
     dlg.EnrollmentAttempts = setting("EnrollmentScans", 4);
 
-    QRect area;
-    if (caller)
-        area = caller->window()->frameGeometry();
-    else if (QScreen* screen = QGuiApplication::primaryScreen())
-        area = screen->availableGeometry();
-    dlg.move(area.left() + (area.width() - dlg.frameGeometry().width()) / 2,
-             area.top() + (area.height() - dlg.frameGeometry().height()) / 2);
+    placeCentred(&dlg, caller);
     dlg.exec();
     ReaderPanel::setDatabase(panelDatabase);
 }
