@@ -284,7 +284,9 @@ private slots:
         QCursor::setPos(main->mapToGlobal(main->rect().center()));
         main->ShowPopUpHelp(QStringLiteral("Add New Employee"), QStringLiteral("BOTTOMLEFT"));
         QCOMPARE(pause->interval(), 300);
-        QTest::qWait(400);
+        // The pause ends (driven here rather than waited for) and nothing shows.
+        QVERIFY(pause->isActive());
+        QVERIFY(QMetaObject::invokeMethod(pause, "timeout"));
         QVERIFY(tip->isHidden());
 
         // Turned on and saved, it shows from then on and in later runs.

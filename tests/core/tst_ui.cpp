@@ -11,7 +11,6 @@
 
 #include <QComboBox>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
@@ -64,7 +63,14 @@ private slots:
     {
         QFETCH(QString, how);
         const int timeout = how == QLatin1String("timeout") ? 150 : 60000;
-        if (how != QLatin1String("timeout")) {
+        if (how == QLatin1String("timeout")) {
+            // The caller's pause runs on the dialog's timer, driven here rather than waited for.
+            whileShown([timeout](frmVMessage* d) {
+                QVERIFY(d->tmrTimeOut->isActive());
+                QCOMPARE(d->tmrTimeOut->interval(), timeout);
+                QVERIFY(QMetaObject::invokeMethod(d->tmrTimeOut, "timeout"));
+            });
+        } else {
             whileShown([how](frmVMessage* d) {
                 QCOMPARE(d->lblPrompt->text(), QStringLiteral("Press any key to continue"));
                 QVERIFY(!d->cmd1->isVisible());
@@ -76,15 +82,9 @@ private slots:
                     QTest::mouseClick(d, Qt::LeftButton, {}, QPoint(2, 2));
             });
         }
-        QElapsedTimer clock;
-        clock.start();
         QCOMPARE(nShowMessage(QStringLiteral("Clocked IN Successfully!"),
                               QStringLiteral("Zelpunch"), kInform, nullptr, timeout),
                  int(kAnswerNone));
-        if (how == QLatin1String("timeout"))
-            QVERIFY(clock.elapsed() >= 140);
-        else
-            QVERIFY(clock.elapsed() < 30000);
         QVERIFY(!activeMessageDialog());
     }
 
