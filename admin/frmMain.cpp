@@ -9,6 +9,7 @@
 #include "ListHelpers.h"
 #include "Named.h"
 #include "OpenDatabase.h"
+#include "Placement.h"
 #include "PopUpHelp.h"
 #include "ReportsTab.h"
 #include "Settings.h"
@@ -19,7 +20,6 @@
 #include "frmPayPeriod.h"
 #include "frmSchedule.h"
 
-#include "Placement.h"
 #include "frmMagswipe.h"
 #include "frmManual.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 
+#include <QPoint>
+#include <QSize>
 #include <QString>
 
-class QPoint;
-class QSize;
 class QWidget;
 
 // Where the programs' own windows open: centred over the window that opens them (or over the
