@@ -218,6 +218,47 @@ private slots:
         }
     }
 
+    // A window comes back where it was closed; closed maximised, it keeps its last normal
+    // place; a stored value that makes no sense gives way to the default.
+    void windowPlaceKept()
+    {
+        const QString app = QStringLiteral("ZelTest");
+        const QString section = QStringLiteral("Window Position");
+        const WindowPlace place(app, QStringLiteral("Probe_"));
+        QWidget w;
+        w.setGeometry(
+            QRect(w.screen()->availableGeometry().topLeft() + QPoint(60, 40), QSize(300, 200)));
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        place.save(&w);
+        QCOMPARE(Settings::read(app, section, QStringLiteral("Probe_State")), QStringLiteral("0"));
+        const QPoint normalAt = w.frameGeometry().topLeft();
+        const QSize normalSize = w.size();
+        QVERIFY((place.topLeft({}) - normalAt).manhattanLength() <= 2);
+        const QSize back = place.size(1, 1);
+        QVERIFY(qAbs(back.width() - normalSize.width()) <= 1 &&
+                qAbs(back.height() - normalSize.height()) <= 1);
+
+        w.setWindowState(Qt::WindowMaximized);
+        place.save(&w);
+        QCOMPARE(place.state(), 2);
+        QVERIFY((place.topLeft({}) - normalAt).manhattanLength() <= 2);
+        QVERIFY(qAbs(place.size(1, 1).width() - normalSize.width()) <= 1);
+
+        // The place alone, for a window whose state is not kept.
+        w.setWindowState(Qt::WindowNoState);
+        Settings::write(app, section, QStringLiteral("Probe_State"), {});
+        place.savePlace(&w);
+        QVERIFY(Settings::read(app, section, QStringLiteral("Probe_State")).isEmpty());
+
+        Settings::write(app, section, QStringLiteral("Probe_Width"), QStringLiteral("abc"));
+        Settings::write(app, section, QStringLiteral("Probe_Height"), QStringLiteral("0"));
+        Settings::write(app, section, QStringLiteral("Probe_Left"), QStringLiteral("x"));
+        QCOMPARE(place.size(1500, 3000), QSize(twipsToPixels(1500), twipsToPixels(3000)));
+        QCOMPARE(place.topLeft({7, 8}).x(), 7);
+        QCOMPARE(place.state(), 0);
+    }
+
     void countingBarCountsUp_data()
     {
         QTest::addColumn<QString>("input");
