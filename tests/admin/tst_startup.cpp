@@ -282,6 +282,9 @@ private slots:
         auto* pause = main->findChild<QTimer*>(QStringLiteral("tmrPopUp"));
         QVERIFY(tip && pause);
         QCursor::setPos(main->mapToGlobal(main->rect().center()));
+        // The pointer's arrival is delivered now, so that the hint of whatever lies under it is
+        // settled before the one asked for below.
+        QCoreApplication::processEvents();
         main->ShowPopUpHelp(QStringLiteral("Add New Employee"), QStringLiteral("BOTTOMLEFT"));
         QCOMPARE(pause->interval(), 300);
         // The pause ends (driven here rather than waited for) and nothing shows.
