@@ -197,10 +197,10 @@ ConfigurationTab::ConfigurationTab(QWidget* parent) : QWidget(parent)
     connect(txtConfirm, &QLineEdit::textEdited, this, &ConfigurationTab::markChanged);
     connect(cmdDefault, &QPushButton::clicked, this,
             [this] { setControls(ConfigValues::defaultButton()); });
-    connect(cmdCancel, &QPushButton::clicked, this, &ConfigurationTab::load);
+    connect(cmdCancel, &QPushButton::clicked, this, &ConfigurationTab::UpdateConfigurationTab);
     connect(cmdSave, &QPushButton::clicked, this, [this] {
-        save();
-        updateButtons();
+        SaveConfiguration();
+        UpdateConfigurationTabButtons();
     });
 
     // Setting a bar's value before its range would clip it; the ranges come with the bars.
@@ -242,17 +242,17 @@ void ConfigurationTab::addHints(PopUpHelp& help)
 void ConfigurationTab::markChanged()
 {
     m_changed = true;
-    updateButtons();
+    UpdateConfigurationTabButtons();
 }
 
 void ConfigurationTab::forgetChanges()
 {
     m_passwordChanged = false;
     m_changed = false;
-    updateButtons();
+    UpdateConfigurationTabButtons();
 }
 
-void ConfigurationTab::updateButtons()
+void ConfigurationTab::UpdateConfigurationTabButtons()
 {
     cmdCancel->setEnabled(m_changed);
     cmdSave->setEnabled(m_changed);
@@ -323,7 +323,7 @@ void ConfigurationTab::setControls(const ConfigValues& v)
     markChanged();
 }
 
-void ConfigurationTab::load()
+void ConfigurationTab::UpdateConfigurationTab()
 {
     const std::optional<ConfigValues> stored =
         m_db ? ConfigStore(*m_db).load() : std::optional<ConfigValues>();
@@ -352,11 +352,11 @@ bool ConfigurationTab::refusedWrite(const WriteResult& r)
                  QStringLiteral("Error"), kInform, window());
     // The marks stay set so that Save can be pressed again.
     m_changed = true;
-    updateButtons();
+    UpdateConfigurationTabButtons();
     return false;
 }
 
-bool ConfigurationTab::save()
+bool ConfigurationTab::SaveConfiguration()
 {
     if (!m_db)
         return false;
@@ -430,6 +430,6 @@ bool ConfigurationTab::save()
                     QStringLiteral("Show Help"),
                     showHelp ? QStringLiteral("1") : QStringLiteral("0"));
     m_changed = false;
-    updateButtons();
+    UpdateConfigurationTabButtons();
     return true;
 }

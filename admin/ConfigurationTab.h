@@ -28,9 +28,9 @@ public:
     void open(Database& db);
     void close();
     // Shows the stored row and forgets any change.
-    void load();
+    void UpdateConfigurationTab();
     // Writes what the tab shows; false when nothing or not all of it was written.
-    bool save();
+    bool SaveConfiguration();
     bool isDirty() const { return m_changed; }
     // Drops the change marks without writing (the tab loads again when shown).
     void forgetChanges();
@@ -46,7 +46,7 @@ signals:
 private:
     void scrollChanged(QScrollBar* bar);
     void markChanged();
-    void updateButtons();
+    void UpdateConfigurationTabButtons();
     void setScroll(QScrollBar* bar, int value);
     void setControls(const ConfigValues& v);
     void enablePassword(bool on);

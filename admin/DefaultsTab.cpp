@@ -112,13 +112,13 @@ DefaultsTab::DefaultsTab(QWidget* parent) : QWidget(parent)
     connect(cmdDefaultSave, &QPushButton::clicked, this, [this] {
         m_changed = false;
         // A refused write keeps the change mark so that Save can be pressed again.
-        if (!save())
+        if (!SaveDefaults())
             m_changed = true;
-        updateButtons();
+        UpdateDefaultsTabButtons();
     });
     connect(cmdDefaultCancel, &QPushButton::clicked, this, [this] {
         m_changed = false;
-        load();
+        UpdateDefaultsTab();
     });
 }
 
@@ -142,7 +142,7 @@ void DefaultsTab::close()
     for (QComboBox* c : {cboFinger, cboWeek1, cboWeek2})
         c->clear();
     m_changed = false;
-    updateButtons();
+    UpdateDefaultsTabButtons();
 }
 
 void DefaultsTab::addHints(PopUpHelp& help)
@@ -178,16 +178,16 @@ bool DefaultsTab::eventFilter(QObject* watched, QEvent* e)
 void DefaultsTab::markChanged()
 {
     m_changed = true;
-    updateButtons();
+    UpdateDefaultsTabButtons();
 }
 
 void DefaultsTab::forgetChanges()
 {
     m_changed = false;
-    updateButtons();
+    UpdateDefaultsTabButtons();
 }
 
-void DefaultsTab::updateButtons()
+void DefaultsTab::UpdateDefaultsTabButtons()
 {
     cmdDefaultCancel->setEnabled(m_changed);
     cmdDefaultSave->setEnabled(m_changed);
@@ -201,10 +201,10 @@ void DefaultsTab::checkClicked(QCheckBox* box, QLineEdit* minutes)
         minutes->setFocus();
         minutes->selectAll();
     }
-    updateButtons();
+    UpdateDefaultsTabButtons();
 }
 
-void DefaultsTab::load()
+void DefaultsTab::UpdateDefaultsTab()
 {
     if (!m_db)
         return;
@@ -279,7 +279,7 @@ void DefaultsTab::load()
     forgetChanges();
 }
 
-bool DefaultsTab::save()
+bool DefaultsTab::SaveDefaults()
 {
     if (!m_db)
         return false;

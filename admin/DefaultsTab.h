@@ -22,9 +22,9 @@ public:
     void open(Database& db);
     void close();
     // Shows the stored row and forgets any change.
-    void load();
+    void UpdateDefaultsTab();
     // Writes what the tab shows; false (with the reason shown) when the engine refused.
-    bool save();
+    bool SaveDefaults();
     bool isDirty() const { return m_changed; }
     // Drops the change mark without writing (the tab loads again when shown).
     void forgetChanges();
@@ -36,7 +36,7 @@ protected:
 
 private:
     void markChanged();
-    void updateButtons();
+    void UpdateDefaultsTabButtons();
     void checkClicked(QCheckBox* box, QLineEdit* minutes);
 
     Database* m_db = nullptr;

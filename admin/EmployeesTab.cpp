@@ -154,16 +154,16 @@ EmployeesTab::EmployeesTab(QWidget* parent) : QWidget(parent)
     });
     connect(lstUserNames, &QListWidget::currentRowChanged, this, [this](int row) {
         if (row >= 0)
-            showEmployee();
+            ShowEmployee();
     });
-    connect(lstUserNames, &QListWidget::itemDoubleClicked, this, [this] { editEmployee(); });
+    connect(lstUserNames, &QListWidget::itemDoubleClicked, this, [this] { EditEmployee(); });
     connect(lstPersonalInfo, &QListWidget::currentRowChanged, this,
             &EmployeesTab::personalFieldChosen);
     connect(lstPersonalInfo, &QListWidget::itemDoubleClicked, this,
             [this] { openPersonalFieldDialog(QStringLiteral("Edit")); });
-    connect(cmdAddUser, &QPushButton::clicked, this, &EmployeesTab::addEmployee);
-    connect(cmdEditUser, &QPushButton::clicked, this, &EmployeesTab::editEmployee);
-    connect(cmdDeleteUser, &QPushButton::clicked, this, &EmployeesTab::deleteEmployee);
+    connect(cmdAddUser, &QPushButton::clicked, this, &EmployeesTab::AddEmployee);
+    connect(cmdEditUser, &QPushButton::clicked, this, &EmployeesTab::EditEmployee);
+    connect(cmdDeleteUser, &QPushButton::clicked, this, &EmployeesTab::DeleteEmployee);
     connect(cmdEnrollUser, &QPushButton::clicked, this, &EmployeesTab::enrollEmployee);
     connect(cmdManualEntry, &QPushButton::clicked, this, &EmployeesTab::manualRequested);
     connect(cmdScheduling, &QPushButton::clicked, this, &EmployeesTab::schedulingRequested);
@@ -172,7 +172,7 @@ EmployeesTab::EmployeesTab(QWidget* parent) : QWidget(parent)
     connect(cmdEditPersonalInfoField, &QPushButton::clicked, this,
             [this] { openPersonalFieldDialog(QStringLiteral("Edit")); });
     connect(cmdDeletePersonalInfoField, &QPushButton::clicked, this,
-            &EmployeesTab::deletePersonalField);
+            &EmployeesTab::DeletePersonalField);
 }
 
 EmployeesTab::~EmployeesTab() = default;
@@ -230,7 +230,7 @@ void EmployeesTab::addHints(PopUpHelp& help)
         connect(b, &QPushButton::pressed, &help, [&help] { help.show(QString()); });
 }
 
-void EmployeesTab::load()
+void EmployeesTab::UpdateEmployeeTab()
 {
     const int oldUser = lstUserNames->currentRow();
     const int oldField = lstPersonalInfo->currentRow();
@@ -271,10 +271,10 @@ void EmployeesTab::load()
         chkRestrictToSchedule->setChecked(false);
         lblWrongPasswords->hide();
     }
-    updateButtons();
+    UpdateEmployeeTabButtons();
 }
 
-void EmployeesTab::updateButtons()
+void EmployeesTab::UpdateEmployeeTabButtons()
 {
     const bool any = lstUserNames->count() > 0;
     const bool selected = lstUserNames->currentRow() >= 0;
@@ -291,7 +291,7 @@ void EmployeesTab::updateButtons()
     cmdDeletePersonalInfoField->setEnabled(field);
 }
 
-void EmployeesTab::showEmployee()
+void EmployeesTab::ShowEmployee()
 {
     const int row = lstUserNames->currentRow();
     if (!m_db || !m_users || !m_users->setPosition(row))
@@ -318,7 +318,7 @@ void EmployeesTab::showEmployee()
     txtPhone1->setText(d.phone1);
     txtPhone2->setText(d.phone2);
     showPersonalValue();
-    updateButtons();
+    UpdateEmployeeTabButtons();
 }
 
 void EmployeesTab::showPersonalValue()
@@ -336,10 +336,10 @@ void EmployeesTab::personalFieldChosen()
     if (m_fields && lstPersonalInfo->currentRow() >= 0)
         m_fields->setPosition(lstPersonalInfo->currentRow());
     showPersonalValue();
-    updateButtons();
+    UpdateEmployeeTabButtons();
 }
 
-void EmployeesTab::addEmployee()
+void EmployeesTab::AddEmployee()
 {
     if (!m_users)
         return;
@@ -350,7 +350,7 @@ void EmployeesTab::addEmployee()
     dlg.exec();
 }
 
-void EmployeesTab::editEmployee()
+void EmployeesTab::EditEmployee()
 {
     if (!m_users || lstUserNames->currentRow() < 0 ||
         !m_users->setPosition(lstUserNames->currentRow()))
@@ -383,7 +383,7 @@ void EmployeesTab::follow(frmAddPersonalField& dlg)
     });
 }
 
-void EmployeesTab::deleteEmployee()
+void EmployeesTab::DeleteEmployee()
 {
     if (!m_users || lstUserNames->currentRow() < 0 ||
         !m_users->setPosition(lstUserNames->currentRow()))
@@ -424,7 +424,7 @@ void EmployeesTab::openPersonalFieldDialog(const QString& mode)
     dlg.exec();
 }
 
-void EmployeesTab::deletePersonalField()
+void EmployeesTab::DeletePersonalField()
 {
     const int row = lstPersonalInfo->currentRow();
     if (!m_fields || row < 0 || !m_fields->setPosition(row))

@@ -30,7 +30,7 @@ public:
     // Lets go of the rows read (before the database they came from closes) and empties the lists.
     void close();
     // Fills the lists again from the database, keeping the choice where it can.
-    void load();
+    void UpdateEmployeeTab();
     // The tab writes through its dialogs at once: it has nothing to save.
     bool isDirty() const { return false; }
 
@@ -52,16 +52,16 @@ signals:
     void manualAvailable(bool available);
 
 private:
-    void updateButtons();
-    void showEmployee();
+    void UpdateEmployeeTabButtons();
+    void ShowEmployee();
     void showPersonalValue();
     void personalFieldChosen();
-    void addEmployee();
-    void editEmployee();
-    void deleteEmployee();
+    void AddEmployee();
+    void EditEmployee();
+    void DeleteEmployee();
     void enrollEmployee();
     void openPersonalFieldDialog(const QString& mode);
-    void deletePersonalField();
+    void DeletePersonalField();
 
     Database* m_db = nullptr;
     std::unique_ptr<RecordSet> m_users;

@@ -61,7 +61,7 @@ ReportsTab::ReportsTab(QWidget* parent) : QWidget(parent)
         if (m_reports)
             m_reports->requery();
         m_variables.clear();
-        load();
+        UpdateReportsTab();
     });
 }
 
@@ -83,17 +83,17 @@ void ReportsTab::close()
     m_db = nullptr;
 }
 
-void ReportsTab::load()
+void ReportsTab::UpdateReportsTab()
 {
     const QSignalBlocker block(lstReportNames);
     lstReportNames->clear();
     if (m_reports)
         FillListFromColumn(*m_reports, QStringLiteral("ReportName"), lstReportNames);
     lstReportNames->setCurrentRow(-1);
-    updateButtons();
+    UpdateReportsTabButtons();
 }
 
-void ReportsTab::updateButtons()
+void ReportsTab::UpdateReportsTabButtons()
 {
     const bool selected = lstReportNames->currentRow() >= 0;
     cmdPrintPreview->setEnabled(selected);
@@ -108,7 +108,7 @@ void ReportsTab::reportChosen()
         m_reports->setPosition(lstReportNames->currentRow()))
         m_variables =
             LoadReportVariables(*m_db, m_reports->field(QStringLiteral("ReportId")).toInt());
-    updateButtons();
+    UpdateReportsTabButtons();
 }
 
 void ReportsTab::runChosenReport(int destination)

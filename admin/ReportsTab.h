@@ -24,12 +24,12 @@ public:
     // Lets go of the rows read (before the database they came from closes).
     void close();
     // Fills the list again from the rows read, with nothing chosen.
-    void load();
+    void UpdateReportsTab();
     // The tab has nothing to save.
     bool isDirty() const { return false; }
 
 private:
-    void updateButtons();
+    void UpdateReportsTabButtons();
     void reportChosen();
     void runChosenReport(int destination); // 0 preview, 1 printer, 2 the export dialog
 

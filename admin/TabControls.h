@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CountingBar.h"
+#include "Named.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -11,12 +12,6 @@
 
 // Small builders the administration window's tabs share for their controls.
 namespace tabcontrols {
-
-template <typename W> W* named(W* w, const QString& name)
-{
-    w->setObjectName(name);
-    return w;
-}
 
 // A box that shows a value and takes no typing.
 inline QLineEdit* lockedBox(QWidget* parent, const QString& name)

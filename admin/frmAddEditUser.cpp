@@ -9,6 +9,7 @@
 #include "Passwords.h"
 #include "VMessage.h"
 
+#include "Placement.h"
 #include "frmEnrollUser.h"
 
 #include <QCheckBox>
@@ -29,12 +30,6 @@
 #include <QVBoxLayout>
 
 namespace {
-template <typename W> W* named(W* w, const QString& name)
-{
-    w->setObjectName(name);
-    return w;
-}
-
 QLineEdit* box(QWidget* parent, const QString& name, int maxLength)
 {
     auto* b = named(new QLineEdit(parent), name);
@@ -203,10 +198,7 @@ void frmAddEditUser::resizeEvent(QResizeEvent* e)
 void frmAddEditUser::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
-    if (QWidget* owner = parentWidget()) {
-        const QRect g = owner->frameGeometry();
-        move(g.left() + (g.width() - width()) / 2, g.top() + (g.height() - height()) / 2);
-    }
+    placeCentred(this, parentWidget());
 }
 
 void frmAddEditUser::keyPressEvent(QKeyEvent* e)

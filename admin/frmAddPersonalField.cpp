@@ -3,6 +3,7 @@
 #include "AdminLogic.h"
 #include "Database.h"
 #include "ListHelpers.h"
+#include "Placement.h"
 #include "VMessage.h"
 
 #include <QHBoxLayout>
@@ -55,10 +56,7 @@ void frmAddPersonalField::LoadForm()
 void frmAddPersonalField::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
-    if (QWidget* owner = parentWidget()) {
-        const QRect g = owner->frameGeometry();
-        move(g.left() + (g.width() - width()) / 2, g.top() + (g.height() - height()) / 2);
-    }
+    placeCentred(this, parentWidget());
     txtPersonalInformationField->setFocus();
 }
 

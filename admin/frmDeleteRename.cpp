@@ -2,6 +2,7 @@
 
 #include "FileInUse.h"
 
+#include "Placement.h"
 #include "Settings.h"
 #include "VMessage.h"
 
@@ -48,10 +49,7 @@ frmDeleteRename::frmDeleteRename(const QString& currentPath, QWidget* parent,
 void frmDeleteRename::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
-    if (QWidget* owner = parentWidget()) {
-        const QRect g = owner->frameGeometry();
-        move(g.left() + (g.width() - width()) / 2, g.top() + (g.height() - height()) / 2);
-    }
+    placeCentred(this, parentWidget());
     txtName->setFocus();
     placeCursorAtEnd();
     // On a real screen the dialog is not active yet: becoming visible hands the box a focus

@@ -3,6 +3,7 @@
 #include "AdminLogic.h"
 #include "ConfigRow.h"
 #include "Database.h"
+#include "Placement.h"
 #include "VMessage.h"
 
 #include <QGroupBox>
@@ -106,10 +107,7 @@ frmEmployeeDigits::frmEmployeeDigits(Database& db, int newDigits, QWidget* paren
 void frmEmployeeDigits::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
-    if (QWidget* owner = parentWidget()) {
-        const QRect g = owner->frameGeometry();
-        move(g.left() + (g.width() - width()) / 2, g.top() + (g.height() - height()) / 2);
-    }
+    placeCentred(this, parentWidget());
 }
 
 void frmEmployeeDigits::showExample(bool left)

@@ -7,12 +7,13 @@
 #include "DefaultsTab.h"
 #include "EmployeesTab.h"
 #include "ListHelpers.h"
+#include "Named.h"
 #include "OpenDatabase.h"
+#include "Placement.h"
 #include "PopUpHelp.h"
 #include "ReportsTab.h"
 #include "Settings.h"
 #include "SimulatedReaderMark.h"
-#include "TabControls.h"
 #include "VMessage.h"
 #include "frmDeleteRename.h"
 #include "frmPassword.h"
@@ -39,8 +40,6 @@
 #define ZEL_VERSION "0"
 #endif
 
-using tabcontrols::named;
-
 namespace {
 const QString kApp = QStringLiteral("Zelmadm");
 const QString kSaveTitle = QStringLiteral("Save Changes");
@@ -65,8 +64,7 @@ public:
         lay->addWidget(title, 0, Qt::AlignHCenter);
         lay->addWidget(version, 0, Qt::AlignHCenter);
         adjustSize();
-        const QRect g = over->frameGeometry();
-        move(g.left() + (g.width() - width()) / 2, g.top() + (g.height() - height()) / 2);
+        placeCentred(this, over);
     }
 };
 
@@ -205,9 +203,8 @@ void frmMain::ShowPopUpHelp(const QString& text, const QString& position)
 
 void frmMain::restoreWindowPlace()
 {
-    const int state = Settings::read(kApp, QStringLiteral("Window Position"),
-                                     QStringLiteral("State"), QStringLiteral("0"))
-                          .toInt();
+    const WindowPlace place(kApp);
+    const int state = place.state();
     if (state == 2) {
         setWindowState(Qt::WindowMaximized);
         return;
@@ -216,40 +213,18 @@ void frmMain::restoreWindowPlace()
         setWindowState(Qt::WindowMinimized);
         return;
     }
-    auto number = [](const QString& key, double def) {
-        bool ok = false;
-        const double v = Settings::read(kApp, QStringLiteral("Window Position"), key).toDouble(&ok);
-        return ok ? v : def;
-    };
-    const int h = twipsToPixels(number(QStringLiteral("Height"), 6200));
-    const int w = twipsToPixels(number(QStringLiteral("Width"), 8490));
-    resize(qMax(w, minimumWidth()), qMax(h, minimumHeight()));
+    resize(place.size(8490, 6200).expandedTo(minimumSize()));
     QRect screenRect(0, 0, 1024, 768);
     if (QScreen* s = QGuiApplication::primaryScreen())
         screenRect = s->availableGeometry();
-    const double defTop = pixelsToTwips(screenRect.top() + (screenRect.height() - height()) / 2);
-    const double defLeft = pixelsToTwips(screenRect.left() + (screenRect.width() - width()) / 2);
-    move(twipsToPixels(number(QStringLiteral("Left"), defLeft)),
-         twipsToPixels(number(QStringLiteral("Top"), defTop)));
+    move(place.topLeft({screenRect.left() + (screenRect.width() - width()) / 2,
+                        screenRect.top() + (screenRect.height() - height()) / 2}));
 }
 
 void frmMain::saveWindowPlace()
 {
-    const QString section = QStringLiteral("Window Position");
-    const int state = isMaximized() ? 2 : isMinimized() ? 1 : 0;
     Settings::write(kApp, QStringLiteral("General"), QStringLiteral("FileName"), m_db->location());
-    Settings::write(kApp, section, QStringLiteral("State"), QString::number(state));
-    if (state == 0) {
-        const QRect g = geometry();
-        Settings::write(kApp, section, QStringLiteral("Left"),
-                        QString::number(pixelsToTwips(g.left())));
-        Settings::write(kApp, section, QStringLiteral("Top"),
-                        QString::number(pixelsToTwips(g.top())));
-        Settings::write(kApp, section, QStringLiteral("Height"),
-                        QString::number(pixelsToTwips(g.height())));
-        Settings::write(kApp, section, QStringLiteral("Width"),
-                        QString::number(pixelsToTwips(g.width())));
-    }
+    WindowPlace(kApp).save(this);
     Settings::write(kApp, QStringLiteral("TAB SELECTED"), QStringLiteral("Tab"),
                     QString::number(tabMain->currentIndex()));
 }
@@ -323,16 +298,16 @@ void frmMain::UpdateTab()
 {
     switch (tabMain->currentIndex()) {
     case kReportsTab:
-        m_reportsTab->load();
+        m_reportsTab->UpdateReportsTab();
         break;
     case kEmployeesTab:
-        m_employeesTab->load();
+        m_employeesTab->UpdateEmployeeTab();
         break;
     case kConfigurationTab:
-        m_configurationTab->load();
+        m_configurationTab->UpdateConfigurationTab();
         break;
     case kDefaultsTab:
-        m_defaultsTab->load();
+        m_defaultsTab->UpdateDefaultsTab();
         break;
     default:
         break;
@@ -347,14 +322,14 @@ void frmMain::TabSwitch(int index)
         if (nShowMessage(
                 QStringLiteral("Do you want to save the changes made to the Configuration Tab?"),
                 kSaveTitle, kYesNo, this) == kAnswerFirst)
-            m_configurationTab->save();
+            m_configurationTab->SaveConfiguration();
         m_configurationTab->forgetChanges();
     }
     if (m_defaultsTab->isDirty()) {
         if (nShowMessage(
                 QStringLiteral("Do you want to save the changes made to the Defaults Tab?"),
                 kSaveTitle, kYesNo, this) == kAnswerFirst)
-            m_defaultsTab->save();
+            m_defaultsTab->SaveDefaults();
         m_defaultsTab->forgetChanges();
     }
     UpdateTab();

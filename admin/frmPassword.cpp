@@ -4,16 +4,15 @@
 #include "Database.h"
 #include "ListHelpers.h"
 #include "Passwords.h"
+#include "Placement.h"
 #include "VMessage.h"
 
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 frmPassword::frmPassword(Database& db, QWidget* parent) : QDialog(parent), m_db(db)
@@ -76,10 +75,7 @@ void frmPassword::resizeEvent(QResizeEvent* e)
 void frmPassword::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
-    if (QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen()) {
-        const QRect r = s->availableGeometry();
-        move(r.left() + (r.width() - width()) / 2, r.top() + (r.height() - height()) / 2);
-    }
+    placeCentred(this, nullptr);
     txtPassword->setFocus();
 }
 

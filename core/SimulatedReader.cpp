@@ -91,6 +91,8 @@ qint16 SimulatedReader::place()
             if (m_queue.isEmpty() && m_held.isEmpty()) {
                 QEventLoop loop;
                 QTimer timer;
+                timer.setObjectName(QStringLiteral("tmrPlacement"));
+                timer.setParent(this); // so that a test finds it and drives it
                 timer.setSingleShot(true);
                 QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
                 QObject::connect(this, &SimulatedReader::placementsChanged, &loop, [&] {

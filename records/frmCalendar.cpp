@@ -1,6 +1,7 @@
 #include "frmCalendar.h"
 
 #include "DateTime.h"
+#include "Placement.h"
 #include "RecordsText.h"
 
 #include <QDate>
@@ -251,11 +252,7 @@ QString sPickDate(const DateTime& initial, QWidget* owner)
     frmCalendar dlg(owner);
     dlg.showMonthOf(initial);
     dlg.adjustSize();
-    if (owner) {
-        const QRect o = owner->frameGeometry();
-        dlg.move(o.left() + (o.width() - dlg.width()) / 2,
-                 o.top() + (o.height() - dlg.height()) / 2);
-    }
+    placeCentred(&dlg, owner);
     if (dlg.exec() != QDialog::Accepted)
         return QString();
     return dlg.sResult();

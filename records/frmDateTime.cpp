@@ -7,6 +7,7 @@
 #include "CountingBar.h"
 #include "Database.h"
 #include "GuardedWrites.h"
+#include "Placement.h"
 #include "RecordsText.h"
 #include "VMessage.h"
 #include "frmCalendar.h"
@@ -377,11 +378,10 @@ void frmDateTime::pickInto(QLineEdit* target)
 void frmDateTime::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
-    if (!m_centred && parentWidget()) {
+    if (!m_centred) {
         // Centred over the editor that opened it.
         m_centred = true;
-        const QRect o = parentWidget()->frameGeometry();
-        move(o.left() + (o.width() - width()) / 2, o.top() + (o.height() - height()) / 2);
+        placeCentred(this, parentWidget());
     }
     UpdateEnabling();
 }

@@ -4,6 +4,7 @@
 #include "ConfigTime.h"
 #include "Database.h"
 #include "MagswipeStore.h"
+#include "Placement.h"
 #include "VMessage.h"
 
 #include <QColor>
@@ -125,10 +126,7 @@ frmMagswipe::frmMagswipe(Database& db, QWidget* parent, int userDigits,
     connect(cmdExit, &QPushButton::clicked, this, &QDialog::accept);
 
     adjustSize();
-    if (parent) {
-        const QRect o = parent->frameGeometry();
-        move(o.left() + (o.width() - width()) / 2, o.top() + (o.height() - height()) / 2);
-    }
+    placeCentred(this, parent);
 
     bool ok = false;
     int port = Settings::read(QStringLiteral("Zelmadm"), QStringLiteral("Config"),

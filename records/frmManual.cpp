@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "Database.h"
 #include "GuardedWrites.h"
+#include "Placement.h"
 #include "RecordsText.h"
 #include "TimeCalc.h"
 #include "TypedInput.h"
@@ -238,10 +239,7 @@ frmManual::frmManual(Database& db, QWidget* parent) : QDialog(parent), m_db(db)
     ShowEntries();
 
     adjustSize();
-    if (parent) {
-        const QRect o = parent->frameGeometry();
-        move(o.left() + (o.width() - width()) / 2, o.top() + (o.height() - height()) / 2);
-    }
+    placeCentred(this, parent);
 }
 
 frmManual::~frmManual() = default;

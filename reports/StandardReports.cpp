@@ -21,7 +21,13 @@ bool installStandardReports(Database& db, const QDate& start, const QDate& end, 
     const QByteArray text = standardReportsText();
     if (text.isEmpty())
         return fail(error, QStringLiteral("The standard reports are missing from the program."));
-    const QJsonArray reports = QJsonDocument::fromJson(text).array();
+    return installReports(db, text, start, end, error);
+}
+
+bool installReports(Database& db, const QByteArray& definitions, const QDate& start,
+                    const QDate& end, QString* error)
+{
+    const QJsonArray reports = QJsonDocument::fromJson(definitions).array();
     const auto dateText = [](const QDate& d) { return d.toString(QStringLiteral("M/d/yyyy")); };
     WriteTransaction t(db);
     if (!t.ok())

@@ -1,6 +1,7 @@
 #include "frmExport.h"
 
 #include "FileLists.h"
+#include "Named.h"
 #include "ReportEngine.h"
 #include "ReportRunner.h"
 #include "Settings.h"
@@ -51,10 +52,6 @@ frmExport::frmExport(Database& db, int reportId, const QString& reportName,
     : QDialog(parent), m_db(db), m_reportId(reportId), m_variables(variables), m_type(kExportSpaces)
 {
     setWindowTitle(QStringLiteral("Export"));
-    const auto named = [](auto* w, const char* name) {
-        w->setObjectName(QLatin1String(name));
-        return w;
-    };
     auto* narrow = new QWidget(this);
     narrow->setFixedWidth(kNarrow - 12);
     lblName = named(new QLabel(reportName, narrow), "lblName");

@@ -1,6 +1,7 @@
 #include "frmJoinCondition.h"
 
 #include "ListHelpers.h"
+#include "Placement.h"
 #include "ReportDesign.h"
 
 #include <QComboBox>
@@ -71,10 +72,7 @@ frmJoinCondition::frmJoinCondition(Database& db, const QString& newTable,
 void frmJoinCondition::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
-    if (QWidget* owner = parentWidget()) {
-        const QRect g = owner->window()->frameGeometry();
-        move(g.left() + (g.width() - width()) / 2, g.top() + (g.height() - height()) / 2);
-    }
+    placeCentred(this, parentWidget());
 }
 
 void frmJoinCondition::existingTableChosen()

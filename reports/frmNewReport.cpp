@@ -1,5 +1,6 @@
 #include "frmNewReport.h"
 
+#include "Placement.h"
 #include "VMessage.h"
 
 #include <QFormLayout>
@@ -42,10 +43,7 @@ frmNewReport::frmNewReport(Check check, QWidget* parent)
 void frmNewReport::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
-    if (QWidget* owner = parentWidget()) {
-        const QRect g = owner->window()->frameGeometry();
-        move(g.left() + (g.width() - width()) / 2, g.top() + (g.height() - height()) / 2);
-    }
+    placeCentred(this, parentWidget());
     txtReportName->setFocus();
     txtReportName->selectAll();
 }

@@ -1,7 +1,9 @@
 #include "frmReportBuilder.h"
 
 #include "ListHelpers.h"
+#include "Named.h"
 #include "OpenDatabase.h"
+#include "Placement.h"
 #include "ReportRunner.h"
 #include "VMessage.h"
 #include "frmGetVariable.h"
@@ -25,12 +27,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-template <typename W> W* named(W* w, const char* name)
-{
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
 
 QPushButton* button(const QString& text, QWidget* parent, const char* name)
 {
@@ -400,10 +396,7 @@ void frmReportBuilder::connectControls()
 void frmReportBuilder::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
-    if (QWidget* owner = parentWidget()) {
-        const QRect g = owner->window()->frameGeometry();
-        move(g.left() + (g.width() - width()) / 2, g.top() + (g.height() - height()) / 2);
-    }
+    placeCentred(this, parentWidget());
 }
 
 void frmReportBuilder::LoadReports()

@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "FileLists.h"
+#include "Named.h"
 #include "VMessage.h"
 #include "frmSchedule.h"
 
@@ -21,12 +22,6 @@
 #include <QTabWidget>
 
 namespace {
-
-template <typename T> T* named(T* w, const QString& name)
-{
-    w->setObjectName(name);
-    return w;
-}
 
 const QStringList kZooms = {QStringLiteral("100%"), QStringLiteral("75%"), QStringLiteral("50%"),
                             QStringLiteral("25%")};

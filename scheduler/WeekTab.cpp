@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "ListHelpers.h"
+#include "Named.h"
 #include "VMessage.h"
 
 #include <QFocusEvent>
@@ -16,12 +17,6 @@
 namespace {
 
 const QString kCellMask = QStringLiteral("99:99 - 99:99;_");
-
-template <typename T> T* named(T* w, const QString& name)
-{
-    w->setObjectName(name);
-    return w;
-}
 
 bool hasDigit(const QString& s)
 {

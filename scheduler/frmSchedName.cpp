@@ -1,5 +1,6 @@
 #include "frmSchedName.h"
 
+#include "Placement.h"
 #include "SchedulePersistence.h"
 #include "VMessage.h"
 
@@ -46,10 +47,7 @@ frmSchedName::frmSchedName(QWidget* parent) : QDialog(parent)
 void frmSchedName::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
-    if (QWidget* owner = parentWidget()) {
-        const QRect g = owner->frameGeometry();
-        move(g.left() + (g.width() - width()) / 2, g.top() + (g.height() - height()) / 2);
-    }
+    placeCentred(this, parentWidget());
     txtName->setFocus();
 }
 

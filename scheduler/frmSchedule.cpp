@@ -7,6 +7,8 @@
 
 #include "EnterChain.h"
 #include "ListHelpers.h"
+#include "Named.h"
+#include "Placement.h"
 #include "Settings.h"
 #include "TypedInput.h"
 #include "VMessage.h"
@@ -29,18 +31,11 @@
 namespace {
 
 const QString kApp = QStringLiteral("Zelmadm");
-const QString kPosition = QStringLiteral("Window Position");
 const QString kWarning = QStringLiteral("Warning");
 const QString kSaveTemplate = QStringLiteral("Do you want to save the current template?");
 const QString kSaveSchedules = QStringLiteral("Do you want to save the current schedules?");
 const QStringList kZooms = {QStringLiteral("8 hours"), QStringLiteral("16 hours"),
                             QStringLiteral("24 hours")};
-
-template <typename T> T* named(T* w, const QString& name)
-{
-    w->setObjectName(name);
-    return w;
-}
 
 QLineEdit* timeField(QWidget* parent, const QString& name)
 {
@@ -48,13 +43,6 @@ QLineEdit* timeField(QWidget* parent, const QString& name)
     e->setInputMask(QStringLiteral("99:99;_"));
     e->setMaximumWidth(90);
     return e;
-}
-
-int storedTwips(const QString& key, int fallback)
-{
-    bool ok = false;
-    const int v = Settings::read(kApp, kPosition, key).toInt(&ok);
-    return ok ? v : fallback;
 }
 
 DateTime& heldAt(TimeFields& f, int i)
@@ -240,16 +228,8 @@ QWidget* frmSchedule::buildTemplateTab()
 
 void frmSchedule::readSettings()
 {
-    const QSize minimum = minimumSizeHint();
-    int h = storedTwips(QStringLiteral("Scheduler_Height"), 5895);
-    int w = storedTwips(QStringLiteral("Scheduler_Width"), 8490);
-    // A size that was never sensible falls back to the default.
-    if (h <= 0)
-        h = 5895;
-    if (w <= 0)
-        w = 8490;
-    const QSize size(std::max(twipsToPixels(w), minimum.width()),
-                     std::max(twipsToPixels(h), minimum.height()));
+    const WindowPlace place(kApp, QStringLiteral("Scheduler_"));
+    const QSize size = place.size(8490, 5895).expandedTo(minimumSizeHint());
     resize(size);
     QPoint centre;
     if (QWidget* owner = parentWidget()) {
@@ -257,13 +237,7 @@ void frmSchedule::readSettings()
         centre = QPoint(g.left() + (g.width() - size.width()) / 2,
                         g.top() + (g.height() - size.height()) / 2);
     }
-    const int top = Settings::read(kApp, kPosition, QStringLiteral("Scheduler_Top")).isEmpty()
-                        ? centre.y()
-                        : twipsToPixels(storedTwips(QStringLiteral("Scheduler_Top"), 0));
-    const int left = Settings::read(kApp, kPosition, QStringLiteral("Scheduler_Left")).isEmpty()
-                         ? centre.x()
-                         : twipsToPixels(storedTwips(QStringLiteral("Scheduler_Left"), 0));
-    move(left, top);
+    move(place.topLeft(centre));
 
     bool ok = false;
     int tab = Settings::read(kApp, QStringLiteral("TAB SELECTED"), QStringLiteral("Scheduler_Tab"))
@@ -278,14 +252,7 @@ void frmSchedule::readSettings()
 
 void frmSchedule::writeSettings()
 {
-    auto put = [](const QString& key, double twips) {
-        Settings::write(kApp, kPosition, key, QString::number(qRound(twips)));
-    };
-    const QRect g = frameGeometry();
-    put(QStringLiteral("Scheduler_Left"), pixelsToTwips(g.left()));
-    put(QStringLiteral("Scheduler_Top"), pixelsToTwips(g.top()));
-    put(QStringLiteral("Scheduler_Height"), pixelsToTwips(height()));
-    put(QStringLiteral("Scheduler_Width"), pixelsToTwips(width()));
+    WindowPlace(kApp, QStringLiteral("Scheduler_")).savePlace(this);
     Settings::write(kApp, QStringLiteral("TAB SELECTED"), QStringLiteral("Scheduler_Tab"),
                     QString::number(tabSchedule->currentIndex()));
 }

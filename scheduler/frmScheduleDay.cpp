@@ -3,6 +3,7 @@
 
 #include "Clock.h"
 #include "EnterChain.h"
+#include "Named.h"
 #include "VMessage.h"
 #include "WeekTab.h"
 
@@ -19,12 +20,6 @@
 #include <QTabWidget>
 
 namespace {
-
-template <typename T> T* named(T* w, const QString& name)
-{
-    w->setObjectName(name);
-    return w;
-}
 
 QLineEdit* timeField(QWidget* parent, const QString& name)
 {

@@ -2,6 +2,7 @@
 
 #include "Database.h"
 #include "ListHelpers.h"
+#include "Placement.h"
 #include "VMessage.h"
 #include "frmEnrollUser.h"
 
@@ -55,11 +56,7 @@ void frmUsersToEnroll::showEvent(QShowEvent* e)
     if (!m_loaded)
         loadEmployees();
     QDialog::showEvent(e);
-    if (QWidget* over = parentWidget() ? parentWidget()->window() : nullptr) {
-        const QRect o = over->frameGeometry();
-        const QSize own = frameGeometry().size();
-        move(o.left() + (o.width() - own.width()) / 2, o.top() + (o.height() - own.height()) / 2);
-    }
+    placeCentred(this, parentWidget());
 }
 
 void frmUsersToEnroll::loadEmployees()

@@ -3,6 +3,7 @@
 #include "Database.h"
 #include "Devices.h"
 #include "ListHelpers.h"
+#include "Placement.h"
 #include "StationSql.h"
 #include "TemplateText.h"
 #include "VMessage.h"
@@ -94,11 +95,7 @@ frmVerifyUser::frmVerifyUser(QWidget* parent) : QDialog(parent)
 void frmVerifyUser::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
-    if (QWidget* over = parentWidget() ? parentWidget()->window() : nullptr) {
-        const QRect o = over->frameGeometry();
-        const QSize own = frameGeometry().size();
-        move(o.left() + (o.width() - own.width()) / 2, o.top() + (o.height() - own.height()) / 2);
-    }
+    placeCentred(this, parentWidget());
     // Only the first activation runs the check; later ones (after a message closes) do nothing.
     if (!m_started) {
         m_started = true;

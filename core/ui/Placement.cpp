@@ -1,10 +1,15 @@
 #include "Placement.h"
 
+#include "ListHelpers.h"
+#include "Settings.h"
+
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace {
 
@@ -46,4 +51,70 @@ void keepOnScreen(QWidget* window)
     const QPoint at = clamped(f.topLeft(), f.size(), area);
     if (at != f.topLeft())
         window->move(at);
+}
+
+namespace {
+const QString kSection = QStringLiteral("Window Position");
+}
+
+WindowPlace::WindowPlace(const QString& app, const QString& prefix) : m_app(app), m_prefix(prefix)
+{
+}
+
+double WindowPlace::twips(const QString& key, double fallback) const
+{
+    bool ok = false;
+    const double v = Settings::read(m_app, kSection, m_prefix + key).toDouble(&ok);
+    return ok ? v : fallback;
+}
+
+int WindowPlace::state() const
+{
+    return int(twips(QStringLiteral("State"), 0));
+}
+
+QSize WindowPlace::size(double defaultWidthTwips, double defaultHeightTwips) const
+{
+    // A size that was never sensible falls back to the default.
+    auto positive = [](double v, double fallback) { return v > 0 ? v : fallback; };
+    return {twipsToPixels(positive(twips(QStringLiteral("Width"), 0), defaultWidthTwips)),
+            twipsToPixels(positive(twips(QStringLiteral("Height"), 0), defaultHeightTwips))};
+}
+
+QPoint WindowPlace::topLeft(const QPoint& fallback) const
+{
+    const double none = std::numeric_limits<double>::quiet_NaN();
+    const double left = twips(QStringLiteral("Left"), none);
+    const double top = twips(QStringLiteral("Top"), none);
+    return {std::isnan(left) ? fallback.x() : twipsToPixels(left),
+            std::isnan(top) ? fallback.y() : twipsToPixels(top)};
+}
+
+int WindowPlace::stateOf(const QWidget* window)
+{
+    if (window->isMinimized())
+        return 1;
+    return window->isMaximized() || window->isFullScreen() ? 2 : 0;
+}
+
+void WindowPlace::save(const QWidget* window) const
+{
+    const int s = stateOf(window);
+    Settings::write(m_app, kSection, m_prefix + QStringLiteral("State"), QString::number(s));
+    if (s == 0)
+        savePlace(window);
+}
+
+void WindowPlace::savePlace(const QWidget* window) const
+{
+    auto put = [this](const QString& key, int pixels) {
+        Settings::write(m_app, kSection, m_prefix + key,
+                        QString::number(qRound(pixelsToTwips(pixels))));
+    };
+    // The frame's corner, which is what move() places.
+    const QRect f = window->frameGeometry();
+    put(QStringLiteral("Left"), f.left());
+    put(QStringLiteral("Top"), f.top());
+    put(QStringLiteral("Height"), window->height());
+    put(QStringLiteral("Width"), window->width());
 }

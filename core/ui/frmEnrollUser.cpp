@@ -4,6 +4,7 @@
 #include "Database.h"
 #include "GuardedWrites.h"
 #include "ListHelpers.h"
+#include "Placement.h"
 #include "ReaderPanel.h"
 #include "TemplateText.h"
 #include "VMessage.h"
@@ -22,7 +23,6 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 namespace {
@@ -560,13 +560,7 @@ void StartEnrollment(Database& db, const QString& userId, QWidget* caller)
     dlg.HighSecurityThreshold = setting(config->highSecurityThreshold, 0);
     dlg.EnrollmentAttempts = setting(config->enrollmentScans, 4);
 
-    QRect area;
-    if (caller)
-        area = caller->window()->frameGeometry();
-    else if (QScreen* screen = QGuiApplication::primaryScreen())
-        area = screen->availableGeometry();
-    dlg.move(area.left() + (area.width() - dlg.frameGeometry().width()) / 2,
-             area.top() + (area.height() - dlg.frameGeometry().height()) / 2);
+    placeCentred(&dlg, caller);
     dlg.exec();
     ReaderPanel::setDatabase(panelDatabase);
 }

@@ -71,8 +71,7 @@ private slots:
         QFocusEvent focus(QEvent::FocusIn, Qt::TabFocusReason);
         QCoreApplication::sendEvent(dlg.txtName, &focus);
         QVERIFY(dlg.txtName->hasSelectedText()); // what the focus event does by itself
-        QTest::qWait(1);
-        QVERIFY(!dlg.txtName->hasSelectedText());
+        QTRY_VERIFY(!dlg.txtName->hasSelectedText());
         QCOMPARE(dlg.txtName->cursorPosition(), int(path.size()));
     }
 

@@ -282,9 +282,14 @@ private slots:
         auto* pause = main->findChild<QTimer*>(QStringLiteral("tmrPopUp"));
         QVERIFY(tip && pause);
         QCursor::setPos(main->mapToGlobal(main->rect().center()));
+        // The pointer's arrival is delivered now, so that the hint of whatever lies under it is
+        // settled before the one asked for below.
+        QCoreApplication::processEvents();
         main->ShowPopUpHelp(QStringLiteral("Add New Employee"), QStringLiteral("BOTTOMLEFT"));
         QCOMPARE(pause->interval(), 300);
-        QTest::qWait(400);
+        // The pause ends (driven here rather than waited for) and nothing shows.
+        QVERIFY(pause->isActive());
+        QVERIFY(QMetaObject::invokeMethod(pause, "timeout"));
         QVERIFY(tip->isHidden());
 
         // Turned on and saved, it shows from then on and in later runs.

@@ -17,7 +17,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -635,16 +634,16 @@ private slots:
         ReaderPanel::setDatabase(db.get());
         SimulatedReader reader;
         reader.IBE_WIN_SetSysParam({30, 90, 0, 0, 4, 3, 0});
+        bool pressed = false;
         QTimer::singleShot(20, [&] {
             if (ReaderPanel* panel = ReaderPanel::current()) {
                 panel->txtKey->setText(QStringLiteral("a finger of nobody"));
                 panel->findChild<QPushButton*>(button)->click();
+                pressed = true;
             }
         });
-        QElapsedTimer t;
-        t.start();
         QCOMPARE(int(reader.IBE_WIN_VerifyPlcFngr()), result);
-        QVERIFY(t.elapsed() < 10000); // well before the 30 s time-out
+        QVERIFY(pressed); // while the placement waited
         QVERIFY(ReaderPanel::current() && ReaderPanel::current()->isVisible());
         QCOMPARE(reader.lastCapturedKey(),
                  result == kPlaceCaptured ? QStringLiteral("a finger of nobody") : QString());

@@ -264,25 +264,30 @@ private slots:
         reader.msPerTimeoutUnit = 20;
         reader.IBE_WIN_SetSysParam({3, 90, 0, 0, 4, 3, 0});
         int hooked = 0;
+        int waitMs = -1;
         SimulatedReader::setWaitHook([&](SimulatedReader& r) {
             ++hooked;
             QVERIFY(r.isWaiting());
+            // The wait's time-out, driven rather than waited for.
+            QTimer::singleShot(0, &r, [&r, &waitMs] {
+                auto* timer = r.findChild<QTimer*>(QStringLiteral("tmrPlacement"));
+                if (timer && timer->isActive()) {
+                    waitMs = timer->interval();
+                    QMetaObject::invokeMethod(timer, "timeout");
+                }
+            });
         });
-        QElapsedTimer t;
-        t.start();
         QCOMPARE(reader.IBE_WIN_EnrollPlcFngr(), qint16(kPlaceTimeout));
-        QVERIFY(t.elapsed() >= 55);
+        QCOMPARE(waitMs, 3 * 20);
         QCOMPARE(hooked, 1);
         QVERIFY(!reader.isWaiting());
 
-        // A finger put down while waiting is taken at once.
-        reader.msPerTimeoutUnit = 10000;
+        // A finger put down while waiting is taken at once: the time-out is hours away.
+        reader.msPerTimeoutUnit = 10'000'000;
         SimulatedReader::setWaitHook([](SimulatedReader& r) {
             QTimer::singleShot(10, &r, [&r] { r.placeFinger(QStringLiteral("105/3")); });
         });
-        t.restart();
         QCOMPARE(reader.IBE_WIN_EnrollPlcFngr(), qint16(kPlaceCaptured));
-        QVERIFY(t.elapsed() < 5000);
         QCOMPARE(reader.lastCapturedKey(), QStringLiteral("105/3"));
         SimulatedReader::setWaitHook({});
 

@@ -11,7 +11,6 @@
 
 #include <QComboBox>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
@@ -64,7 +63,14 @@ private slots:
     {
         QFETCH(QString, how);
         const int timeout = how == QLatin1String("timeout") ? 150 : 60000;
-        if (how != QLatin1String("timeout")) {
+        if (how == QLatin1String("timeout")) {
+            // The caller's pause runs on the dialog's timer, driven here rather than waited for.
+            whileShown([timeout](frmVMessage* d) {
+                QVERIFY(d->tmrTimeOut->isActive());
+                QCOMPARE(d->tmrTimeOut->interval(), timeout);
+                QVERIFY(QMetaObject::invokeMethod(d->tmrTimeOut, "timeout"));
+            });
+        } else {
             whileShown([how](frmVMessage* d) {
                 QCOMPARE(d->lblPrompt->text(), QStringLiteral("Press any key to continue"));
                 QVERIFY(!d->cmd1->isVisible());
@@ -76,15 +82,9 @@ private slots:
                     QTest::mouseClick(d, Qt::LeftButton, {}, QPoint(2, 2));
             });
         }
-        QElapsedTimer clock;
-        clock.start();
         QCOMPARE(nShowMessage(QStringLiteral("Clocked IN Successfully!"),
                               QStringLiteral("Zelpunch"), kInform, nullptr, timeout),
                  int(kAnswerNone));
-        if (how == QLatin1String("timeout"))
-            QVERIFY(clock.elapsed() >= 140);
-        else
-            QVERIFY(clock.elapsed() < 30000);
         QVERIFY(!activeMessageDialog());
     }
 
@@ -216,6 +216,47 @@ private slots:
             if (f.width() <= o.width())
                 QVERIFY(qAbs(f.center().x() - o.center().x()) <= 1);
         }
+    }
+
+    // A window comes back where it was closed; closed maximised, it keeps its last normal
+    // place; a stored value that makes no sense gives way to the default.
+    void windowPlaceKept()
+    {
+        const QString app = QStringLiteral("ZelTest");
+        const QString section = QStringLiteral("Window Position");
+        const WindowPlace place(app, QStringLiteral("Probe_"));
+        QWidget w;
+        w.setGeometry(
+            QRect(w.screen()->availableGeometry().topLeft() + QPoint(60, 40), QSize(300, 200)));
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        place.save(&w);
+        QCOMPARE(Settings::read(app, section, QStringLiteral("Probe_State")), QStringLiteral("0"));
+        const QPoint normalAt = w.frameGeometry().topLeft();
+        const QSize normalSize = w.size();
+        QVERIFY((place.topLeft({}) - normalAt).manhattanLength() <= 2);
+        const QSize back = place.size(1, 1);
+        QVERIFY(qAbs(back.width() - normalSize.width()) <= 1 &&
+                qAbs(back.height() - normalSize.height()) <= 1);
+
+        w.setWindowState(Qt::WindowMaximized);
+        place.save(&w);
+        QCOMPARE(place.state(), 2);
+        QVERIFY((place.topLeft({}) - normalAt).manhattanLength() <= 2);
+        QVERIFY(qAbs(place.size(1, 1).width() - normalSize.width()) <= 1);
+
+        // The place alone, for a window whose state is not kept.
+        w.setWindowState(Qt::WindowNoState);
+        Settings::write(app, section, QStringLiteral("Probe_State"), {});
+        place.savePlace(&w);
+        QVERIFY(Settings::read(app, section, QStringLiteral("Probe_State")).isEmpty());
+
+        Settings::write(app, section, QStringLiteral("Probe_Width"), QStringLiteral("abc"));
+        Settings::write(app, section, QStringLiteral("Probe_Height"), QStringLiteral("0"));
+        Settings::write(app, section, QStringLiteral("Probe_Left"), QStringLiteral("x"));
+        QCOMPARE(place.size(1500, 3000), QSize(twipsToPixels(1500), twipsToPixels(3000)));
+        QCOMPARE(place.topLeft({7, 8}).x(), 7);
+        QCOMPARE(place.state(), 0);
     }
 
     void countingBarCountsUp_data()

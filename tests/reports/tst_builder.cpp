@@ -521,7 +521,7 @@ private slots:
 
         ReportsTab tab;
         QVERIFY(tab.open(*db));
-        tab.load();
+        tab.UpdateReportsTab();
         auto* names = tab.findChild<QListWidget*>(QStringLiteral("lstReportNames"));
         QCOMPARE(names->count(), 0);
 

@@ -2,7 +2,7 @@
 // each other, the template list below the tabs, the page buttons, what a report reads, and a
 // printer that cannot start.
 #include "Doubles.h"
-#include "PageCanvas.h"
+#include "RecordingCanvas.h"
 #include "ScheduleReportsTab.h"
 #include "Settings.h"
 #include "TestMain.h"

@@ -1,6 +1,6 @@
 // The schedule page procedures on the recording canvas: pages and rows per page, the time
 // texts, bar positions and cut names, and real PDF files written from them.
-#include "PageCanvas.h"
+#include "RecordingCanvas.h"
 #include "SchedulePrint.h"
 #include "TestMain.h"
 

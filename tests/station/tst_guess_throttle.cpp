@@ -154,7 +154,7 @@ private slots:
             ui(station).mnuExit->trigger();
             // A keyboard that never opened leaves the answering timer pending: let it run now,
             // while what it refers to still exists.
-            QTest::qWait(1);
+            QCoreApplication::processEvents();
             return shown;
         };
         const QString adminKey = QStringLiteral("admin");

@@ -11,6 +11,7 @@
 #include "frmEnrollUser.h"
 #include "frmZelpunch.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QComboBox>
 #include <QImage>
@@ -201,7 +202,12 @@ private slots:
         m_finger = std::make_unique<Finger>(socket);
         QCOMPARE(m_reader->IBE_WIN_Initialization(), kReaderReady);
         QVERIFY(m_finger->connectToDevice());
-        QTest::qWait(200); // the device takes the connection
+        // The device takes the connection when GLib's context (Qt's event loop) next runs: let
+        // it run until it has nothing left to do.
+        for (int i = 0;
+             i < 1000 && QCoreApplication::eventDispatcher()->processEvents(QEventLoop::AllEvents);
+             ++i) {
+        }
         QCOMPARE(m_reader->printKind(), QStringLiteral("libfprint:virtual_image"));
     }
 

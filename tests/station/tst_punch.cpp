@@ -479,7 +479,8 @@ private slots:
 
     // A clock-in whose insert fails for a reason of its own while another station's clock-in
     // commits: the station looks again and tells the employee, instead of reporting a failure.
-    // A server trigger holds the tardy insert back and then refuses it if an open record came.
+    // A server trigger holds the tardy insert back on a lock the test keeps until station A has
+    // written, then refuses it if an open record came.
     void clockInFailingWhileAnotherWins()
     {
         if (!ScratchDatabase::postgresConfigured())
@@ -493,7 +494,8 @@ private slots:
             scratch.runAsServerAdmin(
                 QStringLiteral(
                     "CREATE FUNCTION zt_hold_tardy() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
-                    "IF NEW.Tardy THEN PERFORM pg_sleep(1.5); IF EXISTS (SELECT 1 FROM "
+                    "IF NEW.Tardy THEN PERFORM pg_advisory_xact_lock(7311); IF EXISTS (SELECT 1 "
+                    "FROM "
                     "HoursWorked WHERE UserId = NEW.UserId AND Type = 0 AND Completed = FALSE) "
                     "THEN RAISE EXCEPTION 'refused by the test'; END IF; END IF; RETURN NEW; END "
                     "$$;\n"
@@ -501,6 +503,9 @@ private slots:
                     "EXECUTE FUNCTION zt_hold_tardy();"),
                 &error),
             qPrintable(error));
+        auto gate = scratch.open();
+        QVERIFY(gate);
+        gate->scalar(QStringLiteral("SELECT pg_advisory_lock(7311)"));
         const QString id = QStringLiteral("105");
         PunchLogic::Outcome late = PunchLogic::Outcome::Written;
         Conflict lateConflict = Conflict::None;
@@ -517,13 +522,14 @@ private slots:
             [&] {
                 return a->scalar(QStringLiteral(
                                      "SELECT COUNT(*) FROM pg_stat_activity WHERE "
-                                     "wait_event = 'PgSleep' AND datname = current_database()"))
+                                     "wait_event = 'advisory' AND datname = current_database()"))
                            .toInt() > 0;
             },
-            5000);
+            60000);
         PunchLogic stationA(*a);
         const PunchLogic::Outcome first =
             held ? stationA.clockIn(id, monday(8, 0), false) : PunchLogic::Outcome::Failed;
+        gate->scalar(QStringLiteral("SELECT pg_advisory_unlock(7311)"));
         stationB.join();
         QVERIFY(held);
         QCOMPARE(first, PunchLogic::Outcome::Written);

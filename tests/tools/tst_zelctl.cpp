@@ -315,8 +315,7 @@ private slots:
                 ++committed;
             }
         });
-        while (committed < 20 && !failed)
-            QThread::msleep(5);
+        QTRY_VERIFY_WITH_TIMEOUT(committed >= 20 || failed, 120000);
         const int before = committed;
         const Run r = zelctl({QStringLiteral("backup"), file, copy});
         const int after = committed;
