@@ -13,8 +13,8 @@
 #include "ListHelpers.h"
 #include "OfflineQueue.h"
 #include "Passwords.h"
+#include "Placement.h"
 #include "PunchLogic.h"
-#include "Settings.h"
 #include "SimulatedReaderMark.h"
 #include "StationFunctions.h"
 #include "StationPunch.h"
@@ -47,7 +47,6 @@
 namespace {
 
 const QString kApp = QStringLiteral("Zelpunch");
-const QString kPlace = QStringLiteral("Window Position");
 const QString kStartupTitle = QStringLiteral("Norvane Time and Attendance");
 
 // The digit of a numeric keypad key read with Num Lock off, or -1.
@@ -366,44 +365,22 @@ void frmZelpunch::loadEmployees()
 
 void frmZelpunch::restoreWindowPlace()
 {
-    m_restoredState =
-        Settings::read(kApp, kPlace, QStringLiteral("State"), QStringLiteral("0")).toInt();
+    const WindowPlace place(kApp);
+    m_restoredState = place.state();
     if (m_restoredState != 0)
         return;
     const QRect screen = QGuiApplication::primaryScreen()
                              ? QGuiApplication::primaryScreen()->availableGeometry()
                              : QRect(0, 0, 1024, 768);
-    const double defLeft = (pixelsToTwips(screen.width()) - 8865) / 2;
-    const double defTop = (pixelsToTwips(screen.height()) - 5700) / 2;
-    auto read = [](const char* key, double def) {
-        bool ok = false;
-        const double v =
-            Settings::read(kApp, kPlace, QString::fromLatin1(key), QString::number(def))
-                .toDouble(&ok);
-        return ok ? v : def;
-    };
-    const double left = read("Left", defLeft);
-    const double top = read("Top", defTop);
-    const double height = read("Height", 5895);
-    const double width = read("Width", 8950);
-    move(twipsToPixels(left), twipsToPixels(top));
-    resize(twipsToPixels(width), twipsToPixels(height));
+    const QSize size = place.size(8950, 5895);
+    move(place.topLeft({screen.left() + (screen.width() - twipsToPixels(8865)) / 2,
+                        screen.top() + (screen.height() - twipsToPixels(5700)) / 2}));
+    resize(size);
 }
 
 void frmZelpunch::saveWindowPlace()
 {
-    const int state = isMinimized() ? 1 : (isMaximized() || isFullScreen()) ? 2 : 0;
-    Settings::write(kApp, kPlace, QStringLiteral("State"), QString::number(state));
-    if (state != 0)
-        return;
-    auto write = [](const char* key, int pixels) {
-        Settings::write(kApp, kPlace, QString::fromLatin1(key),
-                        QString::number(float(pixelsToTwips(pixels))));
-    };
-    write("Left", frameGeometry().left());
-    write("Top", frameGeometry().top());
-    write("Height", height());
-    write("Width", width());
+    WindowPlace(kApp).save(this);
 }
 
 void frmZelpunch::ShowStation()
