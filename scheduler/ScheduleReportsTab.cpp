@@ -1,6 +1,7 @@
 #include "ScheduleReportsTab.h"
 
 #include "Clock.h"
+#include "ControlNames.h"
 #include "FileLists.h"
 #include "VMessage.h"
 #include "frmSchedule.h"
@@ -22,19 +23,14 @@
 
 namespace {
 
-template <typename T> T* named(T* w, const QString& name)
-{
-    w->setObjectName(name);
-    return w;
-}
-
 const QStringList kZooms = {QStringLiteral("100%"), QStringLiteral("75%"), QStringLiteral("50%"),
                             QStringLiteral("25%")};
 
 } // namespace
 
-ScheduleReportsTab::ScheduleReportsTab(SchedulePersistence& store, QWidget* parent)
-    : QWidget(parent), m_store(store)
+ScheduleReportsTab::ScheduleReportsTab(SchedulePersistence& store, const SchedulerShared& shared,
+                                       QWidget* parent)
+    : QWidget(parent), m_store(store), m_shared(shared)
 {
     setObjectName(QStringLiteral("tabReports"));
 
@@ -203,6 +199,23 @@ void ScheduleReportsTab::firstShow()
         return;
     }
     redraw();
+}
+
+void ScheduleReportsTab::prepare(bool savedElsewhere)
+{
+    Q_UNUSED(savedElsewhere);
+    if (!m_shared.day.isNoTime())
+        txtPrintDate->setText(DateFormat::shortDate(m_shared.day));
+    // Schedules saved on the other tabs since the last visit show up.
+    reload();
+}
+
+void ScheduleReportsTab::refreshTab(bool loading)
+{
+    Q_UNUSED(loading);
+    emit sourceWanted();
+    if (!m_shown)
+        firstShow();
 }
 
 void ScheduleReportsTab::reload()

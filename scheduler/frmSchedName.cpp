@@ -1,5 +1,6 @@
 #include "frmSchedName.h"
 
+#include "Placement.h"
 #include "SchedulePersistence.h"
 #include "VMessage.h"
 
@@ -40,50 +41,42 @@ frmSchedName::frmSchedName(QWidget* parent) : QDialog(parent)
     setFixedSize(qMax(300, sizeHint().width()), sizeHint().height());
 
     connect(cmdOK, &QPushButton::clicked, this, &frmSchedName::cmdOK_Click);
-    connect(cmdCancel, &QPushButton::clicked, this, &frmSchedName::cmdCancel_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void frmSchedName::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
-    if (QWidget* owner = parentWidget()) {
-        const QRect g = owner->frameGeometry();
-        move(g.left() + (g.width() - width()) / 2, g.top() + (g.height() - height()) / 2);
-    }
+    placeCentred(this, parentWidget());
     txtName->setFocus();
 }
 
 void frmSchedName::cmdOK_Click()
 {
-    Cancel = 0;
-    SchName = txtName->text();
+    emit nameGiven(txtName->text());
     accept();
-}
-
-void frmSchedName::cmdCancel_Click()
-{
-    Cancel = -1;
-    reject();
 }
 
 bool bAskNewTemplateName(QWidget* owner, SchedulePersistence& store, QString& name)
 {
     for (;;) {
         frmSchedName dialog(owner);
-        dialog.exec();
-        if (dialog.Cancel != 0)
+        QString typed;
+        QObject::connect(&dialog, &frmSchedName::nameGiven, &dialog,
+                         [&typed](const QString& n) { typed = n; });
+        if (dialog.exec() != QDialog::Accepted)
             return false;
-        if (dialog.SchName.isEmpty()) {
+        if (typed.isEmpty()) {
             nShowMessage(QStringLiteral("No template name was given!"), QStringLiteral("Error"),
                          kInform, owner);
             return false;
         }
-        if (store.bTemplateNameExists(dialog.SchName)) {
+        if (store.bTemplateNameExists(typed)) {
             nShowMessage(QStringLiteral("Template name already exists!"), QStringLiteral("Error"),
                          kInform, owner);
             continue;
         }
-        name = dialog.SchName;
+        name = typed;
         return true;
     }
 }

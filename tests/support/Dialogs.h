@@ -38,3 +38,13 @@ template <typename T> void onDialog(std::function<void(T*)> act)
     });
     timer->start();
 }
+
+// The child of a window with the given objectName; ends the test program when there is none, so
+// that a renamed control never passes for one that is missing.
+template <typename T> T* part(const QObject* window, const char* name)
+{
+    T* c = window->findChild<T*>(QString::fromLatin1(name));
+    if (!c)
+        qFatal("No %s named %s", T::staticMetaObject.className(), name);
+    return c;
+}
