@@ -48,3 +48,7 @@ template <typename T> T* part(const QObject* window, const char* name)
         qFatal("No %s named %s", T::staticMetaObject.className(), name);
     return c;
 }
+template <typename T, typename W> T* part(const std::unique_ptr<W>& window, const char* name)
+{
+    return part<T>(window.get(), name);
+}
