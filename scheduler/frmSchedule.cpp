@@ -133,8 +133,6 @@ QWidget* frmSchedule::buildRow()
     cmdCancel->setEnabled(false);
     cmdPrint->setEnabled(false);
     cboSchedules->setMinimumContentsLength(14);
-    for (QComboBox* zoom : {cboTZoom, cboZoom})
-        zoom->addItems(HourGridTab::zoomEntries());
     for (QPushButton* b : {cmdSave, cmdCancel, cmdPrint, cmdSavePdf, cmdExit})
         b->setAutoDefault(false);
 
@@ -300,6 +298,10 @@ void frmSchedule::UpdateTab()
         {cmdPrint, SchedulerTab::Print},      {cmdSavePdf, SchedulerTab::Print}};
     for (const auto& [control, use] : row)
         control->setVisible(uses & use);
+    // A zoom list is filled when it is first shown, so that it does not widen the window before.
+    for (QComboBox* zoom : {cboTZoom, cboZoom})
+        if (zoom->isVisibleTo(this) && zoom->count() == 0)
+            zoom->addItems(HourGridTab::zoomEntries());
     if (uses & SchedulerTab::Print)
         cmdPrint->setEnabled(true);
     if ((uses & SchedulerTab::Filter) && !m_loading)
