@@ -3,6 +3,8 @@
 #include "Database.h"
 #include "TimeCalc.h"
 
+#include <algorithm>
+
 QString shiftFieldName(int dayIndex, bool in, int shift)
 {
     static const char* days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
@@ -10,47 +12,108 @@ QString shiftFieldName(int dayIndex, bool in, int shift)
            QString::number(shift);
 }
 
-namespace {
-
-DateTime timeOrNoTime(const QVariant& v)
+QString shiftColumns(const QString& prefix)
 {
-    const auto t = DateTime::fromVariant(v);
-    return t ? t->timePart() : DateTime::noTime();
-}
-
-// The 28 shift fields of a week row, named, so that a kept statement never meets a changed
-// column list.
-QString shiftColumns(const QString& table)
-{
-    QStringList names;
+    QStringList cols;
     for (int d = 0; d < 7; ++d)
-        for (int shift = 1; shift <= 2; ++shift)
-            names << table + QLatin1Char('.') + shiftFieldName(d, true, shift)
-                  << table + QLatin1Char('.') + shiftFieldName(d, false, shift);
-    return names.join(QStringLiteral(", "));
+        for (int k = 1; k <= 2; ++k)
+            cols << prefix + shiftFieldName(d, true, k) << prefix + shiftFieldName(d, false, k);
+    return cols.join(QStringLiteral(", "));
 }
 
-WeekSchedule readWeek(const Database::Rows& rows)
+std::optional<int> shiftSecs(const QVariant& v)
 {
-    WeekSchedule w;
-    for (int d = 0; d < 7; ++d) {
-        w.in1[d] = timeOrNoTime(rows.value(shiftFieldName(d, true, 1)));
-        w.out1[d] = timeOrNoTime(rows.value(shiftFieldName(d, false, 1)));
-        w.in2[d] = timeOrNoTime(rows.value(shiftFieldName(d, true, 2)));
-        w.out2[d] = timeOrNoTime(rows.value(shiftFieldName(d, false, 2)));
+    if (v.isNull())
+        return std::nullopt;
+    // Views read thousands of them, so the stored text form "YYYY-MM-DD HH:MM:SS" is read
+    // directly; anything else goes the general way.
+    if (v.typeId() == QMetaType::QString) {
+        const QString s = v.toString();
+        auto digit = [&](int i) { return s.at(i).isDigit() ? s.at(i).unicode() - '0' : -100; };
+        if (s.size() == 19 && s.at(10) == QLatin1Char(' ') && s.at(13) == QLatin1Char(':') &&
+            s.at(16) == QLatin1Char(':')) {
+            const int h = digit(11) * 10 + digit(12);
+            const int m = digit(14) * 10 + digit(15);
+            const int sec = digit(17) * 10 + digit(18);
+            if (h >= 0 && h < 24 && m >= 0 && m < 60 && sec >= 0 && sec < 60)
+                return h * 3600 + m * 60 + sec;
+        }
     }
-    return w;
+    const auto t = DateTime::fromVariant(v);
+    if (!t)
+        return std::nullopt;
+    return int(t->secondsOfDay());
 }
 
-int templateId(const QVariant& v)
+DaySchedule ShiftRecord::day(int d) const
 {
-    return v.isNull() ? 0 : v.toInt();
+    auto time = [](const std::optional<int>& s) {
+        return s ? DateTime::fromSeconds(*s) : DateTime::noTime();
+    };
+    return {time(in(d, 1)), time(out(d, 1)), time(in(d, 2)), time(out(d, 2))};
 }
 
-} // namespace
+std::optional<ShiftMinutes> shiftMinutes(std::optional<int> inSecs, std::optional<int> outSecs)
+{
+    if (!inSecs || !outSecs)
+        return std::nullopt;
+    const int start = qBound(0, *inSecs, 86399) / 60;
+    int end = qBound(0, *outSecs, 86399) / 60;
+    if (end == 0)
+        end = 1440;
+    if (end <= start)
+        return std::nullopt;
+    return ShiftMinutes{start, end};
+}
+
+std::optional<ShiftMinutes> shiftMinutes(const DateTime& in, const DateTime& out)
+{
+    auto secs = [](const DateTime& t) {
+        return t.isNoTime() ? std::nullopt : std::optional<int>(int(t.secondsOfDay()));
+    };
+    return shiftMinutes(secs(in), secs(out));
+}
+
+WeekParity::WeekParity(const DateTime& sunday)
+{
+    for (int d = 0; d < 7; ++d) {
+        even[std::size_t(d)] = bEvenWeek(sunday.addDays(d));
+        mixed = mixed || even[std::size_t(d)] != even[0];
+    }
+}
+
+WeekParity WeekParity::of(bool evenWeek)
+{
+    WeekParity p;
+    p.even.fill(evenWeek);
+    return p;
+}
+
+ResolvedWeek resolveWeek(int week1Template, int week2Template, const ShiftRecord* ownWeek,
+                         const WeekParity& parity, const QHash<int, ShiftRecord>& templates)
+{
+    ResolvedWeek out;
+    if (ownWeek) {
+        out.shifts = *ownWeek;
+        out.found.fill(true);
+        return out;
+    }
+    for (int d = 0; d < 7; ++d) {
+        const int id = parity.even[std::size_t(d)] ? week2Template : week1Template;
+        const auto t = id == 0 ? templates.constEnd() : templates.constFind(id);
+        if (t == templates.constEnd())
+            continue;
+        out.found[std::size_t(d)] = true;
+        for (int k = 1; k <= 2; ++k) {
+            out.shifts.in(d, k) = t->in(d, k);
+            out.shifts.out(d, k) = t->out(d, k);
+        }
+    }
+    return out;
+}
 
 // The employee's template choice and own weeks (up to two Sundays; the same one twice for a
-// single week). A day's own week wins, then the template of the week's parity.
+// single week).
 QString daySchedulesWeeksSql()
 {
     static const QString sql =
@@ -58,7 +121,7 @@ QString daySchedulesWeeksSql()
                        "UserSchedule.StartDate, %1 FROM UserInfo LEFT JOIN UserSchedule ON "
                        "UserSchedule.UserId = UserInfo.UserId AND UserSchedule.StartDate IN (?, ?) "
                        "WHERE UserInfo.UserId = ?")
-            .arg(shiftColumns(QStringLiteral("UserSchedule")));
+            .arg(shiftColumns(QStringLiteral("UserSchedule.")));
     return sql;
 }
 
@@ -67,11 +130,16 @@ QString daySchedulesTemplatesSql()
     static const QString sql =
         QStringLiteral("SELECT ScheduleTemplate.SchedTempId, %1 FROM ScheduleTemplate "
                        "WHERE SchedTempId IN (?, ?)")
-            .arg(shiftColumns(QStringLiteral("ScheduleTemplate")));
+            .arg(shiftColumns(QStringLiteral("ScheduleTemplate.")));
     return sql;
 }
 
 namespace {
+
+int templateId(const QVariant& v)
+{
+    return v.isNull() ? 0 : v.toInt();
+}
 
 // The lookup of bGetDaySchedules; with parityDay set, that day's week parity chooses the template
 // for every day (a week read whole), else each day's own.
@@ -88,8 +156,8 @@ bool daySchedules(Database& db, const QString& userId, const DateTime& first, in
             sundays << sunday;
     }
 
-    QVariant week1, week2;
-    QHash<qint64, WeekSchedule> own; // by the Sunday's day number
+    int week1 = 0, week2 = 0;
+    QHash<qint64, ShiftRecord> own; // by the Sunday's day number; the first row read counts
     {
         Database::Rows rows;
         if (!db.query(rows, daySchedulesWeeksSql(),
@@ -97,45 +165,39 @@ bool daySchedules(Database& db, const QString& userId, const DateTime& first, in
             return false;
         if (!rows.next())
             return true; // no such employee
-        week1 = rows.value(0);
-        week2 = rows.value(1);
+        week1 = templateId(rows.value(0));
+        week2 = templateId(rows.value(1));
         do {
             const auto start = DateTime::fromVariant(rows.value(2));
             if (start && !own.contains(start->dayNumber()))
-                own.insert(start->dayNumber(), readWeek(rows));
+                own.insert(start->dayNumber(), shiftRecordAt(rows, 3));
         } while (rows.next());
     }
 
-    // The template each day falls back on, and the ones to read.
-    QVector<int> chosen(days, 0);
-    QVector<int> wanted;
-    for (int i = 0; i < days; ++i) {
-        const DateTime date = first.addDays(i);
-        if (own.contains(dSundayOfWeek(date).dayNumber()))
-            continue;
-        chosen[i] = templateId(bEvenWeek(parityDay.value_or(date)) ? week2 : week1);
-        if (chosen[i] != 0 && !wanted.contains(chosen[i]))
-            wanted << chosen[i];
-    }
-    QHash<int, WeekSchedule> templates;
-    if (!wanted.isEmpty()) {
+    // The employee's templates, unless every week has its own row.
+    QHash<int, ShiftRecord> templates;
+    const bool needTemplates = std::any_of(sundays.cbegin(), sundays.cend(), [&](const auto& s) {
+        return !own.contains(s.dayNumber());
+    });
+    if (needTemplates && (week1 != 0 || week2 != 0)) {
         Database::Rows rows;
-        if (!db.query(rows, daySchedulesTemplatesSql(), {wanted.first(), wanted.last()}))
+        if (!db.query(rows, daySchedulesTemplatesSql(), {week1, week2}))
             return false;
         while (rows.next())
-            templates.insert(rows.value(0).toInt(), readWeek(rows));
+            templates.insert(rows.value(0).toInt(), shiftRecordAt(rows, 1));
     }
 
-    for (int i = 0; i < days; ++i) {
-        const DateTime date = first.addDays(i);
-        const WeekSchedule* week = nullptr;
-        const auto ownWeek = own.constFind(dSundayOfWeek(date).dayNumber());
-        if (ownWeek != own.constEnd())
-            week = &*ownWeek;
-        else if (const auto t = templates.constFind(chosen[i]); t != templates.constEnd())
-            week = &*t;
-        if (week)
-            out[i] = week->day(date.dayOfWeek() - 1);
+    for (const DateTime& sunday : sundays) {
+        const auto ownWeek = own.constFind(sunday.dayNumber());
+        const ResolvedWeek week = resolveWeek(
+            week1, week2, ownWeek == own.constEnd() ? nullptr : &*ownWeek,
+            parityDay ? WeekParity::of(bEvenWeek(*parityDay)) : WeekParity(sunday), templates);
+        for (int i = 0; i < days; ++i) {
+            const DateTime date = first.addDays(i);
+            const int d = date.dayOfWeek() - 1;
+            if (dSundayOfWeek(date) == sunday && week.found[std::size_t(d)])
+                out[i] = week.shifts.day(d);
+        }
     }
     return true;
 }

@@ -36,7 +36,7 @@ void GridDrag::restore(QuarterMatrix& m, int slot) const
     cell = quint8((cell & ~mask) | (m_before[std::size_t(hour)] & mask));
 }
 
-void GridDrag::press(QuarterMatrix& m, int slot, int row, int slotsPerHour)
+void GridDrag::NewMouseDown(QuarterMatrix& m, int slot, int row, int slotsPerHour)
 {
     m_active = false;
     if (!m.hasRow(row) || (slotsPerHour != 1 && slotsPerHour != 2 && slotsPerHour != 4))
@@ -50,7 +50,7 @@ void GridDrag::press(QuarterMatrix& m, int slot, int row, int slotsPerHour)
     m_active = true;
 }
 
-std::pair<int, int> GridDrag::move(QuarterMatrix& m, int slot)
+std::pair<int, int> GridDrag::NewMouseMove(QuarterMatrix& m, int slot)
 {
     if (!m_active)
         return {0, -1};

@@ -17,11 +17,11 @@ public:
     // True when slot holds any scheduled quarter.
     static bool bSlotSet(const QuarterMatrix& m, int slot, int row, int slotsPerHour);
 
-    // Starts a drag at slot on row (clamped to the day) and sets or clears that slot.
-    void press(QuarterMatrix& m, int slot, int row, int slotsPerHour);
-    // Extends the run from the anchor to slot (clamped to the day). Returns the first and last
-    // slot whose content may have changed, for repainting.
-    std::pair<int, int> move(QuarterMatrix& m, int slot);
+    // The press: starts a drag at slot on row (clamped to the day) and sets or clears that slot.
+    void NewMouseDown(QuarterMatrix& m, int slot, int row, int slotsPerHour);
+    // The move: extends the run from the anchor to slot (clamped to the day). Returns the first
+    // and last slot whose content may have changed, for repainting.
+    std::pair<int, int> NewMouseMove(QuarterMatrix& m, int slot);
     // Ends the drag; returns the number of shifts the dragged row now holds.
     int release(const QuarterMatrix& m);
 

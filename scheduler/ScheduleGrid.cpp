@@ -14,6 +14,19 @@ const QColor kHalfHourGrey(63, 63, 63);
 
 } // namespace
 
+void NewDisplayMatrix(const QuarterMatrix& m, int firstHour, int firstRow, int endHour, int endRow,
+                      QPainter& surface, const QColor& colour, int slotsPerHour)
+{
+    const double quarter = slotsPerHour / 4.0;
+    for (int r = std::max(0, firstRow); r < std::min(endRow, m.rows()); ++r)
+        for (int h = std::max(0, firstHour); h < std::min(endHour, kHours); ++h) {
+            const quint8 b = m.at(h, r);
+            for (int q = 0; q < 4; ++q)
+                if (b & (8 >> q))
+                    surface.fillRect(QRectF(h * slotsPerHour + q * quarter, r, quarter, 1), colour);
+        }
+}
+
 ScheduleGrid::ScheduleGrid(QWidget* parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -119,25 +132,22 @@ void ScheduleGrid::paintEvent(QPaintEvent* e)
     p.fillRect(e->rect(), Qt::white);
     const int s = slotsPerHour();
     const double sw = slotWidth();
-    const double quarter = sw * s / 4;
     const int rows = m_matrix ? m_matrix->rows() : 0;
     const int firstRow = std::max(m_firstRow, e->rect().top() / m_rowHeight + m_firstRow);
     const int lastRow =
         std::min(rows, m_firstRow + e->rect().bottom() / m_rowHeight + 1); // exclusive
     const int lastHour = m_firstHour + visibleHours();
     auto x = [&](double hourPos) { return (hourPos - m_firstHour) * s * sw; };
-    for (int r = firstRow; r < lastRow; ++r) {
-        const QColor colour = r == m_errorRow ? kRed : kNavy;
-        const double top = (r - m_firstRow) * m_rowHeight;
-        for (int h = m_firstHour; h < lastHour; ++h) {
-            const quint8 b = m_matrix->at(h, r);
-            for (int q = 0; q < 4; ++q) {
-                if (b & (8 >> q)) {
-                    const double left = x(h) + q * quarter;
-                    p.fillRect(QRectF(left, top, quarter, m_rowHeight), colour);
-                }
-            }
-        }
+    if (m_matrix) {
+        // Bars in grid units: slots across, rows down.
+        p.save();
+        p.translate(-m_firstHour * s * sw, -m_firstRow * m_rowHeight);
+        p.scale(sw, m_rowHeight);
+        NewDisplayMatrix(*m_matrix, m_firstHour, firstRow, lastHour, lastRow, p, kNavy, s);
+        if (m_errorRow >= firstRow && m_errorRow < lastRow)
+            NewDisplayMatrix(*m_matrix, m_firstHour, m_errorRow, lastHour, m_errorRow + 1, p, kRed,
+                             s);
+        p.restore();
     }
     // Lines over the bars: hour lines 2 wide, half hours grey, a line under every row.
     const double bottom = std::min(height(), (rows - m_firstRow) * m_rowHeight);
@@ -166,7 +176,7 @@ void ScheduleGrid::mousePressEvent(QMouseEvent* e)
     if (!m_matrix->hasRow(row) || (row - m_firstRow + 1) * m_rowHeight > height() ||
         (pressFilter && !pressFilter(row)))
         return;
-    m_drag.press(*m_matrix, slotAt(e->position().x()), row, slotsPerHour());
+    m_drag.NewMouseDown(*m_matrix, slotAt(e->position().x()), row, slotsPerHour());
     update(rowRect(row));
     emit pressed(row);
 }
@@ -184,7 +194,7 @@ void ScheduleGrid::mouseMoveEvent(QMouseEvent* e)
         else if (c < h * s && h > m_hourBar->minimum())
             m_hourBar->setValue(h - 1);
     }
-    m_drag.move(*m_matrix, c);
+    m_drag.NewMouseMove(*m_matrix, c);
     update(rowRect(m_drag.row()));
     emit dragged(m_drag.row());
 }

@@ -5,8 +5,15 @@
 #include <QWidget>
 #include <functional>
 
+class QColor;
 class QLabel;
+class QPainter;
 class QScrollBar;
+
+// Fills the set quarters of rows firstRow .. endRow − 1, hours firstHour .. endHour − 1, on a
+// surface that measures x in slots (slotsPerHour to the hour) and y in rows.
+void NewDisplayMatrix(const QuarterMatrix& m, int firstHour, int firstRow, int endHour, int endRow,
+                      QPainter& surface, const QColor& colour, int slotsPerHour);
 
 // An hour grid of the scheduler: rows of quarter hours painted from a matrix it does not own.
 // Drawing and hit-testing go through one transform from slots (x) and rows (y) to pixels, so

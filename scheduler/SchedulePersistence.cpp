@@ -20,38 +20,6 @@ QString placeholders(int n)
     return p.join(QStringLiteral(", "));
 }
 
-// The time of day of a stored shift value. Views read thousands of them, so the stored text
-// form "YYYY-MM-DD HH:MM:SS" is read directly; anything else goes the general way.
-std::optional<int> storedSecs(const QVariant& v)
-{
-    if (v.isNull())
-        return std::nullopt;
-    if (v.typeId() == QMetaType::QString) {
-        const QString s = v.toString();
-        auto digit = [&](int i) { return s.at(i).isDigit() ? s.at(i).unicode() - '0' : -100; };
-        if (s.size() == 19 && s.at(10) == QLatin1Char(' ') && s.at(13) == QLatin1Char(':') &&
-            s.at(16) == QLatin1Char(':')) {
-            const int h = digit(11) * 10 + digit(12);
-            const int m = digit(14) * 10 + digit(15);
-            const int sec = digit(17) * 10 + digit(18);
-            if (h >= 0 && h < 24 && m >= 0 && m < 60 && sec >= 0 && sec < 60)
-                return h * 3600 + m * 60 + sec;
-        }
-    }
-    const auto t = DateTime::fromVariant(v);
-    if (!t)
-        return std::nullopt;
-    return int(t->secondsOfDay());
-}
-
-ShiftRecord recordAt(const QSqlQuery& q, int first)
-{
-    ShiftRecord r;
-    for (int i = 0; i < 28; ++i)
-        r.secs[std::size_t(i)] = storedSecs(q.value(first + i));
-    return r;
-}
-
 // A time of day as stored: date part 0 (30 December 1899).
 QVariant timeValue(const std::optional<int>& secs)
 {
@@ -73,16 +41,6 @@ void appendRecord(QVariantList& binds, const ShiftRecord& r)
 {
     for (const auto& s : r.secs)
         binds << timeValue(s);
-}
-
-const ShiftRecord* templateOf(const SchedEmployee& e, bool even,
-                              const QHash<int, ShiftRecord>& templates)
-{
-    const int id = even ? e.week2 : e.week1;
-    if (id == 0)
-        return nullptr;
-    const auto it = templates.constFind(id);
-    return it == templates.constEnd() ? nullptr : &*it;
 }
 
 // A week's or a template's shift times by column, as the audit log shows them.
@@ -107,37 +65,12 @@ ShiftRecord recordFromMatrix(const QuarterMatrix& m)
 
 } // namespace
 
-QString shiftColumns(const QString& prefix)
-{
-    QStringList cols;
-    for (int d = 0; d < 7; ++d)
-        for (int k = 1; k <= 2; ++k)
-            cols << prefix + shiftFieldName(d, true, k) << prefix + shiftFieldName(d, false, k);
-    return cols.join(QStringLiteral(", "));
-}
-
-WeekParity::WeekParity(const DateTime& sunday)
-{
-    for (int d = 0; d < 7; ++d) {
-        even[std::size_t(d)] = bEvenWeek(sunday.addDays(d));
-        mixed = mixed || even[std::size_t(d)] != even[0];
-    }
-}
-
 ShiftRecord displayedWeek(const SchedulePersistence::Loaded& row, const WeekParity& parity,
                           const QHash<int, ShiftRecord>& templates)
 {
-    if (row.overrides > 0)
-        return row.override;
-    ShiftRecord out;
-    for (int d = 0; d < 7; ++d) {
-        const ShiftRecord* t = templateOf(row.employee, parity.even[std::size_t(d)], templates);
-        if (!t)
-            continue;
-        for (int i = 0; i < 4; ++i)
-            out.secs[std::size_t(4 * d + i)] = t->secs[std::size_t(4 * d + i)];
-    }
-    return out;
+    return resolveWeek(row.employee.week1, row.employee.week2,
+                       row.overrides > 0 ? &row.override : nullptr, parity, templates)
+        .shifts;
 }
 
 bool bWeekMatchesTemplates(const SchedEmployee& e, const WeekParity& parity,
@@ -150,11 +83,12 @@ bool bWeekMatchesTemplates(const SchedEmployee& e, const WeekParity& parity,
     for (const bool even : both) {
         if (!parity.mixed && even != parity.even[0])
             continue;
-        const ShiftRecord* t = templateOf(e, even, templates);
-        if (!t)
+        const ResolvedWeek t =
+            resolveWeek(e.week1, e.week2, nullptr, WeekParity::of(even), templates);
+        if (!t.found[0])
             return false;
         for (int d = 0; d < 7; ++d)
-            if (dayRow(*t, d) != dayRow(week, d))
+            if (dayRow(t.shifts, d) != dayRow(week, d))
                 return false;
     }
     return true;
@@ -248,7 +182,7 @@ bool SchedulePersistence::readTemplates(QHash<int, ShiftRecord>& out)
             q, QStringLiteral("SELECT SchedTempId, %1 FROM ScheduleTemplate").arg(shiftColumns())))
         return fail(m_db.lastConflict(), m_db.lastErrorText());
     while (q.next())
-        out.insert(q.value(0).toInt(), recordAt(q, 1));
+        out.insert(q.value(0).toInt(), shiftRecordAt(q, 1));
     return true;
 }
 
@@ -282,7 +216,7 @@ bool SchedulePersistence::readWeek(const DateTime& sunday, int filter, QVector<L
         l.employee = {id, q.value(1).toString(), q.value(2).toInt(), q.value(3).toInt()};
         if (hasOverride) {
             l.overrides = 1;
-            l.override = recordAt(q, 5);
+            l.override = shiftRecordAt(q, 5);
         }
         rows.append(l);
     }
@@ -518,7 +452,7 @@ bool SchedulePersistence::loadTemplate(TemplateEditor& editor, int id)
         !q.next())
         return false; // gone at another workstation: an empty template
     editor.name = q.value(0).toString();
-    TableToMatrix(editor.matrix, kHours + 1, 7, 2, recordAt(q, 1));
+    TableToMatrix(editor.matrix, kHours + 1, 7, 2, shiftRecordAt(q, 1));
     return true;
 }
 

@@ -9,17 +9,6 @@
 
 class QObject;
 
-// "SunIn1, SunOut1, SunIn2, SunOut2, MonIn1, ..." with an optional table prefix ("s.").
-QString shiftColumns(const QString& prefix = {});
-
-// The week parity of each day of a week (Sunday first), worked out once per week.
-struct WeekParity
-{
-    explicit WeekParity(const DateTime& sunday);
-    std::array<bool, 7> even{};
-    bool mixed = false; // the week spans 1 January and holds both parities
-};
-
 struct TemplateEntry
 {
     int id = 0;

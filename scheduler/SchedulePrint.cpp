@@ -30,12 +30,14 @@ int minuteOf(int secs)
     return secs / 60 % 60;
 }
 
-// Quarter hours from 00:00 as bar units; an Out time of 00:00 is the midnight ending the day.
-double barUnits(int secs, bool out)
+// A shift's bar as quarter hours from 00:00 (midnight ending the day at 96); nothing where the
+// day has no such shift.
+std::optional<std::pair<double, double>> barUnits(const ShiftRecord& r, int day, int shift)
 {
-    if (out && secs % 86400 == 0)
-        return 4.0 * 24;
-    return 4.0 * hourOf(secs) + minuteOf(secs) / 15.0;
+    const auto m = shiftMinutes(r.in(day, shift), r.out(day, shift));
+    if (!m)
+        return std::nullopt;
+    return std::pair{m->start / 15.0, m->end / 15.0};
 }
 
 QString hourCaption(int h, bool twentyFour)
@@ -221,11 +223,8 @@ void PrintGTemplate(PageCanvas& c, const PrintSettings& s, const PrintData& d, d
     for (int day = 0; day < 7; ++day) {
         c.text(8, day + 9, DateFormat::dayName(day));
         for (int k = 1; k <= 2; ++k) {
-            const std::optional<int> in = d.templ.in(day, k);
-            if (!in)
-                continue;
-            const int out = d.templ.out(day, k).value_or(0);
-            c.box(21 + barUnits(*in, false), day + 8.8, 21 + barUnits(out, true), day + 9.8, kGrey);
+            if (const auto bar = barUnits(d.templ, day, k))
+                c.box(21 + bar->first, day + 8.8, 21 + bar->second, day + 9.8, kGrey);
         }
         c.line(8, day + 8.8, 117, day + 8.8);
     }
@@ -282,11 +281,8 @@ void PrintGDay(PageCanvas& c, const PrintSettings& s, const PrintData& d, double
         const ShiftRecord& w = d.weeks[i];
         c.text(5, r + 7, sFitName(c, d.names[i], 23));
         for (int k = 1; k <= 2; ++k) {
-            const std::optional<int> in = w.in(weekday, k);
-            if (!in)
-                continue;
-            c.box(28 + barUnits(*in, false), r + 6.8,
-                  28 + barUnits(w.out(weekday, k).value_or(0), true), r + 7.8, kGrey);
+            if (const auto bar = barUnits(w, weekday, k))
+                c.box(28 + bar->first, r + 6.8, 28 + bar->second, r + 7.8, kGrey);
         }
         c.line(5, r + 7.8, 124, r + 7.8);
         for (int h = 0; h <= 24; ++h) {

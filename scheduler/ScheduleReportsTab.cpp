@@ -28,8 +28,9 @@ const QStringList kZooms = {QStringLiteral("100%"), QStringLiteral("75%"), QStri
 
 } // namespace
 
-ScheduleReportsTab::ScheduleReportsTab(SchedulePersistence& store, QWidget* parent)
-    : QWidget(parent), m_store(store)
+ScheduleReportsTab::ScheduleReportsTab(SchedulePersistence& store, const SchedulerShared& shared,
+                                       QWidget* parent)
+    : QWidget(parent), m_store(store), m_shared(shared)
 {
     setObjectName(QStringLiteral("tabReports"));
 
@@ -198,6 +199,23 @@ void ScheduleReportsTab::firstShow()
         return;
     }
     redraw();
+}
+
+void ScheduleReportsTab::prepare(bool savedElsewhere)
+{
+    Q_UNUSED(savedElsewhere);
+    if (!m_shared.day.isNoTime())
+        txtPrintDate->setText(DateFormat::shortDate(m_shared.day));
+    // Schedules saved on the other tabs since the last visit show up.
+    reload();
+}
+
+void ScheduleReportsTab::refreshTab(bool loading)
+{
+    Q_UNUSED(loading);
+    emit sourceWanted();
+    if (!m_shown)
+        firstShow();
 }
 
 void ScheduleReportsTab::reload()

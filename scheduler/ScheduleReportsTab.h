@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SchedulePrint.h"
+#include "SchedulerTab.h"
 
 #include <QImage>
 #include <QWidget>
@@ -16,11 +17,18 @@ class QScrollArea;
 
 // The scheduler's Reports tab: what to print and how, and a zoomable preview of one page. The
 // window supplies the template or employee filter and the clock format from its own row.
-class ScheduleReportsTab : public QWidget
+class ScheduleReportsTab : public QWidget, public SchedulerTab
 {
     Q_OBJECT
 public:
-    explicit ScheduleReportsTab(SchedulePersistence& store, QWidget* parent = nullptr);
+    ScheduleReportsTab(SchedulePersistence& store, const SchedulerShared& shared,
+                       QWidget* parent = nullptr);
+
+    int rowControls() const override { return TimeFormat | Filter | Print; }
+    // The date follows the day tab's; schedules saved elsewhere show up.
+    void prepare(bool savedElsewhere) override;
+    // Asks the window for the source (sourceWanted), then shows the tab.
+    void refreshTab(bool loading) override;
 
     // The template chosen in the window (0: none), the employee filter (0: everyone) and the
     // clock format. A change redraws the preview.
@@ -69,6 +77,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 signals:
+    // The window is to give the template and filter of its row (setSource).
+    void sourceWanted();
     // The type was picked (the window adjusts its template list before the redraw).
     void typeChanged(int type);
     // The date box was left holding a valid date.
@@ -92,6 +102,7 @@ private:
     };
 
     SchedulePersistence& m_store;
+    const SchedulerShared& m_shared;
     LoadKey m_loaded;
     PrintData m_data;
     bool m_dataValid = false;

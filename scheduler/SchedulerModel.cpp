@@ -140,10 +140,11 @@ int nTimesInRow(const QuarterMatrix& m, int row, int hours)
 
 std::optional<Shift> roundedShift(std::optional<int> inSecs, std::optional<int> outSecs)
 {
-    if (!inSecs || !outSecs)
+    const auto m = shiftMinutes(inSecs, outSecs);
+    if (!m)
         return std::nullopt;
-    const int start = roundedQuarter(*inSecs / 60);
-    const int end = *outSecs < 60 ? kQuarters : roundedQuarter(*outSecs / 60);
+    const int start = roundedQuarter(m->start);
+    const int end = roundedQuarter(m->end); // 1440 is the day's end, 96
     if (start >= kQuarters || end <= start)
         return std::nullopt;
     return Shift{start, end};
@@ -317,18 +318,14 @@ bool bWeekCellEntry(const QString& typed, QString& cell)
     if (typed.size() < 13)
         return false;
     const int start = cellMinutes(typed.left(5), false);
-    int end = cellMinutes(typed.right(5), true);
+    const int end = cellMinutes(typed.right(5), true);
     if (start < 0 || end < 0)
         return false;
-    const bool endsAtMidnight = end == 0 || end == 1440;
-    if (!endsAtMidnight && start >= end)
-        return false;
-    const int qStart = roundedQuarter(start);
-    const int qEnd = endsAtMidnight ? kQuarters : roundedQuarter(end);
     // A start that rounds to the day's end, or a range that rounds to nothing, is no shift.
-    if (qStart >= kQuarters || qEnd <= qStart)
+    const auto s = roundedShift(start * 60, end % 1440 * 60);
+    if (!s)
         return false;
-    cell = cellText(qStart * 15, qEnd * 15, false);
+    cell = cellText(s->start * 15, s->end * 15, false);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DateTime.h"
+#include "Schedule.h"
 
 #include <QString>
 #include <QStringList>
@@ -58,35 +59,6 @@ struct Shift
     int start = 0;
     int end = 0;
     bool operator==(const Shift&) const = default;
-};
-
-// The 28 time columns of a template or week record, as seconds of the day; empty = Null.
-// Index 4·d + 2·(k − 1) + (0 In, 1 Out): SunIn1, SunOut1, SunIn2, SunOut2, MonIn1, ...
-struct ShiftRecord
-{
-    std::array<std::optional<int>, 28> secs;
-
-    static int index(int day, int shift, bool in)
-    {
-        return 4 * day + 2 * (shift - 1) + (in ? 0 : 1);
-    }
-    std::optional<int>& in(int day, int shift)
-    {
-        return secs[std::size_t(index(day, shift, true))];
-    }
-    std::optional<int>& out(int day, int shift)
-    {
-        return secs[std::size_t(index(day, shift, false))];
-    }
-    std::optional<int> in(int day, int shift) const
-    {
-        return secs[std::size_t(index(day, shift, true))];
-    }
-    std::optional<int> out(int day, int shift) const
-    {
-        return secs[std::size_t(index(day, shift, false))];
-    }
-    bool operator==(const ShiftRecord&) const = default;
 };
 
 // The four time fields of the template and day editors; NoTime = unset.
@@ -190,9 +162,9 @@ void CheckShifts(QString& cell1, QString& cell2);
 
 // The shifts of a row, read hour by hour, quarter by quarter.
 QVector<Shift> shiftsInRow(const QuarterMatrix& m, int row);
-// A stored or typed pair as a shift, both ends rounded to the quarter hour. An end at exactly
-// midnight is the end of the day. Nothing when a time is missing, the start rounds to midnight
-// at the end of the day, or the rounded end is not after the rounded start.
+// A stored or typed pair as a shift (measured by shiftMinutes), both ends rounded to the quarter
+// hour. Nothing when it is no shift, the start rounds to midnight at the end of the day, or the
+// rounded end is not after the rounded start.
 std::optional<Shift> roundedShift(std::optional<int> inSecs, std::optional<int> outSecs);
 // A day of a record as the matrix would hold it.
 QuarterMatrix::Row dayRow(const ShiftRecord& record, int weekday);

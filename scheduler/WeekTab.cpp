@@ -160,7 +160,8 @@ void WeekCellEditor::focusOutEvent(QFocusEvent* e)
 
 // ---- WeekTab ------------------------------------------------------------------------------
 
-WeekTab::WeekTab(SchedulePersistence& store, QWidget* parent) : QWidget(parent), m_store(store)
+WeekTab::WeekTab(SchedulePersistence& store, const SchedulerShared& shared, QWidget* parent)
+    : QWidget(parent), m_store(store), m_shared(shared)
 {
     setObjectName(QStringLiteral("tabWeek"));
     txtWeekDate = named(new QLineEdit(this), QStringLiteral("txtWeekDate"));
@@ -459,6 +460,34 @@ bool WeekTab::askSave()
         return save();
     m_week.state = Unchanged;
     return true;
+}
+
+bool WeekTab::settle(bool closing)
+{
+    if (m_week.state != Changed)
+        return true;
+    if (!askSave())
+        return false;
+    if (m_week.state == Unchanged && !closing && !m_week.sunday.isNoTime())
+        SetUpWeekTable();
+    return true;
+}
+
+void WeekTab::prepare(bool savedElsewhere)
+{
+    const DateTime& day = m_shared.day;
+    if (!day.isNoTime() && (m_week.sunday.isNoTime() || m_week.sunday != dWeekStartDate(day))) {
+        txtWeekDate->setText(m_shared.dayText);
+        txtWeekDate_LostFocus();
+    } else if (savedElsewhere && m_loaded) {
+        SetUpWeekTable();
+    }
+}
+
+void WeekTab::refreshTab(bool loading)
+{
+    setFilter(m_shared.filter);
+    UpdateWeekScheduleTab(loading);
 }
 
 bool WeekTab::save()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SchedulePersistence.h"
+#include "SchedulerTab.h"
 
 #include <QLineEdit>
 #include <QWidget>
@@ -88,13 +89,20 @@ protected:
 
 // The scheduler's Week Schedule tab: one week of every listed employee as text cells, typed
 // cell by cell and stored as per-employee week overrides.
-class WeekTab : public QWidget
+class WeekTab : public QWidget, public SchedulerTab
 {
     Q_OBJECT
 public:
     static constexpr int kLastFirstDay = 4; // Thursday to Saturday is the last view
 
-    WeekTab(SchedulePersistence& store, QWidget* parent = nullptr);
+    WeekTab(SchedulePersistence& store, const SchedulerShared& shared, QWidget* parent = nullptr);
+
+    int rowControls() const override { return SaveCancel | Filter; }
+    EditState editState() const override { return m_week.state; }
+    bool settle(bool closing) override;
+    // The week follows the day tab's date; after a store elsewhere it is read again.
+    void prepare(bool savedElsewhere) override;
+    void refreshTab(bool loading) override;
 
     const WeekView& view() const { return m_week; }
     bool loaded() const { return m_loaded; }
@@ -110,12 +118,12 @@ public:
     void PutNamesInLabels();
     void ClearWeekTab();
     // Commits the open cell editor, as leaving it would.
-    void commitEdit();
+    void commitEdit() override;
     // Asks whether to store a changed week. False when the store failed.
     bool askSave();
-    bool save();
+    bool save() override;
     // Cancel: the view is emptied; the user picks a week again.
-    void cancel();
+    void cancel() override;
     void openEditor(int row, int column);
     void MEBLostIt();
 
@@ -150,6 +158,7 @@ private:
     void unload();
 
     SchedulePersistence& m_store;
+    const SchedulerShared& m_shared;
     WeekView m_week;
     int m_filter = 0;
     int m_editRow = -1;

@@ -41,7 +41,7 @@ frmSchedName::frmSchedName(QWidget* parent) : QDialog(parent)
     setFixedSize(qMax(300, sizeHint().width()), sizeHint().height());
 
     connect(cmdOK, &QPushButton::clicked, this, &frmSchedName::cmdOK_Click);
-    connect(cmdCancel, &QPushButton::clicked, this, &frmSchedName::cmdCancel_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void frmSchedName::showEvent(QShowEvent* e)
@@ -53,35 +53,30 @@ void frmSchedName::showEvent(QShowEvent* e)
 
 void frmSchedName::cmdOK_Click()
 {
-    Cancel = 0;
-    SchName = txtName->text();
+    emit nameGiven(txtName->text());
     accept();
-}
-
-void frmSchedName::cmdCancel_Click()
-{
-    Cancel = -1;
-    reject();
 }
 
 bool bAskNewTemplateName(QWidget* owner, SchedulePersistence& store, QString& name)
 {
     for (;;) {
         frmSchedName dialog(owner);
-        dialog.exec();
-        if (dialog.Cancel != 0)
+        QString typed;
+        QObject::connect(&dialog, &frmSchedName::nameGiven, &dialog,
+                         [&typed](const QString& n) { typed = n; });
+        if (dialog.exec() != QDialog::Accepted)
             return false;
-        if (dialog.SchName.isEmpty()) {
+        if (typed.isEmpty()) {
             nShowMessage(QStringLiteral("No template name was given!"), QStringLiteral("Error"),
                          kInform, owner);
             return false;
         }
-        if (store.bTemplateNameExists(dialog.SchName)) {
+        if (store.bTemplateNameExists(typed)) {
             nShowMessage(QStringLiteral("Template name already exists!"), QStringLiteral("Error"),
                          kInform, owner);
             continue;
         }
-        name = dialog.SchName;
+        name = typed;
         return true;
     }
 }

@@ -7,29 +7,27 @@ class QLineEdit;
 class QPushButton;
 class SchedulePersistence;
 
-// Asks for the name of a new schedule template.
+// Asks for the name of a new schedule template. OK reports the typed name by nameGiven and
+// accepts; Cancel and the window's close box reject and report nothing.
 class frmSchedName : public QDialog
 {
     Q_OBJECT
 public:
     explicit frmSchedName(QWidget* parent = nullptr);
 
-    // Results: Cancel is 0 after OK and -1 after Cancel or the window's close box; SchName is
-    // the typed name after OK.
-    int Cancel = -1;
-    QString SchName;
-
-    QLabel* lblName;
-    QLineEdit* txtName;
-    QPushButton* cmdOK;
-    QPushButton* cmdCancel;
+signals:
+    void nameGiven(const QString& name);
 
 protected:
     void showEvent(QShowEvent* e) override;
 
 private:
     void cmdOK_Click();
-    void cmdCancel_Click();
+
+    QLabel* lblName;
+    QLineEdit* txtName;
+    QPushButton* cmdOK;
+    QPushButton* cmdCancel;
 };
 
 // Asks for a new template's name until it is free: false when the user cancels or gives no

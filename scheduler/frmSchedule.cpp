@@ -1,29 +1,24 @@
-// The scheduler window's shell (tab changes, Save, Cancel, closing, settings) and its Shift
-// Templates tab. Kept together a little past the usual size because the shell's prompts and the
-// template editor share the edit state and the error lock, and reading them side by side is how
-// one checks that no way out of the tab loses an edit; the Day and Employees tabs live in
-// frmScheduleDay.cpp.
+// The scheduler window's shell: its tabs, the row below them, tab changes, Save, Cancel,
+// closing and its settings.
 #include "frmSchedule.h"
 
-#include "EnterChain.h"
+#include "DayTab.h"
 #include "ListHelpers.h"
 #include "Named.h"
 #include "Placement.h"
+#include "ScheduleEmployeesTab.h"
+#include "ScheduleReportsTab.h"
 #include "Settings.h"
-#include "TypedInput.h"
+#include "TemplateTab.h"
 #include "VMessage.h"
 #include "WeekTab.h"
-#include "frmSchedName.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QGridLayout>
-#include <QLabel>
+#include <QHBoxLayout>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QShowEvent>
 #include <QTabWidget>
 #include <QTimer>
@@ -31,24 +26,6 @@
 namespace {
 
 const QString kApp = QStringLiteral("Zelmadm");
-const QString kWarning = QStringLiteral("Warning");
-const QString kSaveTemplate = QStringLiteral("Do you want to save the current template?");
-const QString kSaveSchedules = QStringLiteral("Do you want to save the current schedules?");
-const QStringList kZooms = {QStringLiteral("8 hours"), QStringLiteral("16 hours"),
-                            QStringLiteral("24 hours")};
-
-QLineEdit* timeField(QWidget* parent, const QString& name)
-{
-    auto* e = named(new QLineEdit(parent), name);
-    e->setInputMask(QStringLiteral("99:99;_"));
-    e->setMaximumWidth(90);
-    return e;
-}
-
-DateTime& heldAt(TimeFields& f, int i)
-{
-    return i == 0 ? f.from1 : i == 1 ? f.to1 : i == 2 ? f.from2 : f.to2;
-}
 
 } // namespace
 
@@ -60,21 +37,32 @@ frmSchedule::frmSchedule(Database& db, QWidget* parent)
     setModal(true);
 
     tabSchedule = named(new QTabWidget(this), QStringLiteral("tabSchedule"));
-    tabSchedule->addTab(buildTemplateTab(), QStringLiteral("Shift Templates"));
-    tabSchedule->addTab(buildDayTab(), QStringLiteral("Day Schedule"));
-    tabWeek = new WeekTab(m_store);
+    tabTemplates = new TemplateTab(m_store, m_shared);
+    tabDay = new DayTab(m_store, m_shared);
+    tabWeek = new WeekTab(m_store, m_shared);
+    tabReports = new ScheduleReportsTab(m_store, m_shared);
+    tabEmployees = new ScheduleEmployeesTab(m_store);
+    tabSchedule->addTab(tabTemplates, QStringLiteral("Shift Templates"));
+    tabSchedule->addTab(tabDay, QStringLiteral("Day Schedule"));
     tabSchedule->addTab(tabWeek, QStringLiteral("Week Schedule"));
-    tabSchedule->addTab(buildReportsTab(), QStringLiteral("Reports"));
-    tabSchedule->addTab(buildEmployeesTab(), QStringLiteral("Employees"));
+    tabSchedule->addTab(tabReports, QStringLiteral("Reports"));
+    tabSchedule->addTab(tabEmployees, QStringLiteral("Employees"));
 
     auto* lay = new QVBoxLayout(this);
     lay->addWidget(tabSchedule, 1);
     lay->addWidget(buildRow());
-    connectPrintButtons();
 
     connect(tabSchedule, &QTabWidget::currentChanged, this, &frmSchedule::tabChanged);
+    for (HourGridTab* t : std::initializer_list<HourGridTab*>{tabTemplates, tabDay})
+        connect(t, &HourGridTab::refresh, this, &frmSchedule::UpdateTab);
+    connect(tabTemplates, &TemplateTab::templatesChanged, this, &frmSchedule::templatesChanged);
     connect(tabWeek, &WeekTab::refresh, this, &frmSchedule::UpdateTab);
     connect(tabWeek, &WeekTab::dayRequested, this, &frmSchedule::openDayAt);
+    connect(tabReports, &ScheduleReportsTab::sourceWanted, this, &frmSchedule::reportSource);
+    connect(tabReports, &ScheduleReportsTab::typeChanged, this, &frmSchedule::reportSource);
+    // The day tab follows the printed date.
+    connect(tabReports, &ScheduleReportsTab::dateLeft, tabDay, &DayTab::showDate);
+    connect(tabEmployees, &ScheduleEmployeesTab::assigned, this, &frmSchedule::assigned);
 
     const QVariant n = m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM UserInfo"));
     m_refused = n.toInt() > kMaxEmployees;
@@ -88,9 +76,35 @@ frmSchedule::frmSchedule(Database& db, QWidget* parent)
 
 frmSchedule::~frmSchedule()
 {
-    // Hiding the dialog on its way out moves the focus off the cell editor; the window
-    // behind the week tab's signals is gone by then.
-    tabWeek->blockSignals(true);
+    // Hiding the dialog on its way out moves the focus off a field or the cell editor; the
+    // window behind the tabs' signals is gone by then.
+    for (int i = 0; i < tabSchedule->count(); ++i)
+        tabSchedule->widget(i)->blockSignals(true);
+}
+
+const TemplateEditor& frmSchedule::templateEditor() const
+{
+    return tabTemplates->editor();
+}
+
+const DayView& frmSchedule::dayView() const
+{
+    return tabDay->view();
+}
+
+int frmSchedule::dayEmployee() const
+{
+    return tabDay->employee();
+}
+
+bool frmSchedule::dayLoaded() const
+{
+    return tabDay->loaded();
+}
+
+SchedulerTab* frmSchedule::tab(int index) const
+{
+    return dynamic_cast<SchedulerTab*>(tabSchedule->widget(index));
 }
 
 QWidget* frmSchedule::buildRow()
@@ -127,103 +141,18 @@ QWidget* frmSchedule::buildRow()
     connect(cmdCancel, &QPushButton::clicked, this, &frmSchedule::cmdCancel_Click);
     connect(cmdExit, &QPushButton::clicked, this, &frmSchedule::reject);
     connect(chkHours, &QCheckBox::toggled, this, &frmSchedule::setTimeFormat);
-    connect(cboTZoom, &QComboBox::activated, this,
-            [this] { zoomChanged(picTemplate, cboTZoom, hscHrs, lblTCol); });
-    connect(cboZoom, &QComboBox::activated, this,
-            [this] { zoomChanged(picTable, cboZoom, hscHours, lblCol); });
-    connect(cboSchedules, &QComboBox::activated, this, &frmSchedule::cboSchedules_Click);
-    return row;
-}
-
-QWidget* frmSchedule::buildTemplateTab()
-{
-    auto* page = named(new QWidget, QStringLiteral("tabTemplates"));
-    lblSched = named(new QLabel(QStringLiteral("Schedule"), page), QStringLiteral("lblSched"));
-    lstSchedules = named(new QListWidget(page), QStringLiteral("lstSchedules"));
-    cmdNew = named(new QPushButton(QStringLiteral("&New"), page), QStringLiteral("cmdNew"));
-    cmdDelete =
-        named(new QPushButton(QStringLiteral("&Delete"), page), QStringLiteral("cmdDelete"));
-    lblETemp = named(new QLabel(page), QStringLiteral("lblETemp"));
-    txtTempName = named(new QLineEdit(page), QStringLiteral("txtTempName"));
-    txtTempName->setMaxLength(20);
-    lstDays = named(new QListWidget(page), QStringLiteral("lstDays"));
-    mebTFrom1 = timeField(page, QStringLiteral("mebTFrom1"));
-    mebTTo1 = timeField(page, QStringLiteral("mebTTo1"));
-    mebTFrom2 = timeField(page, QStringLiteral("mebTFrom2"));
-    mebTTo2 = timeField(page, QStringLiteral("mebTTo2"));
-    picTemplate = named(new ScheduleGrid(page), QStringLiteral("picTemplate"));
-    picTemplate->setRowHeight(22);
-    picTemplate->setVisibleRows(7);
-    picTemplate->setMatrix(&m_tmpl.matrix);
-    lblTCol = named(new HourCaptions(QStringLiteral("lblTCol"), page), QStringLiteral("fraTCol"));
-    hscHrs = named(new QScrollBar(Qt::Horizontal, page), QStringLiteral("hscHrs"));
-    picTemplate->setHourBar(hscHrs);
-    for (QPushButton* b : {cmdNew, cmdDelete})
-        b->setAutoDefault(false);
-
-    auto* g = new QGridLayout(page);
-    g->addWidget(lblSched, 0, 0);
-    g->addWidget(lstSchedules, 1, 0, 3, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(cmdNew);
-    buttons->addWidget(cmdDelete);
-    g->addLayout(buttons, 4, 0);
-    auto* nameRow = new QHBoxLayout;
-    nameRow->addWidget(lblETemp);
-    nameRow->addWidget(txtTempName, 1);
-    g->addLayout(nameRow, 0, 1);
-    g->addWidget(lblTCol, 1, 1);
-    g->addWidget(picTemplate, 2, 1);
-    g->addWidget(hscHrs, 3, 1);
-    auto* fields = new QGridLayout;
-    fields->addWidget(lstDays, 0, 0, 4, 1);
-    const QString heads[] = {QStringLiteral("From:"), QStringLiteral("To:"),
-                             QStringLiteral("From:"), QStringLiteral("To:")};
-    const QString labelNames[] = {QStringLiteral("lblTFrom1"), QStringLiteral("lblTTo1"),
-                                  QStringLiteral("lblTFrom2"), QStringLiteral("lblTTo2")};
-    QLineEdit* boxes[] = {mebTFrom1, mebTTo1, mebTFrom2, mebTTo2};
-    for (int i = 0; i < 4; ++i) {
-        fields->addWidget(named(new QLabel(heads[i], page), labelNames[i]), i / 2, 1 + 2 * (i % 2));
-        fields->addWidget(boxes[i], i / 2, 2 + 2 * (i % 2));
-    }
-    fields->setColumnStretch(5, 1);
-    lstDays->setMaximumHeight(lstDays->fontMetrics().height() * 8);
-    lstDays->setMaximumWidth(120);
-    g->addLayout(fields, 4, 1, 2, 1);
-    g->setColumnStretch(1, 1);
-    g->setRowStretch(5, 1);
-    lstSchedules->setMaximumWidth(170);
-
-    connect(lstSchedules, &QListWidget::itemClicked, this, &frmSchedule::lstSchedules_Click);
-    connect(lstSchedules, &QListWidget::itemActivated, this, &frmSchedule::lstSchedules_Click);
-    connect(lstDays, &QListWidget::currentRowChanged, this, &frmSchedule::lstDays_Click);
-    connect(cmdNew, &QPushButton::clicked, this, &frmSchedule::cmdNew_Click);
-    connect(cmdDelete, &QPushButton::clicked, this, &frmSchedule::cmdDelete_Click);
-    connect(txtTempName, &QLineEdit::editingFinished, this, &frmSchedule::txtTempName_LostFocus);
-    for (int i = 0; i < 4; ++i)
-        connect(boxes[i], &QLineEdit::editingFinished, this, [this, i] { templateFieldLeft(i); });
-    connect(hscHrs, &QScrollBar::valueChanged, this, [this](int h) {
-        picTemplate->setFirstHour(h);
-        lblTCol->setHeaders(h, picTemplate->visibleHours(), m_twentyFour);
+    connect(cboTZoom, &QComboBox::activated, this, [this](int zoom) {
+        if (!m_loading)
+            tabTemplates->setZoom(zoom);
     });
-    picTemplate->pressFilter = [this](int row) {
-        if (m_tmpl.mode == TemplateMode::None ||
-            (m_tmpl.state == ShiftError && row != picTemplate->errorRow()))
-            return false;
-        commitOpenEdit();
-        return true;
-    };
-    connect(picTemplate, &ScheduleGrid::pressed, this, &frmSchedule::templatePressed);
-    connect(picTemplate, &ScheduleGrid::dragged, this, [this] { fillTemplateFields(); });
-    connect(picTemplate, &ScheduleGrid::released, this, &frmSchedule::templateReleased);
-    setTabOrder(mebTFrom1, mebTTo1);
-    setTabOrder(mebTTo1, mebTFrom2);
-    setTabOrder(mebTFrom2, mebTTo2);
-    setTabOrder(mebTTo2, lstDays);
-    new EnterChain(
-        {mebTFrom1, mebTTo1, mebTFrom2, mebTTo2}, lstDays, [this](int i) { templateFieldLeft(i); },
-        this);
-    return page;
+    connect(cboZoom, &QComboBox::activated, this, [this](int zoom) {
+        if (!m_loading)
+            tabDay->setZoom(zoom);
+    });
+    connect(cboSchedules, &QComboBox::activated, this, &frmSchedule::cboSchedules_Click);
+    connect(cmdPrint, &QPushButton::clicked, tabReports, &ScheduleReportsTab::cmdPrint_Click);
+    connect(cmdSavePdf, &QPushButton::clicked, tabReports, &ScheduleReportsTab::cmdSavePdf_Click);
+    return row;
 }
 
 void frmSchedule::readSettings()
@@ -240,14 +169,15 @@ void frmSchedule::readSettings()
     move(place.topLeft(centre));
 
     bool ok = false;
-    int tab = Settings::read(kApp, QStringLiteral("TAB SELECTED"), QStringLiteral("Scheduler_Tab"))
-                  .toInt(&ok);
-    if (!ok || tab < 0 || tab >= tabSchedule->count() || !tabSchedule->isTabEnabled(tab))
-        tab = TabTemplates;
+    int saved =
+        Settings::read(kApp, QStringLiteral("TAB SELECTED"), QStringLiteral("Scheduler_Tab"))
+            .toInt(&ok);
+    if (!ok || saved < 0 || saved >= tabSchedule->count() || !tabSchedule->isTabEnabled(saved))
+        saved = TabTemplates;
     m_switching = true;
-    tabSchedule->setCurrentIndex(tab);
+    tabSchedule->setCurrentIndex(saved);
     m_switching = false;
-    m_currentTab = tab;
+    m_currentTab = saved;
 }
 
 void frmSchedule::writeSettings()
@@ -278,7 +208,7 @@ void frmSchedule::reject()
     }
     commitOpenEdit();
     // Only the current tab can hold edits: the others were settled when it was left.
-    if (!settleTab(m_currentTab, true))
+    if (!tab(m_currentTab)->settle(true))
         return; // the store said why; the edits stay for another try
     writeSettings();
     m_closed = true;
@@ -287,13 +217,13 @@ void frmSchedule::reject()
 
 // ---- Tab changes, Save and Cancel -------------------------------------------------------
 
-void frmSchedule::tabChanged(int tab)
+void frmSchedule::tabChanged(int index)
 {
     if (m_switching)
         return;
     const int left = m_currentTab;
     commitOpenEdit();
-    if (!settleTab(left, false)) {
+    if (!tab(left)->settle(false)) {
         // The save failed: stay with the edits.
         m_switching = true;
         tabSchedule->setCurrentIndex(left);
@@ -301,515 +231,182 @@ void frmSchedule::tabChanged(int tab)
         UpdateTab();
         return;
     }
-    m_currentTab = tab;
+    // Only a template report takes "All" off the row's template list.
+    restoreAllEntry();
+    m_currentTab = index;
     QApplication::processEvents();
-    prepareTab(tab);
+    m_shared.day = tabDay->view().date;
+    m_shared.dayText = tabDay->dateText();
+    bool savedElsewhere = false;
+    for (int i = 0; i < tabSchedule->count(); ++i)
+        savedElsewhere = savedElsewhere || (i != index && tab(i)->editState() == Saved);
+    tab(index)->prepare(savedElsewhere);
     UpdateTab();
-}
-
-bool frmSchedule::settleTab(int tab, bool closing)
-{
-    if (tab == TabTemplates) {
-        // A template still in error is offered too on closing, so it is never lost unasked.
-        if (m_tmpl.state != Changed && !(closing && m_tmpl.state == ShiftError))
-            return true;
-        if (nShowMessage(kSaveTemplate, kWarning, kYesNo, this) == kAnswerFirst)
-            return saveTemplate();
-        m_tmpl.state = Unchanged;
-        return true;
-    }
-    if (tab == TabDay) {
-        if (m_day.state != Changed && !(closing && m_day.state == ShiftError))
-            return true;
-        if (nShowMessage(kSaveSchedules, kWarning, kYesNo, this) == kAnswerFirst)
-            return m_store.MatrixToSchedule(m_day);
-        m_day.state = Unchanged;
-        if (!closing)
-            SetUpDayTable();
-        return true;
-    }
-    if (tab == TabWeek) {
-        if (tabWeek->view().state != Changed)
-            return true;
-        if (!tabWeek->askSave())
-            return false;
-        if (tabWeek->view().state == Unchanged && !closing && !tabWeek->view().sunday.isNoTime())
-            tabWeek->SetUpWeekTable();
-        return true;
-    }
-    if (tab == TabReports)
-        restoreAllEntry();
-    return true;
-}
-
-void frmSchedule::prepareTab(int tab)
-{
-    if (tab == TabTemplates) {
-        m_tmpl.mode = TemplateMode::None;
-        ClearTemplate();
-    } else if (tab == TabDay) {
-        if ((m_tmpl.state == Saved || tabWeek->view().state == Saved) && !m_day.date.isNoTime())
-            SetUpDayTable();
-    } else if (tab == TabWeek) {
-        // The week follows the day tab's date; after a save elsewhere it is read again.
-        const DateTime& week = tabWeek->view().sunday;
-        if (!m_day.date.isNoTime() && (week.isNoTime() || week != dWeekStartDate(m_day.date))) {
-            tabWeek->txtWeekDate->setText(txtDate->text());
-            tabWeek->txtWeekDate_LostFocus();
-        } else if ((m_tmpl.state == Saved || m_day.state == Saved) && tabWeek->loaded()) {
-            tabWeek->SetUpWeekTable();
-        }
-    } else if (tab == TabReports) {
-        prepareReportsTab();
-    }
 }
 
 bool frmSchedule::cmdSave_Click()
 {
     commitOpenEdit();
-    bool ok = true;
-    if (m_currentTab == TabTemplates && m_tmpl.state == Changed) {
-        ok = saveTemplate();
-    } else if (m_currentTab == TabDay && m_day.state == Changed) {
-        ok = m_store.MatrixToSchedule(m_day);
-    } else if (m_currentTab == TabWeek && tabWeek->view().state == Changed) {
-        ok = tabWeek->save();
-    }
+    SchedulerTab* current = tab(m_currentTab);
+    const bool ok = current->editState() != Changed || current->save();
     UpdateTab();
     return ok;
 }
 
 void frmSchedule::cmdCancel_Click()
 {
-    if (m_currentTab == TabTemplates) {
-        m_tmpl.mode = TemplateMode::None;
-        m_tmpl.state = Unchanged;
-        ClearTemplate();
-    } else if (m_currentTab == TabDay) {
-        clearDayView();
-        txtDate->clear();
-        lblDay->clear();
-    } else if (m_currentTab == TabWeek) {
-        tabWeek->cancel();
-    }
+    tab(m_currentTab)->cancel();
     UpdateTab();
 }
 
 void frmSchedule::UpdateTab()
 {
-    switch (tabSchedule->currentIndex()) {
-    case TabTemplates:
-        UpdateTemplateTab();
-        break;
-    case TabDay:
-        UpdateDayScheduleTab();
-        break;
-    case TabWeek:
-        UpdateWeekScheduleTab();
-        break;
-    case TabReports:
-        UpdateReportsTab();
-        break;
-    case TabEmployees:
-        UpdateEmployeesTab();
-        break;
-    default:
-        break;
-    }
-    cmdSavePdf->setVisible(tabSchedule->currentIndex() == TabReports);
+    SchedulerTab* current = tab(tabSchedule->currentIndex());
+    const int uses = current->rowControls();
+    const std::pair<QWidget*, int> row[] = {
+        {cmdSave, SchedulerTab::SaveCancel},  {cmdCancel, SchedulerTab::SaveCancel},
+        {chkHours, SchedulerTab::TimeFormat}, {cboTZoom, SchedulerTab::TemplateZoom},
+        {cboZoom, SchedulerTab::DayZoom},     {cboSchedules, SchedulerTab::Filter},
+        {cmdPrint, SchedulerTab::Print},      {cmdSavePdf, SchedulerTab::Print}};
+    for (const auto& [control, use] : row)
+        control->setVisible(uses & use);
+    // A zoom list is filled when it is first shown, so that it does not widen the window before.
+    for (QComboBox* zoom : {cboTZoom, cboZoom})
+        if (zoom->isVisibleTo(this) && zoom->count() == 0)
+            zoom->addItems(HourGridTab::zoomEntries());
+    if (uses & SchedulerTab::Print)
+        cmdPrint->setEnabled(true);
+    if ((uses & SchedulerTab::Filter) && !m_loading)
+        FillScheduleCombo();
+    current->refreshTab(m_loading);
+    const EditState state = current->editState();
+    cmdSave->setEnabled(state == Changed);
+    cmdCancel->setEnabled(state == Changed || state == ShiftError);
+    cboSchedules->setEnabled(state != ShiftError);
+    if (!m_loading)
+        lockTabs(state == ShiftError);
 }
 
 void frmSchedule::commitOpenEdit()
 {
-    // A field the user typed into and has not left yet counts as left.
-    QLineEdit* tmpl[] = {mebTFrom1, mebTTo1, mebTFrom2, mebTTo2};
-    QLineEdit* day[] = {mebFrom1, mebTo1, mebFrom2, mebTo2};
-    for (int i = 0; i < 4; ++i) {
-        if (tmpl[i]->isModified())
-            templateFieldLeft(i);
-        if (day[i]->isModified())
-            dayFieldLeft(i);
-    }
-    if (txtTempName->isModified())
-        txtTempName_LostFocus();
-    tabWeek->commitEdit();
+    for (int i = 0; i < tabSchedule->count(); ++i)
+        tab(i)->commitEdit();
 }
 
 void frmSchedule::lockTabs(bool locked)
 {
     // While a row holds too many shifts nothing may reload the views, so every other tab
     // waits.
-    for (int t : {int(TabTemplates), int(TabDay), int(TabWeek), int(TabReports), int(TabEmployees)})
+    for (int t = 0; t < tabSchedule->count(); ++t)
         if (t != tabSchedule->currentIndex())
             tabSchedule->setTabEnabled(t, !locked);
     m_locked = locked;
 }
 
-QString frmSchedule::timeText(const DateTime& t) const
-{
-    return m_twentyFour ? QStringLiteral("%1:%2")
-                              .arg(t.hour(), 2, 10, QLatin1Char('0'))
-                              .arg(t.minute(), 2, 10, QLatin1Char('0'))
-                        : DateFormat::hhmmAmPm(t);
-}
-
-std::optional<DateTime> frmSchedule::fieldTime(const QString& text) const
-{
-    return parseTimeOfDay(text, m_twentyFour ? ClockForm::TwentyFour : ClockForm::TwelveHour);
-}
-
 void frmSchedule::setTimeFormat(bool twentyFour)
 {
     commitOpenEdit();
-    m_twentyFour = twentyFour;
-    const QString mask = twentyFour ? QStringLiteral("99:99;_") : QStringLiteral("99:99 >AA;_");
-    for (QLineEdit* e :
-         {mebTFrom1, mebTTo1, mebTFrom2, mebTTo2, mebFrom1, mebTo1, mebFrom2, mebTo2})
-        e->setInputMask(mask);
-    fillTemplateFields();
-    fillDayFields();
-    lblTCol->setHeaders(hscHrs->value(), picTemplate->visibleHours(), m_twentyFour);
-    lblCol->setHeaders(hscHours->value(), picTable->visibleHours(), m_twentyFour);
+    m_shared.twentyFour = twentyFour;
+    for (int i = 0; i < tabSchedule->count(); ++i)
+        tab(i)->timeFormatChanged();
     UpdateTab();
 }
 
-void frmSchedule::zoomChanged(ScheduleGrid* grid, QComboBox* box, QScrollBar* bar,
-                              HourCaptions* captions)
+void frmSchedule::openDayAt(const DateTime& date)
 {
-    if (m_loading)
+    tabSchedule->setCurrentIndex(TabDay);
+    if (m_currentTab != TabDay)
+        return; // the week's edits could not be settled
+    tabDay->showDate(date);
+}
+
+void frmSchedule::assigned()
+{
+    tabDay->reload();
+    if (!tabWeek->view().sunday.isNoTime())
+        tabWeek->SetUpWeekTable();
+    UpdateTab();
+}
+
+// ---- The row's template list --------------------------------------------------------------
+
+void frmSchedule::FillScheduleCombo()
+{
+    if (cboSchedules->count() > 0)
         return;
-    grid->setZoom(box->currentIndex());
-    bar->setMaximum(kHours - grid->visibleHours());
-    bar->setPageStep(grid->visibleHours());
-    grid->setFirstHour(bar->value());
-    captions->setHeaders(bar->value(), grid->visibleHours(), m_twentyFour);
-    grid->update();
+    const QSignalBlocker b(cboSchedules);
+    m_filterTemplates = m_store.templates(false);
+    cboSchedules->addItem(QStringLiteral("All"));
+    int current = 0;
+    for (int i = 0; i < m_filterTemplates.size(); ++i) {
+        cboSchedules->addItem(m_filterTemplates[i].name);
+        if (m_filterTemplates[i].id == m_shared.filter)
+            current = i + 1;
+    }
+    // A filter whose template has gone shows everyone.
+    if (current == 0)
+        m_shared.filter = 0;
+    cboSchedules->setCurrentIndex(current);
 }
 
-void frmSchedule::emptyFields(QLineEdit* const fields[4], TimeFields& held, bool enable)
+void frmSchedule::templatesChanged()
 {
-    held = TimeFields{};
-    for (int i = 0; i < 4; ++i) {
-        fields[i]->clear();
-        fields[i]->setModified(false);
-        fields[i]->setEnabled(enable);
-    }
+    cboSchedules->clear();
+    FillScheduleCombo();
 }
 
-void frmSchedule::fillFields(QLineEdit* const fields[4], TimeFields& held, const QuarterMatrix& m,
-                             int row)
+void frmSchedule::cboSchedules_Click(int index)
 {
-    held = PutTimeInTextField(m, row, kHours);
-    for (int i = 0; i < 4; ++i) {
-        const DateTime& t = heldAt(held, i);
-        fields[i]->setText(t.isNoTime() ? QString() : timeText(t));
-        fields[i]->setModified(false);
-    }
-}
-
-bool frmSchedule::applyField(QLineEdit* field, DateTime& held)
-{
-    field->setModified(false);
-    const std::optional<DateTime> t = fieldTime(field->text());
-    if (!t) {
-        held = DateTime::noTime();
-        return false;
-    }
-    if (*t == held)
-        return false;
-    held = *t;
-    return true;
-}
-
-// ---- Shift Templates ----------------------------------------------------------------------
-
-void frmSchedule::UpdateTemplateTab()
-{
-    if (m_loading) {
-        m_tmpl.mode = TemplateMode::None;
-        m_tmpl.state = Unchanged;
-    }
-    cmdPrint->hide();
-    cboZoom->hide();
-    cboSchedules->hide();
-    for (QWidget* w : std::initializer_list<QWidget*>{chkHours, cboTZoom, cmdSave, cmdCancel})
-        w->show();
-    if (!(m_tmpl.state == Saved && !m_loading) && lstSchedules->count() == 0)
-        FillTemplateList();
-    if (cboTZoom->count() == 0) {
-        cboTZoom->addItems(kZooms);
-        cboTZoom->setCurrentIndex(0);
-        hscHrs->setRange(0, kHours - picTemplate->visibleHours());
-        hscHrs->setPageStep(picTemplate->visibleHours());
-    }
-    lblTCol->setHeaders(hscHrs->value(), picTemplate->visibleHours(), m_twentyFour);
-    if (m_tmpl.mode == TemplateMode::None && lstDays->count() == 0) {
-        const QSignalBlocker b(lstDays);
-        lstDays->addItems(SetDays());
-        lstDays->setCurrentRow(-1);
-    }
-    QLineEdit* fields[] = {mebTFrom1, mebTTo1, mebTFrom2, mebTTo2};
-    if (m_loading) {
-        cmdDelete->setEnabled(false);
-        cmdSave->setEnabled(false);
-        cmdCancel->setEnabled(false);
-        emptyFields(fields, m_tmplHeld, false);
-        lblETemp->hide();
-        txtTempName->hide();
-        return;
-    }
-    const bool error = m_tmpl.state == ShiftError;
-    if (error && !m_locked) {
-        m_lockedDay = lstDays->currentRow();
-        m_lockedTemplate = lstSchedules->currentRow();
-    }
-    lstDays->setEnabled(!error);
-    lstSchedules->setEnabled(!error);
-    cmdNew->setEnabled(!error);
-    if (!error && m_locked) {
-        const QSignalBlocker b1(lstDays);
-        const QSignalBlocker b2(lstSchedules);
-        lstDays->setCurrentRow(m_lockedDay);
-        lstSchedules->setCurrentRow(m_lockedTemplate);
-    }
-    lockTabs(error);
-    picTemplate->setAcceptInput(m_tmpl.mode != TemplateMode::None);
-    switch (m_tmpl.mode) {
-    case TemplateMode::None:
-        cmdDelete->setEnabled(false);
-        m_tmpl.state = Unchanged;
-        emptyFields(fields, m_tmplHeld, false);
-        lblETemp->hide();
-        txtTempName->hide();
-        break;
-    case TemplateMode::Creating:
-    case TemplateMode::Editing:
-        cmdDelete->setEnabled(m_tmpl.mode == TemplateMode::Editing && !error);
-        lblETemp->setText(m_tmpl.mode == TemplateMode::Creating
-                              ? QStringLiteral("Creating Template")
-                              : QStringLiteral("Editing Template"));
-        lblETemp->show();
-        if (!txtTempName->isModified())
-            txtTempName->setText(m_tmpl.name);
-        txtTempName->setEnabled(m_tmpl.mode == TemplateMode::Editing && !error);
-        txtTempName->show();
-        for (QLineEdit* f : fields)
-            f->setEnabled(lstDays->currentRow() >= 0);
-        break;
-    }
-    cmdSave->setEnabled(m_tmpl.state == Changed);
-    cmdCancel->setEnabled(m_tmpl.state == Changed || m_tmpl.state == ShiftError);
-}
-
-void frmSchedule::FillTemplateList()
-{
-    const QSignalBlocker b(lstSchedules);
-    lstSchedules->clear();
-    m_listTemplates = m_store.templates(true);
-    for (const TemplateEntry& t : m_listTemplates)
-        lstSchedules->addItem(t.name);
-    lstSchedules->setCurrentRow(-1);
-    for (int i = 0; i < m_listTemplates.size(); ++i)
-        if (m_tmpl.mode == TemplateMode::Editing && m_listTemplates[i].id == m_tmpl.id)
-            lstSchedules->setCurrentRow(i);
-}
-
-void frmSchedule::lstSchedules_Click()
-{
-    const int i = lstSchedules->currentRow();
-    if (i < 0 || i >= m_listTemplates.size())
-        return;
     commitOpenEdit();
-    if (m_tmpl.state == Changed) {
-        if (nShowMessage(kSaveTemplate, kWarning, kYesNo, this) == kAnswerFirst) {
-            const int picked = m_listTemplates[i].id;
-            if (!saveTemplate()) {
-                UpdateTab();
-                return;
-            }
-            // The list was read again; pick the same template in it.
-            for (int j = 0; j < m_listTemplates.size(); ++j)
-                if (m_listTemplates[j].id == picked) {
-                    const QSignalBlocker b(lstSchedules);
-                    lstSchedules->setCurrentRow(j);
-                }
-        } else {
-            m_tmpl.state = Unchanged;
-        }
-    }
-    const int row = lstSchedules->currentRow();
-    if (row < 0 || row >= m_listTemplates.size())
-        return;
-    m_store.loadTemplate(m_tmpl, m_listTemplates[row].id);
-    if (m_tmpl.name.isEmpty())
-        m_tmpl.name = m_listTemplates[row].name;
-    picTemplate->setErrorRow(-1);
-    hscHrs->setValue(0);
-    picTemplate->update();
-    txtTempName->setModified(false);
-    fillTemplateFields();
-    UpdateTab();
-}
-
-void frmSchedule::lstDays_Click()
-{
-    QLineEdit* fields[] = {mebTFrom1, mebTTo1, mebTFrom2, mebTTo2};
-    const int day = lstDays->currentRow();
-    if (day < 0) {
-        emptyFields(fields, m_tmplHeld, false);
-        return;
-    }
-    fillFields(fields, m_tmplHeld, m_tmpl.matrix, day);
-    if (m_tmpl.mode != TemplateMode::None)
-        for (QLineEdit* f : fields)
-            f->setEnabled(true);
-}
-
-void frmSchedule::fillTemplateFields()
-{
-    QLineEdit* fields[] = {mebTFrom1, mebTTo1, mebTFrom2, mebTTo2};
-    const int day = lstDays->currentRow();
-    if (day < 0) {
-        emptyFields(fields, m_tmplHeld, mebTFrom1->isEnabled());
-        return;
-    }
-    fillFields(fields, m_tmplHeld, m_tmpl.matrix, day);
-}
-
-void frmSchedule::ClearTemplate()
-{
-    InitMatrix(m_tmpl.matrix, kHours + 1, 7);
-    picTemplate->setErrorRow(-1);
-    hscHrs->setValue(0);
-    const QSignalBlocker b(lstSchedules);
-    lstSchedules->setCurrentRow(-1);
-    lstSchedules->clearSelection();
-    picTemplate->update();
-}
-
-void frmSchedule::templateFieldLeft(int field)
-{
-    QLineEdit* fields[] = {mebTFrom1, mebTTo1, mebTFrom2, mebTTo2};
-    if (!applyField(fields[field], heldAt(m_tmplHeld, field)))
-        return;
-    const int day = lstDays->currentRow();
-    if (day < 0 || m_tmpl.mode == TemplateMode::None)
-        return;
-    if (!TextToMatrix(day, m_tmpl.matrix, m_tmplHeld))
-        return;
-    // Typed times give at most two shifts, which also ends an error on this day.
-    if (m_tmpl.state == ShiftError && picTemplate->errorRow() == day)
-        picTemplate->setErrorRow(-1);
-    if (m_tmpl.state != ShiftError || picTemplate->errorRow() < 0)
-        m_tmpl.state = Changed;
-    picTemplate->update();
-    UpdateTab();
-}
-
-void frmSchedule::templatePressed(int row)
-{
-    if (lstDays->count() > row) {
-        const QSignalBlocker b(lstDays);
-        lstDays->setCurrentRow(row);
-    }
-    fillTemplateFields();
-    if (m_tmpl.state != ShiftError)
-        m_tmpl.state = Changed;
-    UpdateTab();
-}
-
-void frmSchedule::gridReleased(ScheduleGrid* grid, EditState& state, int row, int shifts)
-{
-    // Two shifts at most make a plain change; a third one is shown and locks the row.
-    if (shifts <= 2) {
-        state = Changed;
-        grid->setErrorRow(-1);
-    } else {
-        nShowMessage(QStringLiteral("There can only be 2 shifts per day"), QStringLiteral("Error"),
-                     kInform, this);
-        state = ShiftError;
-        grid->setErrorRow(row);
-    }
-}
-
-void frmSchedule::templateReleased(int row, int shifts)
-{
-    gridReleased(picTemplate, m_tmpl.state, row, shifts);
-    fillTemplateFields();
-    UpdateTab();
-}
-
-bool frmSchedule::saveTemplate()
-{
-    const bool creating = m_tmpl.mode == TemplateMode::Creating;
-    if (!m_store.MatrixToTable(m_tmpl))
-        return false;
-    FillTemplateList();
-    if (creating) {
-        cboSchedules->clear();
+    if (!tabDay->askSave() || !tabWeek->askSave()) {
         FillScheduleCombo();
-    }
-    return true;
-}
-
-void frmSchedule::cmdNew_Click()
-{
-    commitOpenEdit();
-    if (m_tmpl.state == Changed) {
-        if (nShowMessage(kSaveTemplate, kWarning, kYesNo, this) == kAnswerFirst) {
-            if (!saveTemplate()) {
-                UpdateTab();
-                return;
-            }
-        } else {
-            m_tmpl.state = Unchanged;
-        }
-    }
-    QString name;
-    if (!bAskNewTemplateName(this, m_store, name)) {
-        m_tmpl.mode = TemplateMode::None;
-        ClearTemplate();
         UpdateTab();
         return;
     }
-    ClearTemplate();
-    SchedulePersistence::newTemplate(m_tmpl, name);
-    txtTempName->setModified(false);
-    fillTemplateFields();
+    m_shared.filter = comboTemplateId(index);
+    tabDay->filterChanged();
+    tabWeek->setFilter(m_shared.filter);
+    if (!tabWeek->view().sunday.isNoTime())
+        tabWeek->SetUpWeekTable();
     UpdateTab();
 }
 
-void frmSchedule::cmdDelete_Click()
+int frmSchedule::comboTemplateId(int index) const
 {
-    if (m_tmpl.mode != TemplateMode::Editing)
-        return;
-    const int users = m_store.nTemplateUsers(m_tmpl.id);
-    if (nShowMessage(SchedulePersistence::sDeleteQuestion(m_tmpl.name, users), kWarning, kYesNo,
-                     this) != kAnswerFirst)
-        return;
-    if (!m_store.deleteTemplate(m_tmpl))
-        return;
-    m_tmpl.mode = TemplateMode::None;
-    m_tmpl.state = Unchanged;
-    ClearTemplate();
-    cboSchedules->clear();
-    FillScheduleCombo();
-    lstSchedules->clear();
-    m_listTemplates.clear();
-    UpdateTab();
+    // "All" heads the list except while a template report is chosen.
+    const int offset = cboSchedules->count() > m_filterTemplates.size() ? 1 : 0;
+    const int i = index - offset;
+    return i < 0 || i >= m_filterTemplates.size() ? 0 : m_filterTemplates[i].id;
 }
 
-void frmSchedule::txtTempName_LostFocus()
+void frmSchedule::removeAllEntry()
 {
-    if (!txtTempName->isModified())
+    if (cboSchedules->count() <= m_filterTemplates.size())
         return;
-    txtTempName->setModified(false);
-    const QString typed = txtTempName->text();
-    if (m_tmpl.mode == TemplateMode::Editing && typed != m_tmpl.name &&
-        m_store.renameTemplate(m_tmpl, typed)) {
-        FillTemplateList();
-        cboSchedules->clear();
-        FillScheduleCombo();
-    }
-    txtTempName->setText(m_tmpl.name);
+    const QSignalBlocker b(cboSchedules);
+    const int current = cboSchedules->currentIndex();
+    cboSchedules->removeItem(0);
+    // "All" chosen leaves no template chosen; any other entry stays chosen.
+    cboSchedules->setCurrentIndex(current <= 0 ? -1 : current - 1);
+}
+
+void frmSchedule::restoreAllEntry()
+{
+    // Nothing to put back before the list is filled, or while "All" heads it.
+    if (cboSchedules->count() == 0 || cboSchedules->count() > m_filterTemplates.size())
+        return;
+    const QSignalBlocker b(cboSchedules);
+    const int current = cboSchedules->currentIndex();
+    cboSchedules->insertItem(0, QStringLiteral("All"));
+    cboSchedules->setCurrentIndex(current < 0 ? 0 : current + 1);
+}
+
+void frmSchedule::reportSource()
+{
+    if (tabReports->settings().type == ReportType::Template)
+        removeAllEntry();
+    else
+        restoreAllEntry();
+    tabReports->setSource(comboTemplateId(cboSchedules->currentIndex()), m_shared.filter,
+                          m_shared.twentyFour);
 }

@@ -1,23 +1,24 @@
 #pragma once
 
-#include "ScheduleGrid.h"
 #include "SchedulePersistence.h"
+#include "SchedulerTab.h"
 
 #include <QDialog>
 
+class DayTab;
+class ScheduleEmployeesTab;
 class QCheckBox;
 class QComboBox;
-class QLabel;
-class QLineEdit;
-class QListWidget;
 class QPushButton;
-class QScrollBar;
 class QTabWidget;
-class WeekTab;
 class ScheduleReportsTab;
+class TemplateTab;
+class WeekTab;
 
-// The visual scheduler: shift templates, the day schedule and the template assignment of
-// employees, over the open database. Modal over the administration window.
+// The visual scheduler: shift templates, the day and week schedules, printing and the template
+// assignment of employees, over the open database. Modal over the administration window. Each
+// tab is a widget of its own behind SchedulerTab; the window owns the row below the tabs and
+// settles, saves and cancels whichever tab is current.
 class frmSchedule : public QDialog
 {
     Q_OBJECT
@@ -31,74 +32,22 @@ public:
         TabEmployees = 4
     };
     static constexpr int kMaxEmployees = 500;
-    static constexpr int kVisibleNames = 13;
 
     explicit frmSchedule(Database& db, QWidget* parent = nullptr);
     ~frmSchedule() override;
 
+    // True when the database holds too many employees for the scheduler, which then closes.
     bool refused() const { return m_refused; }
-    const TemplateEditor& templateEditor() const { return m_tmpl; }
-    const DayView& dayView() const { return m_day; }
+    const TemplateEditor& templateEditor() const;
+    const DayView& dayView() const;
     // The day view's row the four day fields apply to, or -1.
-    int dayEmployee() const { return m_dayEmployee; }
-    bool dayLoaded() const { return m_dayLoaded; }
+    int dayEmployee() const;
+    bool dayLoaded() const;
 
-    // The window's buttons and lists, as tests and the tab refreshes use them.
+    // Save and Cancel of the current tab; the refresh of the current tab and the row.
     bool cmdSave_Click();
     void cmdCancel_Click();
     void UpdateTab();
-
-    QTabWidget* tabSchedule;
-    QPushButton* cmdSave;
-    QPushButton* cmdCancel;
-    QPushButton* cmdPrint;
-    QComboBox* cboTZoom;
-    QComboBox* cboZoom;
-    QCheckBox* chkHours;
-    QComboBox* cboSchedules;
-    QPushButton* cmdExit;
-
-    // Shift Templates
-    QLabel* lblSched;
-    QListWidget* lstSchedules;
-    QPushButton* cmdNew;
-    QPushButton* cmdDelete;
-    QLabel* lblETemp;
-    QLineEdit* txtTempName;
-    QListWidget* lstDays;
-    QLineEdit* mebTFrom1;
-    QLineEdit* mebTTo1;
-    QLineEdit* mebTFrom2;
-    QLineEdit* mebTTo2;
-    ScheduleGrid* picTemplate;
-    HourCaptions* lblTCol;
-    QScrollBar* hscHrs;
-
-    // Day Schedule
-    QLineEdit* txtDate;
-    QPushButton* cmdPreviousDay;
-    QPushButton* cmdNextDay;
-    QLabel* lblDay;
-    QListWidget* lstNames;
-    QScrollBar* vscNames;
-    ScheduleGrid* picTable;
-    HourCaptions* lblCol;
-    QScrollBar* hscHours;
-    QLineEdit* mebFrom1;
-    QLineEdit* mebTo1;
-    QLineEdit* mebFrom2;
-    QLineEdit* mebTo2;
-
-    // Week Schedule
-    WeekTab* tabWeek;
-    // Reports
-    ScheduleReportsTab* tabReports;
-    QPushButton* cmdSavePdf;
-
-    // Employees
-    QListWidget* lstENames;
-    QComboBox* cboOddWeek;
-    QComboBox* cboEvenWeek;
 
 public slots:
     void reject() override;
@@ -108,101 +57,51 @@ protected:
 
 private:
     QWidget* buildRow();
-    QWidget* buildTemplateTab();
-    QWidget* buildDayTab();
-    QWidget* buildEmployeesTab();
     void readSettings();
     void writeSettings();
+    SchedulerTab* tab(int index) const;
 
-    // Shell
     void tabChanged(int tab);
-    bool settleTab(int tab, bool closing);
-    void prepareTab(int tab);
     void commitOpenEdit();
     void lockTabs(bool locked);
-    QString timeText(const DateTime& t) const;
-    std::optional<DateTime> fieldTime(const QString& text) const;
     void setTimeFormat(bool twentyFour);
-    void zoomChanged(ScheduleGrid* grid, QComboBox* box, QScrollBar* bar, HourCaptions* captions);
-    void gridReleased(ScheduleGrid* grid, EditState& state, int row, int shifts);
+    void openDayAt(const DateTime& date);
+    void assigned();
 
-    // Shift Templates
-    void UpdateTemplateTab();
-    void FillTemplateList();
-    void lstSchedules_Click();
-    void lstDays_Click();
-    void ClearTemplate();
-    void cmdNew_Click();
-    void cmdDelete_Click();
-    void txtTempName_LostFocus();
-    void templateFieldLeft(int field);
-    void fillTemplateFields();
-    void templatePressed(int row);
-    void templateReleased(int row, int shifts);
-    bool saveTemplate();
-
-    // Day Schedule
-    void UpdateDayScheduleTab();
-    void txtDate_LostFocus();
-    void stepDay(int days);
-    void SetUpDayTable();
-    void PutNamesInList(int first);
-    void lstNames_Click();
-    void vscNames_Change(int first);
-    void dayFieldLeft(int field);
-    void fillDayFields();
-    void dayPressed(int row);
-    void dayReleased(int row, int shifts);
-    void clearDayView();
-    bool askSaveDay();
+    // The template list of the row (cboSchedules): "All", then the templates by ID.
     void FillScheduleCombo();
     void cboSchedules_Click(int index);
-
-    // Reports
-    QWidget* buildReportsTab();
-    void connectPrintButtons(); // the row below the tabs comes after the tabs
-    void UpdateReportsTab();
-    void prepareReportsTab();
-    void reportTypeChanged(int type);
+    void templatesChanged();
     void removeAllEntry();
     void restoreAllEntry();
     // The template of an entry of cboSchedules, with or without its "All" on top; 0 for none.
     int comboTemplateId(int index) const;
+    void reportSource();
 
-    // Employees
-    void UpdateEmployeesTab();
-    void FillTempCombos();
-    void SelectTempInCombos();
-    void assignPicked(int week, int index);
+    QTabWidget* tabSchedule;
+    QPushButton* cmdSave;
+    QPushButton* cmdCancel;
+    QPushButton* cmdPrint;
+    QPushButton* cmdSavePdf;
+    QComboBox* cboTZoom;
+    QComboBox* cboZoom;
+    QCheckBox* chkHours;
+    QComboBox* cboSchedules;
+    QPushButton* cmdExit;
 
-    // Week Schedule
-    void UpdateWeekScheduleTab();
-    void openDayAt(const DateTime& date);
-
-    void fillFields(QLineEdit* const fields[4], TimeFields& held, const QuarterMatrix& m, int row);
-    void emptyFields(QLineEdit* const fields[4], TimeFields& held, bool enable);
-    bool applyField(QLineEdit* field, DateTime& held);
+    TemplateTab* tabTemplates;
+    DayTab* tabDay;
+    WeekTab* tabWeek;
+    ScheduleReportsTab* tabReports;
+    ScheduleEmployeesTab* tabEmployees;
 
     Database& m_db;
     SchedulePersistence m_store;
-    TemplateEditor m_tmpl;
-    DayView m_day;
-    TimeFields m_tmplHeld;
-    TimeFields m_dayHeld;
-    QVector<TemplateEntry> m_listTemplates;   // lstSchedules, by name
+    SchedulerShared m_shared;
     QVector<TemplateEntry> m_filterTemplates; // cboSchedules after "All"
-    QVector<TemplateEntry> m_comboTemplates;  // cboOddWeek / cboEvenWeek after the blank
-    QVector<SchedEmployee> m_employees;       // lstENames
-    int m_filter = 0;
-    int m_dayEmployee = -1;
     int m_currentTab = 0;
-    int m_lockedDay = -1;
-    int m_lockedTemplate = -1;
-    bool m_twentyFour = true;
     bool m_loading = true;
     bool m_refused = false;
-    bool m_dayFirstShow = true;
-    bool m_dayLoaded = false;
     bool m_locked = false;
     bool m_switching = false;
     bool m_closed = false;

@@ -52,25 +52,17 @@ QStringList SetHours(Database& db, const QString& userId, const DateTime& shownW
     return shiftTexts(week, shift, sTimeFormat);
 }
 
-namespace {
-double hours(const DateTime& t)
-{
-    return t.hour() + t.minute() / 60.0;
-}
-} // namespace
-
 ScheduleMatrix matrixOf(const WeekSchedule& week)
 {
     ScheduleMatrix m{};
     for (size_t d = 0; d < 7; ++d) {
-        const DateTime in[2] = {week.in1[d], week.in2[d]};
-        const DateTime out[2] = {week.out1[d], week.out2[d]};
+        const std::optional<ShiftMinutes> shifts[2] = {shiftMinutes(week.in1[d], week.out1[d]),
+                                                       shiftMinutes(week.in2[d], week.out2[d])};
         for (size_t s = 0; s < 2; ++s) {
-            if (in[s].isNoTime())
+            if (!shifts[s])
                 continue;
-            m[d][s * 2] = hours(in[s]);
-            const double end = hours(out[s]);
-            m[d][s * 2 + 1] = end == 0 ? 24 : end; // a shift ending at midnight runs to 24
+            m[d][s * 2] = shifts[s]->start / 60.0;
+            m[d][s * 2 + 1] = shifts[s]->end / 60.0; // a shift ending at midnight runs to 24
         }
     }
     return m;

@@ -29,7 +29,7 @@ QStringList SetHours(Database& db, const QString& userId, const DateTime& shownW
                      const QString& sTimeFormat);
 
 // Per day: shift 1 start and end, shift 2 start and end, in hours (a shift ending at midnight
-// ends at 24). All 0 where nothing is scheduled.
+// ends at 24). All 0 where the day has no such shift.
 using ScheduleMatrix = std::array<std::array<double, 4>, 7>;
 ScheduleMatrix matrixOf(const WeekSchedule& week);
 ScheduleMatrix SetMatrix(Database& db, const QString& userId, const DateTime& shownWeek);

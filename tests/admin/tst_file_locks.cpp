@@ -4,6 +4,7 @@
 // anything is written into it.
 #include "AdminFixture.h"
 #include "AdminLogic.h"
+#include "Dialogs.h"
 #include "Doubles.h"
 #include "FileInUse.h"
 #include "FileLists.h"
@@ -217,8 +218,9 @@ private slots:
             frmSchedule w(db);
             w.show();
             QVERIFY(QTest::qWaitForWindowExposed(&w));
-            w.tabSchedule->setCurrentIndex(frmSchedule::TabReports);
-            QVERIFY(listInModalDialog([&] { w.tabReports->cmdSavePdf_Click(); }, path));
+            part<QTabWidget>(&w, "tabSchedule")->setCurrentIndex(frmSchedule::TabReports);
+            QVERIFY(listInModalDialog(
+                [&] { part<ScheduleReportsTab>(&w, "tabReports")->cmdSavePdf_Click(); }, path));
         } else if (way == QLatin1String("print schedule")) {
             // The print dialog's file name completer lists the home folder as it is made.
             const QByteArray home = qgetenv("HOME");
@@ -226,7 +228,7 @@ private slots:
             frmSchedule w(db);
             w.show();
             QVERIFY(QTest::qWaitForWindowExposed(&w));
-            w.tabSchedule->setCurrentIndex(frmSchedule::TabReports);
+            part<QTabWidget>(&w, "tabSchedule")->setCurrentIndex(frmSchedule::TabReports);
             bool ok = false;
             QTimer::singleShot(0, [&] {
                 QWidget* dialog = QApplication::activeModalWidget();
@@ -236,7 +238,7 @@ private slots:
                     ok = listed(*model, path);
                 dialog->close();
             });
-            w.tabReports->cmdPrint_Click();
+            part<ScheduleReportsTab>(&w, "tabReports")->cmdPrint_Click();
             qputenv("HOME", home);
             QVERIFY(ok);
         } else if (way == QLatin1String("export browse")) {

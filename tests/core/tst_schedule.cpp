@@ -28,6 +28,65 @@ void fixture(Database& db)
                        {DateTime::fromDate(2026, 1, 4).toDbString(), t(9, 30), t(13, 0)}));
 }
 
+// A time of day "hh:mm[:ss]" as seconds; "-" is a missing time.
+std::optional<int> secsOf(const QString& t)
+{
+    if (t == QLatin1String("-"))
+        return std::nullopt;
+    const QStringList p = t.split(QLatin1Char(':'));
+    return p[0].toInt() * 3600 + p[1].toInt() * 60 + (p.size() > 2 ? p[2].toInt() : 0);
+}
+
+QString hhmm(int secs)
+{
+    return QStringLiteral("%1:%2")
+        .arg(secs / 3600, 2, 10, QLatin1Char('0'))
+        .arg(secs / 60 % 60, 2, 10, QLatin1Char('0'));
+}
+
+// Template 1: Monday 08:00-16:00, Thursday 08:00-12:00. Template 2: Sunday 10:00-14:00, Monday
+// 16:00-00:00 and 06:00-07:00, Thursday 13:00-17:00. An own week: Tuesday 09:30-13:00 only.
+QHash<int, ShiftRecord> templates()
+{
+    ShiftRecord one, two;
+    one.in(1, 1) = 8 * 3600;
+    one.out(1, 1) = 16 * 3600;
+    one.in(4, 1) = 8 * 3600;
+    one.out(4, 1) = 12 * 3600;
+    two.in(0, 1) = 10 * 3600;
+    two.out(0, 1) = 14 * 3600;
+    two.in(1, 1) = 16 * 3600;
+    two.out(1, 1) = 0;
+    two.in(1, 2) = 6 * 3600;
+    two.out(1, 2) = 7 * 3600;
+    two.in(4, 1) = 13 * 3600;
+    two.out(4, 1) = 17 * 3600;
+    return {{1, one}, {2, two}};
+}
+
+ShiftRecord ownWeek()
+{
+    ShiftRecord r;
+    r.in(2, 1) = 9 * 3600 + 1800;
+    r.out(2, 1) = 13 * 3600;
+    return r;
+}
+
+// Each day of a resolved week: "x" without a schedule, else its shifts ("" for none).
+QStringList shown(const ResolvedWeek& w)
+{
+    QStringList days;
+    for (int d = 0; d < 7; ++d) {
+        QStringList shifts;
+        for (int k = 1; k <= 2; ++k)
+            if (w.shifts.in(d, k))
+                shifts << hhmm(*w.shifts.in(d, k)) + QLatin1Char('-') +
+                              hhmm(w.shifts.out(d, k).value_or(-1));
+        days << (w.found[std::size_t(d)] ? shifts.join(QLatin1Char(' ')) : QStringLiteral("x"));
+    }
+    return days;
+}
+
 } // namespace
 
 class TestSchedule : public QObject
@@ -85,6 +144,94 @@ private slots:
         QCOMPARE((QStringList{show(s.in1), show(s.out1), show(s.in2), show(s.out2)}), times);
         if (times[1] == QLatin1String("00:00"))
             QCOMPARE(s.out1.seconds(), 0); // midnight is time 0, not NoTime
+    }
+
+    // The one measure of a shift, in both of its forms.
+    void shiftMinutesOfAPair_data()
+    {
+        QTest::addColumn<QString>("in");
+        QTest::addColumn<QString>("out");
+        QTest::addColumn<int>("start"); // -1: no shift
+        QTest::addColumn<int>("end");
+        QTest::newRow("day shift") << "08:00"
+                                   << "16:30" << 480 << 990;
+        QTest::newRow("ends at midnight") << "16:00"
+                                          << "00:00" << 960 << 1440;
+        QTest::newRow("midnight with seconds") << "22:00:59"
+                                               << "00:00:30" << 1320 << 1440;
+        QTest::newRow("starts at midnight") << "00:00"
+                                            << "06:00" << 0 << 360;
+        QTest::newRow("whole day") << "00:00"
+                                   << "00:00" << 0 << 1440;
+        QTest::newRow("last minute") << "23:59"
+                                     << "00:00" << 1439 << 1440;
+        QTest::newRow("across midnight") << "22:00"
+                                         << "06:00" << -1 << -1;
+        QTest::newRow("out equals in") << "08:00"
+                                       << "08:00:40" << -1 << -1;
+        QTest::newRow("no out") << "08:00"
+                                << "-" << -1 << -1;
+        QTest::newRow("no in") << "-"
+                               << "16:00" << -1 << -1;
+    }
+    void shiftMinutesOfAPair()
+    {
+        QFETCH(QString, in);
+        QFETCH(QString, out);
+        QFETCH(int, start);
+        QFETCH(int, end);
+        const auto expected =
+            start < 0 ? std::nullopt : std::optional<ShiftMinutes>(ShiftMinutes{start, end});
+        QCOMPARE(shiftMinutes(secsOf(in), secsOf(out)), expected);
+        auto time = [](const QString& t) {
+            const auto s = secsOf(t);
+            return s ? DateTime::fromSeconds(*s) : DateTime::noTime();
+        };
+        QCOMPARE(shiftMinutes(time(in), time(out)), expected);
+    }
+
+    // The rule on rows already read: own week before templates, the template by parity.
+    void resolveAWeek_data()
+    {
+        QTest::addColumn<int>("week1");
+        QTest::addColumn<int>("week2");
+        QTest::addColumn<bool>("own");
+        QTest::addColumn<QString>("parity"); // odd, even, or mixed: the week of 31 Dec 2028
+        QTest::addColumn<QStringList>("days");
+        const QStringList none{"x", "x", "x", "x", "x", "x", "x"};
+        QTest::newRow("odd week: first template")
+            << 1 << 2 << false << "odd"
+            << QStringList{"", "08:00-16:00", "", "", "08:00-12:00", "", ""};
+        QTest::newRow("even week: second template, to midnight")
+            << 1 << 2 << false << "even"
+            << QStringList{"10:00-14:00", "16:00-00:00 06:00-07:00", "", "", "13:00-17:00", "", ""};
+        QTest::newRow("own week wins, its empty days too")
+            << 1 << 2 << true << "odd" << QStringList{"", "", "09:30-13:00", "", "", "", ""};
+        QTest::newRow("own week without templates")
+            << 0 << 0 << true << "even" << QStringList{"", "", "09:30-13:00", "", "", "", ""};
+        QTest::newRow("no template for the parity") << 1 << 0 << false << "even" << none;
+        QTest::newRow("template gone") << 9 << 9 << false << "odd" << none;
+        // Sunday 31 December 2028 is in week 54 (even), the rest in week 1 of 2029 (odd).
+        QTest::newRow("week spanning 1 January")
+            << 1 << 2 << false << "mixed"
+            << QStringList{"10:00-14:00", "08:00-16:00", "", "", "08:00-12:00", "", ""};
+        QTest::newRow("week spanning 1 January, one template")
+            << 0 << 2 << false << "mixed"
+            << QStringList{"10:00-14:00", "x", "x", "x", "x", "x", "x"};
+    }
+    void resolveAWeek()
+    {
+        QFETCH(int, week1);
+        QFETCH(int, week2);
+        QFETCH(bool, own);
+        QFETCH(QString, parity);
+        QFETCH(QStringList, days);
+        const WeekParity mixed(DateTime::fromDate(2028, 12, 31));
+        QVERIFY(mixed.mixed);
+        const WeekParity p =
+            parity == QLatin1String("mixed") ? mixed : WeekParity::of(parity == "even");
+        const ShiftRecord week = ownWeek();
+        QCOMPARE(shown(resolveWeek(week1, week2, own ? &week : nullptr, p, templates())), days);
     }
 
     void weekUsesTheGivenDaysParity()

@@ -1,12 +1,24 @@
 #pragma once
 
+#include "Dialogs.h"
 #include "Doubles.h"
 #include "Schedule.h"
+#include "ScheduleGrid.h"
+#include "ScheduleReportsTab.h"
 #include "Settings.h"
 #include "TestSupport.h"
+#include "WeekTab.h"
 #include "Workplace.h"
 #include "frmSchedule.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTabWidget>
 #include <QTest>
 #include <memory>
 

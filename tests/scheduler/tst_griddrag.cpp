@@ -106,9 +106,9 @@ private slots:
         for (const QString& step : steps.split(QLatin1Char(' '))) {
             const int slot = step.mid(1).toInt();
             if (step.startsWith(QLatin1Char('p')))
-                drag.press(m, slot, 1, slotsPerHour);
+                drag.NewMouseDown(m, slot, 1, slotsPerHour);
             else
-                drag.move(m, slot);
+                drag.NewMouseMove(m, slot);
         }
         QCOMPARE(drag.release(m), shifts);
         QCOMPARE(shiftsText(m, 1), after);
@@ -121,9 +121,9 @@ private slots:
     {
         QuarterMatrix m(2);
         GridDrag drag;
-        drag.press(m, 10, 2, 4);
+        drag.NewMouseDown(m, 10, 2, 4);
         QVERIFY(!drag.active());
-        drag.move(m, 20);
+        drag.NewMouseMove(m, 20);
         QCOMPARE(shiftsText(m, 0), QString());
         QCOMPARE(shiftsText(m, 1), QString());
     }

@@ -43,14 +43,14 @@ private slots:
 
         bool assigned = false;
         onDialog<frmSchedule>([&](frmSchedule* w) {
-            w->tabSchedule->setCurrentIndex(frmSchedule::TabEmployees);
-            w->lstENames->item(0)->setSelected(true);
-            w->lstENames->setCurrentRow(0, QItemSelectionModel::Select);
-            const int i = w->cboOddWeek->findText(QStringLiteral("Nights"));
-            w->cboOddWeek->setCurrentIndex(i);
-            emit w->cboOddWeek->activated(i);
+            part<QTabWidget>(w, "tabSchedule")->setCurrentIndex(frmSchedule::TabEmployees);
+            part<QListWidget>(w, "lstENames")->item(0)->setSelected(true);
+            part<QListWidget>(w, "lstENames")->setCurrentRow(0, QItemSelectionModel::Select);
+            const int i = part<QComboBox>(w, "cboOddWeek")->findText(QStringLiteral("Nights"));
+            part<QComboBox>(w, "cboOddWeek")->setCurrentIndex(i);
+            emit part<QComboBox>(w, "cboOddWeek")->activated(i);
             assigned = i > 0;
-            w->cmdExit->click();
+            part<QPushButton>(w, "cmdExit")->click();
         });
         scheduling->click();
         QVERIFY(assigned);

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -26,18 +27,19 @@ public:
             auto* dialog = qobject_cast<frmSchedName*>(QApplication::activeModalWidget());
             if (!dialog || !dialog->isVisible())
                 return;
+            auto* cancel = dialog->findChild<QPushButton*>(QStringLiteral("cmdCancel"));
             if (m_names.isEmpty()) {
-                dialog->cmdCancel->click();
+                cancel->click();
                 return;
             }
             ++shown;
             const QString name = m_names.takeFirst();
             if (name == QLatin1String("<cancel>")) {
-                dialog->cmdCancel->click();
+                cancel->click();
                 return;
             }
-            dialog->txtName->setText(name);
-            dialog->cmdOK->click();
+            dialog->findChild<QLineEdit*>(QStringLiteral("txtName"))->setText(name);
+            dialog->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
         });
         m_timer.start();
     }
@@ -59,38 +61,41 @@ private slots:
         QWidget owner;
         owner.setGeometry(100, 100, 600, 400);
         frmSchedName f(&owner);
+        auto* txtName = f.findChild<QLineEdit*>(QStringLiteral("txtName"));
+        auto* cmdOK = f.findChild<QPushButton*>(QStringLiteral("cmdOK"));
+        auto* cmdCancel = f.findChild<QPushButton*>(QStringLiteral("cmdCancel"));
+        QVERIFY(txtName && cmdOK && cmdCancel);
         QCOMPARE(f.windowTitle(), QStringLiteral("Schedule Name"));
         QCOMPARE(f.findChild<QLabel*>(QStringLiteral("lblName"))->text(),
                  QStringLiteral("Please enter a name for the schedule:"));
-        QCOMPARE(f.findChild<QPushButton*>(QStringLiteral("cmdOK"))->text(), QStringLiteral("&OK"));
-        QCOMPARE(f.findChild<QPushButton*>(QStringLiteral("cmdCancel"))->text(),
-                 QStringLiteral("&Cancel"));
-        QVERIFY(f.cmdOK->isDefault());
-        QCOMPARE(f.txtName->maxLength(), 20);
+        QCOMPARE(cmdOK->text(), QStringLiteral("&OK"));
+        QCOMPARE(cmdCancel->text(), QStringLiteral("&Cancel"));
+        QVERIFY(cmdOK->isDefault());
+        QCOMPARE(txtName->maxLength(), 20);
+        QSignalSpy given(&f, &frmSchedName::nameGiven);
         f.show();
         QVERIFY(QTest::qWaitForWindowExposed(&f));
-        QTest::keyClicks(f.txtName, QStringLiteral("O'Neil's crew"));
-        QCOMPARE(f.txtName->text(), QStringLiteral("ONeils crew"));
-        QCOMPARE(f.Cancel, -1);
-        f.cmdOK->click();
-        QCOMPARE(f.Cancel, 0);
-        QCOMPARE(f.SchName, QStringLiteral("ONeils crew"));
+        QTest::keyClicks(txtName, QStringLiteral("O'Neil's crew"));
+        QCOMPARE(txtName->text(), QStringLiteral("ONeils crew"));
+        QCOMPARE(given.count(), 0);
+        cmdOK->click();
+        QCOMPARE(given.count(), 1);
+        QCOMPARE(given.first().first().toString(), QStringLiteral("ONeils crew"));
         QCOMPARE(f.result(), int(QDialog::Accepted));
 
-        frmSchedName cancelled(&owner);
-        cancelled.show();
-        cancelled.txtName->setText(QStringLiteral("Late"));
-        cancelled.cmdCancel->click();
-        QCOMPARE(cancelled.Cancel, -1);
-        QVERIFY(cancelled.SchName.isEmpty());
-
-        // The close box gives the same results as Cancel.
-        frmSchedName closed(&owner);
-        closed.show();
-        closed.txtName->setText(QStringLiteral("Late"));
-        closed.close();
-        QCOMPARE(closed.Cancel, -1);
-        QVERIFY(closed.SchName.isEmpty());
+        // Cancel and the close box report no name.
+        for (const bool closeBox : {false, true}) {
+            frmSchedName other(&owner);
+            QSignalSpy none(&other, &frmSchedName::nameGiven);
+            other.show();
+            other.findChild<QLineEdit*>(QStringLiteral("txtName"))->setText(QStringLiteral("Late"));
+            if (closeBox)
+                other.close();
+            else
+                other.findChild<QPushButton*>(QStringLiteral("cmdCancel"))->click();
+            QCOMPARE(none.count(), 0);
+            QCOMPARE(other.result(), int(QDialog::Rejected));
+        }
     }
 
     void newName_data()

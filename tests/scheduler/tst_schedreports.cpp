@@ -1,6 +1,7 @@
 // The scheduler's Reports tab in the window over a scratch database: the choices that lock
 // each other, the template list below the tabs, the page buttons, what a report reads, and a
 // printer that cannot start.
+#include "Dialogs.h"
 #include "Doubles.h"
 #include "RecordingCanvas.h"
 #include "ScheduleReportsTab.h"
@@ -67,16 +68,16 @@ struct Scene
         w->show();
         if (!QTest::qWaitForWindowExposed(w.get()))
             return nullptr;
-        w->tabSchedule->setCurrentIndex(frmSchedule::TabReports);
-        return w->tabReports;
+        part<QTabWidget>(w, "tabSchedule")->setCurrentIndex(frmSchedule::TabReports);
+        return part<ScheduleReportsTab>(w, "tabReports");
     }
     bool pick(const QString& entry)
     {
-        const int i = w->cboSchedules->findText(entry);
+        const int i = part<QComboBox>(w, "cboSchedules")->findText(entry);
         if (i < 0)
             return false;
-        w->cboSchedules->setCurrentIndex(i);
-        emit w->cboSchedules->activated(i);
+        part<QComboBox>(w, "cboSchedules")->setCurrentIndex(i);
+        emit part<QComboBox>(w, "cboSchedules")->activated(i);
         return true;
     }
     // The page the preview shows, as the page procedures draw it.
@@ -165,25 +166,25 @@ private slots:
         QVERIFY(tab);
         QVERIFY(s.pick(QStringLiteral("Late")));
         tab->optType[0]->click();
-        QCOMPARE(s.w->cboSchedules->itemText(0), QStringLiteral("Day"));
-        QCOMPARE(s.w->cboSchedules->currentText(), QStringLiteral("Late"));
+        QCOMPARE(part<QComboBox>(s.w, "cboSchedules")->itemText(0), QStringLiteral("Day"));
+        QCOMPARE(part<QComboBox>(s.w, "cboSchedules")->currentText(), QStringLiteral("Late"));
         QVERIFY(s.shown(tab)->findText(QStringLiteral("Schedule Template:  Late")));
         QVERIFY(s.pick(QStringLiteral("Day")));
         QVERIFY(s.shown(tab)->findText(QStringLiteral("Schedule Template:  Day")));
 
         tab->optType[1]->click();
-        QCOMPARE(s.w->cboSchedules->itemText(0), QStringLiteral("All"));
-        QCOMPARE(s.w->cboSchedules->currentText(), QStringLiteral("Day"));
+        QCOMPARE(part<QComboBox>(s.w, "cboSchedules")->itemText(0), QStringLiteral("All"));
+        QCOMPARE(part<QComboBox>(s.w, "cboSchedules")->currentText(), QStringLiteral("Day"));
 
         // With "All" chosen no template is, and the template page stays empty.
         QVERIFY(s.pick(QStringLiteral("All")));
         tab->optType[0]->click();
-        QCOMPARE(s.w->cboSchedules->findText(QStringLiteral("All")), -1);
-        QCOMPARE(s.w->cboSchedules->currentIndex(), -1);
+        QCOMPARE(part<QComboBox>(s.w, "cboSchedules")->findText(QStringLiteral("All")), -1);
+        QCOMPARE(part<QComboBox>(s.w, "cboSchedules")->currentIndex(), -1);
         QVERIFY(s.shown(tab)->calls.isEmpty());
-        s.w->tabSchedule->setCurrentIndex(frmSchedule::TabDay);
-        QCOMPARE(s.w->cboSchedules->itemText(0), QStringLiteral("All"));
-        QCOMPARE(s.w->cboSchedules->currentText(), QStringLiteral("All"));
+        part<QTabWidget>(s.w, "tabSchedule")->setCurrentIndex(frmSchedule::TabDay);
+        QCOMPARE(part<QComboBox>(s.w, "cboSchedules")->itemText(0), QStringLiteral("All"));
+        QCOMPARE(part<QComboBox>(s.w, "cboSchedules")->currentText(), QStringLiteral("All"));
     }
 
     void pageButtonsClamp()
@@ -241,7 +242,7 @@ private slots:
         // The clock format below the tabs reaches the page.
         tab->optFormat[1]->click();
         QVERIFY(s.shown(tab)->findText(QStringLiteral("08:00 - 16:00")));
-        s.w->chkHours->setChecked(false);
+        part<QCheckBox>(s.w, "chkHours")->setChecked(false);
         QVERIFY(s.shown(tab)->findText(QStringLiteral("08:00 AM - 04:00 PM")));
         QVERIFY(s.script.shown.isEmpty());
     }

@@ -1,6 +1,7 @@
 // The scheduler window over a scratch database: painting the day grid for the right
 // employees, the template editor's error lock, the save prompts, the template assignment and
 // the window settings.
+#include "DayTab.h"
 #include "Dialogs.h"
 #include "SchedulerFixture.h"
 #include "TestMain.h"
@@ -62,7 +63,7 @@ struct Scene : schedfix::SceneBase
     {
         frmSchedule* f = open();
         if (f)
-            f->tabSchedule->setCurrentIndex(frmSchedule::TabDay);
+            part<QTabWidget>(f, "tabSchedule")->setCurrentIndex(frmSchedule::TabDay);
         return f;
     }
     int userSchedules()
@@ -80,6 +81,42 @@ class TestSchedWindow : public QObject
 {
     Q_OBJECT
 private slots:
+    // Each tab shows the controls of the row below the tabs that it uses, and only those.
+    void rowControlsFollowTheTab_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("templates") << int(frmSchedule::TabTemplates)
+                                   << QStringList{"cmdSave", "cmdCancel", "cboTZoom", "chkHours"};
+        QTest::newRow("day") << int(frmSchedule::TabDay)
+                             << QStringList{"cmdSave", "cmdCancel", "cboZoom", "chkHours",
+                                            "cboSchedules"};
+        QTest::newRow("week") << int(frmSchedule::TabWeek)
+                              << QStringList{"cmdSave", "cmdCancel", "cboSchedules"};
+        QTest::newRow("reports") << int(frmSchedule::TabReports)
+                                 << QStringList{"cmdPrint", "cmdSavePdf", "chkHours",
+                                                "cboSchedules"};
+        QTest::newRow("employees") << int(frmSchedule::TabEmployees) << QStringList{};
+    }
+    void rowControlsFollowTheTab()
+    {
+        QFETCH(int, tab);
+        QFETCH(QStringList, shown);
+        ScratchDatabase scratch;
+        QVERIFY2(scratch.ok(), qPrintable(scratch.error()));
+        Scene s(scratch);
+        frmSchedule* w = s.open();
+        QVERIFY(w);
+        part<QTabWidget>(w, "tabSchedule")->setCurrentIndex(tab);
+        QStringList visible;
+        for (const char* name : {"cmdSave", "cmdCancel", "cmdPrint", "cmdSavePdf", "cboTZoom",
+                                 "cboZoom", "chkHours", "cboSchedules"})
+            if (part<QWidget>(w, name)->isVisible())
+                visible << QString::fromLatin1(name);
+        QCOMPARE(visible, shown);
+        QVERIFY(part<QPushButton>(w, "cmdExit")->isVisible());
+    }
+
     void cleanup() { resetWindowSettings(); }
 
     // Filtered by template and scrolled, a drag and typed times land on the employees shown
@@ -95,27 +132,28 @@ private slots:
         QCOMPARE(w->dayView().employees.size(), 25);
         QVERIFY(bSelectComboIndex(w, QStringLiteral("Day")));
         QCOMPARE(w->dayView().employees.size(), 20);
-        QCOMPARE(w->vscNames->maximum(), 20 - frmSchedule::kVisibleNames);
-        w->vscNames->setValue(5);
-        QCOMPARE(w->lstNames->item(0)->text(), QStringLiteral("Emp 05"));
+        QCOMPARE(part<QScrollBar>(w, "vscNames")->maximum(), 20 - DayTab::kVisibleNames);
+        part<QScrollBar>(w, "vscNames")->setValue(5);
+        QCOMPARE(part<QListWidget>(w, "lstNames")->item(0)->text(), QStringLiteral("Emp 05"));
 
         // Second visible row is employee 6: 18:00-20:00 after the template's shift.
-        drag(w->picTable, 6, 72, 79);
+        drag(part<ScheduleGrid>(w, "picTable"), 6, 72, 79);
         QCOMPARE(w->dayEmployee(), 6);
-        QCOMPARE(w->lstNames->currentRow(), 1);
-        QCOMPARE(w->mebFrom2->text(), QStringLiteral("18:00"));
+        QCOMPARE(part<QListWidget>(w, "lstNames")->currentRow(), 1);
+        QCOMPARE(part<QLineEdit>(w, "mebFrom2")->text(), QStringLiteral("18:00"));
         // The row cut by the bottom edge and the rows below take no press.
-        drag(w->picTable, 5 + frmSchedule::kVisibleNames, 40, 44);
+        drag(part<ScheduleGrid>(w, "picTable"), 5 + DayTab::kVisibleNames, 40, 44);
         QCOMPARE(w->dayEmployee(), 6);
 
         // Typed times for employee 8, then the list scrolls away before the field is left.
-        w->lstNames->setCurrentRow(3);
+        part<QListWidget>(w, "lstNames")->setCurrentRow(3);
         QCOMPARE(w->dayEmployee(), 8);
-        type(w->mebFrom1, QStringLiteral("1030"));
-        w->vscNames->setValue(0);
-        QCOMPARE(w->mebFrom1->text(), QStringLiteral("10:30"));
+        type(part<QLineEdit>(w, "mebFrom1"), QStringLiteral("1030"));
+        part<QScrollBar>(w, "vscNames")->setValue(0);
+        QCOMPARE(part<QLineEdit>(w, "mebFrom1")->text(), QStringLiteral("10:30"));
         QCOMPARE(w->dayEmployee(), 8);
-        QCOMPARE(w->lstNames->currentRow(), 8); // the same employee, now further down
+        QCOMPARE(part<QListWidget>(w, "lstNames")->currentRow(),
+                 8); // the same employee, now further down
         QVERIFY(w->cmdSave_Click());
         QCOMPARE(w->dayView().state, Saved);
 
@@ -134,20 +172,20 @@ private slots:
         Scene s(scratch);
         frmSchedule* w = s.openOnDay();
         QVERIFY(w);
-        drag(w->picTable, 0, 4, 8);
+        drag(part<ScheduleGrid>(w, "picTable"), 0, 4, 8);
         QCOMPARE(w->dayView().state, Changed);
         s.script.answer(kAnswerSecond);
-        w->txtDate->setText(QStringLiteral("31/31/2026x"));
-        w->txtDate->setModified(true);
-        emit w->txtDate->editingFinished();
+        part<QLineEdit>(w, "txtDate")->setText(QStringLiteral("31/31/2026x"));
+        part<QLineEdit>(w, "txtDate")->setModified(true);
+        emit part<QLineEdit>(w, "txtDate")->editingFinished();
         QCOMPARE(s.script.texts(),
                  QStringList{QStringLiteral("Do you want to save the current schedules?")});
         QVERIFY(!w->dayLoaded());
         QVERIFY(w->dayView().date.isNoTime());
-        QCOMPARE(w->lstNames->count(), 0);
-        QVERIFY(!w->cmdSave->isEnabled());
-        QVERIFY(!w->mebFrom1->isEnabled());
-        drag(w->picTable, 0, 4, 8);
+        QCOMPARE(part<QListWidget>(w, "lstNames")->count(), 0);
+        QVERIFY(!part<QPushButton>(w, "cmdSave")->isEnabled());
+        QVERIFY(!part<QLineEdit>(w, "mebFrom1")->isEnabled());
+        drag(part<ScheduleGrid>(w, "picTable"), 0, 4, 8);
         QCOMPARE(w->dayView().state, Unchanged);
         QVERIFY(w->cmdSave_Click());
         QCOMPARE(s.userSchedules(), 0);
@@ -162,15 +200,15 @@ private slots:
         Scene s(scratch);
         frmSchedule* w = s.open();
         QVERIFY(w);
-        QVERIFY(!w->picTemplate->acceptsInput());
+        QVERIFY(!part<ScheduleGrid>(w, "picTemplate")->acceptsInput());
         onDialog<frmSchedName>([](frmSchedName* d) {
-            d->txtName->setText(QStringLiteral("Split"));
-            d->cmdOK->click();
+            d->findChild<QLineEdit*>(QStringLiteral("txtName"))->setText(QStringLiteral("Split"));
+            d->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
         });
-        w->cmdNew->click();
+        part<QPushButton>(w, "cmdNew")->click();
         QCOMPARE(w->templateEditor().mode, TemplateMode::Creating);
-        QVERIFY(w->picTemplate->acceptsInput());
-        ScheduleGrid* g = w->picTemplate;
+        QVERIFY(part<ScheduleGrid>(w, "picTemplate")->acceptsInput());
+        ScheduleGrid* g = part<ScheduleGrid>(w, "picTemplate");
         drag(g, 1, 32, 35); // Monday 08:00-09:00
         drag(g, 1, 48, 51); // 12:00-13:00
         QVERIFY(s.script.shown.isEmpty());
@@ -179,12 +217,12 @@ private slots:
                  QStringList{QStringLiteral("There can only be 2 shifts per day")});
         QCOMPARE(w->templateEditor().state, ShiftError);
         QCOMPARE(g->errorRow(), 1);
-        QVERIFY(!w->cmdSave->isEnabled());
-        QVERIFY(w->cmdCancel->isEnabled());
-        QVERIFY(!w->lstDays->isEnabled());
-        QVERIFY(!w->lstSchedules->isEnabled());
+        QVERIFY(!part<QPushButton>(w, "cmdSave")->isEnabled());
+        QVERIFY(part<QPushButton>(w, "cmdCancel")->isEnabled());
+        QVERIFY(!part<QListWidget>(w, "lstDays")->isEnabled());
+        QVERIFY(!part<QListWidget>(w, "lstSchedules")->isEnabled());
         for (int tab : {1, 2, 3, 4})
-            QVERIFY(!w->tabSchedule->isTabEnabled(tab));
+            QVERIFY(!part<QTabWidget>(w, "tabSchedule")->isTabEnabled(tab));
         // Other rows take no press while Monday is in error.
         drag(g, 3, 32, 35);
         QCOMPARE(nTimesInRow(w->templateEditor().matrix, 3, kHours), 0);
@@ -192,9 +230,9 @@ private slots:
         drag(g, 1, 48, 51);
         QCOMPARE(w->templateEditor().state, Changed);
         QCOMPARE(g->errorRow(), -1);
-        QVERIFY(w->lstDays->isEnabled());
+        QVERIFY(part<QListWidget>(w, "lstDays")->isEnabled());
         for (int tab : {1, 2, 3, 4})
-            QVERIFY(w->tabSchedule->isTabEnabled(tab));
+            QVERIFY(part<QTabWidget>(w, "tabSchedule")->isTabEnabled(tab));
         QVERIFY(w->cmdSave_Click());
         QCOMPARE(w->templateEditor().mode, TemplateMode::Editing);
         QCOMPARE(s.db->scalar(QStringLiteral("SELECT MonIn1 FROM ScheduleTemplate WHERE "
@@ -218,27 +256,29 @@ private slots:
         Scene s(scratch);
         frmSchedule* w = s.open();
         QVERIFY(w);
-        const auto day = w->lstSchedules->findItems(QStringLiteral("Day"), Qt::MatchExactly);
+        const auto day = part<QListWidget>(w, "lstSchedules")
+                             ->findItems(QStringLiteral("Day"), Qt::MatchExactly);
         QCOMPARE(day.size(), 1);
-        w->lstSchedules->setCurrentItem(day.first());
-        emit w->lstSchedules->itemClicked(w->lstSchedules->currentItem());
+        part<QListWidget>(w, "lstSchedules")->setCurrentItem(day.first());
+        emit part<QListWidget>(w, "lstSchedules")
+            ->itemClicked(part<QListWidget>(w, "lstSchedules")->currentItem());
         QCOMPARE(w->templateEditor().name, QStringLiteral("Day"));
-        w->lstDays->setCurrentRow(1);
-        QCOMPARE(w->mebTFrom1->text(), QStringLiteral("08:00"));
-        w->chkHours->setChecked(false);
-        QCOMPARE(w->mebTFrom1->text(), QStringLiteral("08:00 AM"));
-        QCOMPARE(w->mebTTo1->text(), QStringLiteral("04:00 PM"));
-        w->hscHrs->setValue(11);
-        QCOMPARE(w->lblTCol->shownTexts().mid(0, 3),
+        part<QListWidget>(w, "lstDays")->setCurrentRow(1);
+        QCOMPARE(part<QLineEdit>(w, "mebTFrom1")->text(), QStringLiteral("08:00"));
+        part<QCheckBox>(w, "chkHours")->setChecked(false);
+        QCOMPARE(part<QLineEdit>(w, "mebTFrom1")->text(), QStringLiteral("08:00 AM"));
+        QCOMPARE(part<QLineEdit>(w, "mebTTo1")->text(), QStringLiteral("04:00 PM"));
+        part<QScrollBar>(w, "hscHrs")->setValue(11);
+        QCOMPARE(part<HourCaptions>(w, "fraTCol")->shownTexts().mid(0, 3),
                  (QStringList{QStringLiteral("11:00"), QStringLiteral("12:00"),
                               QStringLiteral("1:00")}));
-        type(w->mebTTo1, QStringLiteral("1200AM"));
-        emit w->mebTTo1->editingFinished();
+        type(part<QLineEdit>(w, "mebTTo1"), QStringLiteral("1200AM"));
+        emit part<QLineEdit>(w, "mebTTo1")->editingFinished();
         QVERIFY(shiftsInRow(w->templateEditor().matrix, 1) == QVector<Shift>({Shift{32, 96}}));
         QCOMPARE(w->templateEditor().state, Changed);
         // Half-typed text is no time: the row stays as it was.
-        type(w->mebTFrom1, QStringLiteral("09"));
-        emit w->mebTFrom1->editingFinished();
+        type(part<QLineEdit>(w, "mebTFrom1"), QStringLiteral("09"));
+        emit part<QLineEdit>(w, "mebTFrom1")->editingFinished();
         QVERIFY(shiftsInRow(w->templateEditor().matrix, 1) == QVector<Shift>({Shift{32, 96}}));
     }
 
@@ -262,20 +302,24 @@ private slots:
         QWidget* list = nullptr;
         const QuarterMatrix* m = nullptr;
         if (tab == frmSchedule::TabTemplates) {
-            const auto found = w->lstSchedules->findItems(QStringLiteral("Day"), Qt::MatchExactly);
+            const auto found = part<QListWidget>(w, "lstSchedules")
+                                   ->findItems(QStringLiteral("Day"), Qt::MatchExactly);
             QCOMPARE(found.size(), 1);
-            w->lstSchedules->setCurrentItem(found[0]);
-            emit w->lstSchedules->itemClicked(w->lstSchedules->currentItem());
-            w->lstDays->setCurrentRow(1);
-            QLineEdit* const f[] = {w->mebTFrom1, w->mebTTo1, w->mebTFrom2, w->mebTTo2};
+            part<QListWidget>(w, "lstSchedules")->setCurrentItem(found[0]);
+            emit part<QListWidget>(w, "lstSchedules")
+                ->itemClicked(part<QListWidget>(w, "lstSchedules")->currentItem());
+            part<QListWidget>(w, "lstDays")->setCurrentRow(1);
+            QLineEdit* const f[] = {part<QLineEdit>(w, "mebTFrom1"), part<QLineEdit>(w, "mebTTo1"),
+                                    part<QLineEdit>(w, "mebTFrom2"), part<QLineEdit>(w, "mebTTo2")};
             std::copy(std::begin(f), std::end(f), fields);
-            list = w->lstDays;
+            list = part<QListWidget>(w, "lstDays");
             m = &w->templateEditor().matrix;
         } else {
-            w->lstNames->setCurrentRow(1);
-            QLineEdit* const f[] = {w->mebFrom1, w->mebTo1, w->mebFrom2, w->mebTo2};
+            part<QListWidget>(w, "lstNames")->setCurrentRow(1);
+            QLineEdit* const f[] = {part<QLineEdit>(w, "mebFrom1"), part<QLineEdit>(w, "mebTo1"),
+                                    part<QLineEdit>(w, "mebFrom2"), part<QLineEdit>(w, "mebTo2")};
             std::copy(std::begin(f), std::end(f), fields);
-            list = w->lstNames;
+            list = part<QListWidget>(w, "lstNames");
             m = &w->dayView().matrix;
         }
         fields[0]->setFocus();
@@ -289,7 +333,7 @@ private slots:
         QVERIFY(fields[3]->hasFocus());
         QTest::keyClick(fields[3], Qt::Key_Return);
         QVERIFY(list->hasFocus());
-        QCOMPARE(w->cmdSave->isEnabled(), true);
+        QCOMPARE(part<QPushButton>(w, "cmdSave")->isEnabled(), true);
     }
 
     // Leaving a tab with unsaved edits: Yes stores, No discards, a failed store keeps the
@@ -338,23 +382,24 @@ private slots:
                              : s.userSchedules();
         };
         if (from == 0) {
-            w->lstSchedules->setCurrentRow(0);
-            emit w->lstSchedules->itemClicked(w->lstSchedules->currentItem());
+            part<QListWidget>(w, "lstSchedules")->setCurrentRow(0);
+            emit part<QListWidget>(w, "lstSchedules")
+                ->itemClicked(part<QListWidget>(w, "lstSchedules")->currentItem());
             QCOMPARE(w->templateEditor().mode, TemplateMode::Editing);
-            drag(w->picTemplate, 2, 40, 43);
+            drag(part<ScheduleGrid>(w, "picTemplate"), 2, 40, 43);
         } else {
-            w->tabSchedule->setCurrentIndex(1);
-            drag(w->picTable, 2, 40, 43);
+            part<QTabWidget>(w, "tabSchedule")->setCurrentIndex(1);
+            drag(part<ScheduleGrid>(w, "picTable"), 2, 40, 43);
         }
-        QVERIFY(w->cmdSave->isEnabled());
+        QVERIFY(part<QPushButton>(w, "cmdSave")->isEnabled());
         s.script.answer(MessageAnswer(answer));
-        w->tabSchedule->setCurrentIndex(from == 0 ? 1 : 4);
+        part<QTabWidget>(w, "tabSchedule")->setCurrentIndex(from == 0 ? 1 : 4);
         QCOMPARE(s.script.shown.first().text,
                  from == 0 ? QStringLiteral("Do you want to save the current template?")
                            : QStringLiteral("Do you want to save the current schedules?"));
         QCOMPARE(s.script.shown.first().title, QStringLiteral("Warning"));
         QCOMPARE(s.script.shown.size(), refuse ? 2 : 1); // the store says why it failed
-        QCOMPARE(w->tabSchedule->currentIndex(), tabAfter);
+        QCOMPARE(part<QTabWidget>(w, "tabSchedule")->currentIndex(), tabAfter);
         QCOMPARE(int(from == 0 ? w->templateEditor().state : w->dayView().state), stateAfter);
         QCOMPARE(storedRows(), stored);
         if (from == 1 && answer == kAnswerSecond) {
@@ -362,9 +407,9 @@ private slots:
             QVERIFY(shiftsInRow(w->dayView().matrix, 2) == stored);
         }
         if (from == 0 && !refuse) {
-            w->tabSchedule->setCurrentIndex(0);
+            part<QTabWidget>(w, "tabSchedule")->setCurrentIndex(0);
             QCOMPARE(w->templateEditor().mode, TemplateMode::None);
-            QCOMPARE(w->lstSchedules->currentRow(), -1);
+            QCOMPARE(part<QListWidget>(w, "lstSchedules")->currentRow(), -1);
         }
     }
 
@@ -378,9 +423,9 @@ private slots:
                                              "BEGIN SELECT RAISE(ABORT, 'refused'); END")));
         frmSchedule* w = s.openOnDay();
         QVERIFY(w);
-        drag(w->picTable, 0, 4, 8);
+        drag(part<ScheduleGrid>(w, "picTable"), 0, 4, 8);
         s.script.answer(kAnswerFirst);
-        w->cmdExit->click();
+        part<QPushButton>(w, "cmdExit")->click();
         QVERIFY(w->isVisible());
         QCOMPARE(w->dayView().state, Changed);
         s.script.answer(kAnswerSecond);
@@ -396,11 +441,11 @@ private slots:
         Scene s(scratch);
         frmSchedule* w = s.openOnDay();
         QVERIFY(w);
-        drag(w->picTable, 0, 4, 8);
-        w->cmdCancel->click();
+        drag(part<ScheduleGrid>(w, "picTable"), 0, 4, 8);
+        part<QPushButton>(w, "cmdCancel")->click();
         QCOMPARE(w->dayView().state, Unchanged);
         QVERIFY(!w->dayLoaded());
-        QVERIFY(w->txtDate->text().isEmpty());
+        QVERIFY(part<QLineEdit>(w, "txtDate")->text().isEmpty());
         w->close();
         QVERIFY(s.script.shown.isEmpty());
         QCOMPARE(s.userSchedules(), 0);
@@ -415,17 +460,17 @@ private slots:
         Scene s(scratch);
         frmSchedule* w = s.open();
         QVERIFY(w);
-        w->tabSchedule->setCurrentIndex(frmSchedule::TabEmployees);
-        QCOMPARE(w->lstENames->count(), 25);
-        QVERIFY(!w->cboOddWeek->isEnabled());
+        part<QTabWidget>(w, "tabSchedule")->setCurrentIndex(frmSchedule::TabEmployees);
+        QCOMPARE(part<QListWidget>(w, "lstENames")->count(), 25);
+        QVERIFY(!part<QComboBox>(w, "cboOddWeek")->isEnabled());
         for (int i : {2, 3, 21})
-            w->lstENames->item(i)->setSelected(true);
-        w->lstENames->setCurrentRow(21, QItemSelectionModel::Select);
-        QVERIFY(w->cboOddWeek->isEnabled());
-        QCOMPARE(w->cboOddWeek->currentText(), QString());
-        const int pick = w->cboOddWeek->findText(QStringLiteral("Day Shift"));
-        w->cboOddWeek->setCurrentIndex(pick);
-        emit w->cboOddWeek->activated(pick);
+            part<QListWidget>(w, "lstENames")->item(i)->setSelected(true);
+        part<QListWidget>(w, "lstENames")->setCurrentRow(21, QItemSelectionModel::Select);
+        QVERIFY(part<QComboBox>(w, "cboOddWeek")->isEnabled());
+        QCOMPARE(part<QComboBox>(w, "cboOddWeek")->currentText(), QString());
+        const int pick = part<QComboBox>(w, "cboOddWeek")->findText(QStringLiteral("Day Shift"));
+        part<QComboBox>(w, "cboOddWeek")->setCurrentIndex(pick);
+        emit part<QComboBox>(w, "cboOddWeek")->activated(pick);
         auto week1 = [&](const char* id) {
             return s.db
                 ->scalar(QStringLiteral("SELECT SchTempIdWeek1 FROM UserInfo WHERE UserId = ?"),
@@ -437,13 +482,13 @@ private slots:
         QCOMPARE(week1("001"), s.day);
         QCOMPARE(week1("004"), s.day);
         QCOMPARE(week1("020"), 0);
-        QCOMPARE(w->cboOddWeek->currentText(), QStringLiteral("Day Shift"));
-        QCOMPARE(w->cboEvenWeek->currentText(), QString());
+        QCOMPARE(part<QComboBox>(w, "cboOddWeek")->currentText(), QStringLiteral("Day Shift"));
+        QCOMPARE(part<QComboBox>(w, "cboEvenWeek")->currentText(), QString());
         // Picks the program makes do not write.
-        w->lstENames->clearSelection();
-        w->lstENames->item(5)->setSelected(true);
-        w->lstENames->setCurrentRow(5, QItemSelectionModel::Select);
-        QCOMPARE(w->cboOddWeek->currentText(), QStringLiteral("Day"));
+        part<QListWidget>(w, "lstENames")->clearSelection();
+        part<QListWidget>(w, "lstENames")->item(5)->setSelected(true);
+        part<QListWidget>(w, "lstENames")->setCurrentRow(5, QItemSelectionModel::Select);
+        QCOMPARE(part<QComboBox>(w, "cboOddWeek")->currentText(), QStringLiteral("Day"));
         QCOMPARE(week1("005"), s.day);
     }
 
@@ -457,14 +502,14 @@ private slots:
         frmSchedule* w = s.open();
         QVERIFY(w);
         w->resize(w->width() + 40, w->height() + 30);
-        w->tabSchedule->setCurrentIndex(frmSchedule::TabEmployees);
+        part<QTabWidget>(w, "tabSchedule")->setCurrentIndex(frmSchedule::TabEmployees);
         const QSize size = w->size();
         w->close();
         QCOMPARE(
             Settings::read(kApp, QStringLiteral("TAB SELECTED"), QStringLiteral("Scheduler_Tab")),
             QStringLiteral("4"));
         frmSchedule again(*s.db);
-        QCOMPARE(again.tabSchedule->currentIndex(), 4);
+        QCOMPARE(part<QTabWidget>(&again, "tabSchedule")->currentIndex(), 4);
         QVERIFY(qAbs(again.width() - size.width()) <= 1);
         QVERIFY(qAbs(again.height() - size.height()) <= 1);
     }
@@ -491,7 +536,7 @@ private slots:
         Settings::write(kApp, QStringLiteral("Window Position"), QStringLiteral("Scheduler_Height"),
                         height);
         frmSchedule w(*s.db);
-        QCOMPARE(w.tabSchedule->currentIndex(), 0);
+        QCOMPARE(part<QTabWidget>(&w, "tabSchedule")->currentIndex(), 0);
         QVERIFY(w.height() >= w.minimumSizeHint().height());
     }
 
@@ -504,11 +549,11 @@ private slots:
         frmSchedule* w = s.openOnDay();
         QVERIFY(w);
         QVERIFY(!w->dayLoaded());
-        drag(w->picTable, 0, 4, 8);
+        drag(part<ScheduleGrid>(w, "picTable"), 0, 4, 8);
         QCOMPARE(w->dayView().state, Unchanged);
-        w->tabSchedule->setCurrentIndex(frmSchedule::TabEmployees);
-        QCOMPARE(w->lstENames->count(), 0);
-        QVERIFY(!w->cboOddWeek->isEnabled());
+        part<QTabWidget>(w, "tabSchedule")->setCurrentIndex(frmSchedule::TabEmployees);
+        QCOMPARE(part<QListWidget>(w, "lstENames")->count(), 0);
+        QVERIFY(!part<QComboBox>(w, "cboOddWeek")->isEnabled());
     }
 
     void tooManyEmployees()
@@ -532,11 +577,11 @@ private slots:
 private:
     static bool bSelectComboIndex(frmSchedule* w, const QString& name)
     {
-        const int i = w->cboSchedules->findText(name);
+        const int i = part<QComboBox>(w, "cboSchedules")->findText(name);
         if (i < 0)
             return false;
-        w->cboSchedules->setCurrentIndex(i);
-        emit w->cboSchedules->activated(i);
+        part<QComboBox>(w, "cboSchedules")->setCurrentIndex(i);
+        emit part<QComboBox>(w, "cboSchedules")->activated(i);
         return true;
     }
 };

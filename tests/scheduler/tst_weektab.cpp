@@ -35,8 +35,8 @@ struct Scene : schedfix::SceneBase
     {
         if (!show(true))
             return nullptr;
-        w->tabSchedule->setCurrentIndex(frmSchedule::TabWeek);
-        return w->tabWeek;
+        part<QTabWidget>(w, "tabSchedule")->setCurrentIndex(frmSchedule::TabWeek);
+        return part<WeekTab>(w, "tabWeek");
     }
     int overrides(const QString& id)
     {
@@ -124,7 +124,7 @@ private slots:
         const bool changed = !first.isEmpty() || !before.isEmpty();
         QCOMPARE(bool(tab->view().changed[3]), changed);
         QCOMPARE(tab->view().changed[2], char(0));
-        QCOMPARE(s.w->cmdSave->isEnabled(), changed || refused);
+        QCOMPARE(part<QPushButton>(s.w, "cmdSave")->isEnabled(), changed || refused);
     }
 
     // Times typed on the keypad or pasted are stored by Save like any other edit, with the
@@ -156,7 +156,7 @@ private slots:
             typeCell(tab, 1, 6, QStringLiteral("10001400"), Qt::KeypadModifier);
         }
         QCOMPARE(tab->mebPicHour->text(), QStringLiteral("10:00 - 14:00"));
-        QVERIFY(s.w->cmdSave->isEnabled());
+        QVERIFY(part<QPushButton>(s.w, "cmdSave")->isEnabled());
         QVERIFY(s.w->cmdSave_Click());
         QCOMPARE(tab->view().state, Saved);
         const DateTime wednesday = workplace::monday(0, 0).addDays(2);
@@ -278,7 +278,7 @@ private slots:
         else if (way == QLatin1String("next week"))
             tab->cmdNextWeek->click();
         else if (way == QLatin1String("tab change"))
-            s.w->tabSchedule->setCurrentIndex(frmSchedule::TabEmployees);
+            part<QTabWidget>(s.w, "tabSchedule")->setCurrentIndex(frmSchedule::TabEmployees);
         else
             s.w->reject();
         QTRY_COMPARE(s.overrides("002"), 1); // a button's accelerator clicks a moment later
@@ -301,11 +301,11 @@ private slots:
         QCOMPARE(tab->cmdDay[1]->text(), QStringLiteral("Wednesday"));
         QCOMPARE(tab->lblDDate[1]->text(), DateFormat::shortDate(sunday.addDays(3)));
         tab->cmdDay[1]->click();
-        QCOMPARE(s.w->tabSchedule->currentIndex(), int(frmSchedule::TabDay));
+        QCOMPARE(part<QTabWidget>(s.w, "tabSchedule")->currentIndex(), int(frmSchedule::TabDay));
         QCOMPARE(s.w->dayView().date, sunday.addDays(3));
         QVERIFY(s.w->dayLoaded());
 
-        s.w->tabSchedule->setCurrentIndex(frmSchedule::TabWeek);
+        part<QTabWidget>(s.w, "tabSchedule")->setCurrentIndex(frmSchedule::TabWeek);
         tab->txtWeekDate->setText(QStringLiteral("not a date"));
         tab->txtWeekDate->setModified(true);
         emit tab->txtWeekDate->editingFinished();

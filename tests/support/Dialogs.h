@@ -38,3 +38,17 @@ template <typename T> void onDialog(std::function<void(T*)> act)
     });
     timer->start();
 }
+
+// The child of a window with the given objectName; ends the test program when there is none, so
+// that a renamed control never passes for one that is missing.
+template <typename T> T* part(const QObject* window, const char* name)
+{
+    T* c = window->findChild<T*>(QString::fromLatin1(name));
+    if (!c)
+        qFatal("No %s named %s", T::staticMetaObject.className(), name);
+    return c;
+}
+template <typename T, typename W> T* part(const std::unique_ptr<W>& window, const char* name)
+{
+    return part<T>(window.get(), name);
+}

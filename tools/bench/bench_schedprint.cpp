@@ -2,6 +2,7 @@
 // tab's preview after a change of zoom, format, type or date, and writing every page of the
 // week report as a PDF. Prints the median of several runs beside the goal.
 #include "Database.h"
+#include "Dialogs.h"
 #include "ScheduleReportsTab.h"
 #include "TestSupport.h"
 #include "VMessage.h"
@@ -91,9 +92,9 @@ int main(int argc, char** argv)
 
     frmSchedule w(*db);
     w.show();
-    w.tabSchedule->setCurrentIndex(frmSchedule::TabReports);
+    part<QTabWidget>(&w, "tabSchedule")->setCurrentIndex(frmSchedule::TabReports);
     QApplication::processEvents();
-    ScheduleReportsTab& r = *w.tabReports;
+    ScheduleReportsTab& r = *part<ScheduleReportsTab>(&w, "tabReports");
     auto setDate = [&r](const DateTime& d) {
         r.txtPrintDate->setText(DateFormat::shortDate(d));
         emit r.txtPrintDate->editingFinished();

@@ -3,6 +3,8 @@
 // the zoom, and loading the week tab (on entering it and on a change of week). Prints the
 // median of several runs beside the goals.
 #include "Database.h"
+#include "Dialogs.h"
+#include "ScheduleGrid.h"
 #include "TestSupport.h"
 #include "VMessage.h"
 #include "WeekTab.h"
@@ -98,7 +100,7 @@ int main(int argc, char** argv)
         t.start();
         frmSchedule w(*db);
         w.show();
-        w.tabSchedule->setCurrentIndex(frmSchedule::TabDay);
+        part<QTabWidget>(&w, "tabSchedule")->setCurrentIndex(frmSchedule::TabDay);
         w.repaint();
         QApplication::processEvents();
         const double opened = msSince(t);
@@ -107,7 +109,7 @@ int main(int argc, char** argv)
             return 1;
         }
 
-        ScheduleGrid* grid = w.picTable;
+        ScheduleGrid* grid = part<ScheduleGrid>(&w, "picTable");
         mouse(grid, QEvent::MouseButtonPress, grid->pointAt(2.5, 0.5));
         t.restart();
         mouse(grid, QEvent::MouseMove, grid->pointAt(20.5, 0.5));
@@ -120,25 +122,25 @@ int main(int argc, char** argv)
         mouse(grid, QEvent::MouseButtonRelease, grid->pointAt(20.5, 0.5));
 
         t.restart();
-        w.cboZoom->setCurrentIndex(2);
-        emit w.cboZoom->activated(2);
+        part<QComboBox>(&w, "cboZoom")->setCurrentIndex(2);
+        emit part<QComboBox>(&w, "cboZoom")->activated(2);
         grid->repaint();
         const double zoomed = msSince(t);
 
         w.cmdCancel_Click();
 
         t.restart();
-        w.tabSchedule->setCurrentIndex(frmSchedule::TabWeek);
+        part<QTabWidget>(&w, "tabSchedule")->setCurrentIndex(frmSchedule::TabWeek);
         w.repaint();
         QApplication::processEvents();
         const double weekLoaded = msSince(t);
-        if (!w.tabWeek->loaded() ||
-            w.tabWeek->view().employees.size() != frmSchedule::kMaxEmployees) {
+        if (!part<WeekTab>(&w, "tabWeek")->loaded() ||
+            part<WeekTab>(&w, "tabWeek")->view().employees.size() != frmSchedule::kMaxEmployees) {
             out << "the week schedule did not load its employees\n";
             return 1;
         }
         t.restart();
-        w.tabWeek->cmdNextWeek->click();
+        part<WeekTab>(&w, "tabWeek")->cmdNextWeek->click();
         w.repaint();
         QApplication::processEvents();
         const double weekChanged = msSince(t);

@@ -4,6 +4,7 @@
 // template assignment of the employees, the Reports tab's preview of each report type, and one
 // printed page of each report as the printer gets it.
 #include "Clock.h"
+#include "ScheduleGrid.h"
 #include "ScheduleReportsTab.h"
 #include "ShotSupport.h"
 #include "VMessage.h"
@@ -11,6 +12,7 @@
 #include "frmSchedule.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -20,6 +22,15 @@
 #include <QTemporaryDir>
 
 namespace {
+// A control of the window by its objectName.
+template <typename T> T* part(QObject* window, const char* name)
+{
+    T* c = window->findChild<T*>(QString::fromLatin1(name));
+    if (!c)
+        qFatal("No %s named %s", T::staticMetaObject.className(), name);
+    return c;
+}
+
 void shoot(frmSchedule& w, const QString& name)
 {
     QApplication::processEvents();
@@ -54,43 +65,44 @@ int main(int argc, char** argv)
     w.show();
     QApplication::processEvents();
 
-    const auto day = w.lstSchedules->findItems(QStringLiteral("Day Shift"), Qt::MatchExactly);
+    const auto day = part<QListWidget>(&w, "lstSchedules")
+                         ->findItems(QStringLiteral("Day Shift"), Qt::MatchExactly);
     if (day.isEmpty())
         return 1;
-    w.lstSchedules->setCurrentItem(day.first());
-    emit w.lstSchedules->itemClicked(day.first());
-    w.lstDays->setCurrentRow(1); // Monday
-    w.cboTZoom->setCurrentIndex(2);
-    emit w.cboTZoom->activated(2);
+    part<QListWidget>(&w, "lstSchedules")->setCurrentItem(day.first());
+    emit part<QListWidget>(&w, "lstSchedules")->itemClicked(day.first());
+    part<QListWidget>(&w, "lstDays")->setCurrentRow(1); // Monday
+    part<QComboBox>(&w, "cboTZoom")->setCurrentIndex(2);
+    emit part<QComboBox>(&w, "cboTZoom")->activated(2);
     shoot(w, QStringLiteral("frmSchedule_templates"));
 
-    w.tabSchedule->setCurrentIndex(frmSchedule::TabDay);
+    part<QTabWidget>(&w, "tabSchedule")->setCurrentIndex(frmSchedule::TabDay);
     QApplication::processEvents();
     DateTime date = currentTime().datePart();
     while (date.dayOfWeek() == 1 || date.dayOfWeek() == 7)
         date = date.addDays(1);
-    w.txtDate->setText(DateFormat::shortDate(date));
-    w.txtDate->setModified(true);
-    emit w.txtDate->editingFinished();
-    w.lstNames->setCurrentRow(0);
-    w.cboZoom->setCurrentIndex(2);
-    emit w.cboZoom->activated(2);
+    part<QLineEdit>(&w, "txtDate")->setText(DateFormat::shortDate(date));
+    part<QLineEdit>(&w, "txtDate")->setModified(true);
+    emit part<QLineEdit>(&w, "txtDate")->editingFinished();
+    part<QListWidget>(&w, "lstNames")->setCurrentRow(0);
+    part<QComboBox>(&w, "cboZoom")->setCurrentIndex(2);
+    emit part<QComboBox>(&w, "cboZoom")->activated(2);
     shoot(w, QStringLiteral("frmSchedule_day"));
 
     // The week of that date, from Tuesday, where the demo's week overrides show.
-    w.tabSchedule->setCurrentIndex(frmSchedule::TabWeek);
+    part<QTabWidget>(&w, "tabSchedule")->setCurrentIndex(frmSchedule::TabWeek);
     QApplication::processEvents();
-    w.tabWeek->hscWeekHours->setValue(2);
-    w.tabWeek->openEditor(4, 4);
+    part<WeekTab>(&w, "tabWeek")->hscWeekHours->setValue(2);
+    part<WeekTab>(&w, "tabWeek")->openEditor(4, 4);
     shoot(w, QStringLiteral("frmSchedule_week"));
 
-    w.tabSchedule->setCurrentIndex(frmSchedule::TabEmployees);
+    part<QTabWidget>(&w, "tabSchedule")->setCurrentIndex(frmSchedule::TabEmployees);
     QApplication::processEvents();
-    w.lstENames->setCurrentRow(0);
+    part<QListWidget>(&w, "lstENames")->setCurrentRow(0);
     shoot(w, QStringLiteral("frmSchedule_employees"));
 
-    w.tabSchedule->setCurrentIndex(frmSchedule::TabReports);
-    ScheduleReportsTab& r = *w.tabReports;
+    part<QTabWidget>(&w, "tabSchedule")->setCurrentIndex(frmSchedule::TabReports);
+    ScheduleReportsTab& r = *part<ScheduleReportsTab>(&w, "tabReports");
     r.cboPrev->setCurrentIndex(2); // 50%
     emit r.cboPrev->activated(2);
     shoot(w, QStringLiteral("frmSchedule_reports_day"));
@@ -100,9 +112,9 @@ int main(int argc, char** argv)
     r.optType[2]->click();
     shoot(w, QStringLiteral("frmSchedule_reports_week"));
     savePage(r, QStringLiteral("print_week_text"));
-    const int tmpl = w.cboSchedules->findText(QStringLiteral("Day Shift"));
-    w.cboSchedules->setCurrentIndex(tmpl);
-    emit w.cboSchedules->activated(tmpl);
+    const int tmpl = part<QComboBox>(&w, "cboSchedules")->findText(QStringLiteral("Day Shift"));
+    part<QComboBox>(&w, "cboSchedules")->setCurrentIndex(tmpl);
+    emit part<QComboBox>(&w, "cboSchedules")->activated(tmpl);
     r.optType[0]->click();
     savePage(r, QStringLiteral("print_template_text"));
     r.optFormat[0]->click();
