@@ -1,12 +1,14 @@
 // The outputs of a laid-out report: the export files and the printed pages.
 #include "ReportEngine.h"
 
+#include "PagedOutput.h"
 #include <QDateTime>
 #include <QFontMetricsF>
 #include <QLocale>
 #include <QPageLayout>
 #include <QPagedPaintDevice>
 #include <QPainter>
+
 #include <QPdfWriter>
 #include <QSaveFile>
 #include <cmath>
@@ -182,27 +184,23 @@ bool writeExport(const ReportDocument& doc, int type, const QString& path, QStri
                        type == kExportPdf;
     if (!known)
         return fail(QStringLiteral("Unknown export type %1.").arg(type));
+    if (type == kExportPdf)
+        return writePdf(
+            path, doc.title,
+            [&doc](QPdfWriter& pdf, QString* why) {
+                preparePageLayout(doc, &pdf);
+                return renderReport(doc, &pdf, why);
+            },
+            error);
     // Written beside the target and moved over it only when complete: a failed export
     // keeps the previous file.
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly))
         return fail(QStringLiteral("%1 cannot be written: %2").arg(path, f.errorString()));
-    if (type == kExportPdf) {
-        QPdfWriter pdf(&f);
-        pdf.setTitle(doc.title);
-        pdf.setCreator(QStringLiteral("Zelmora"));
-        preparePageLayout(doc, &pdf);
-        QString why;
-        if (!renderReport(doc, &pdf, &why)) {
-            f.cancelWriting();
-            return fail(why);
-        }
-    } else {
-        const QByteArray bytes = exportBytes(doc, type);
-        if (f.write(bytes) != bytes.size()) {
-            f.cancelWriting();
-            return fail(QStringLiteral("%1 cannot be written: %2").arg(path, f.errorString()));
-        }
+    const QByteArray bytes = exportBytes(doc, type);
+    if (f.write(bytes) != bytes.size()) {
+        f.cancelWriting();
+        return fail(QStringLiteral("%1 cannot be written: %2").arg(path, f.errorString()));
     }
     if (!f.commit())
         return fail(QStringLiteral("%1 cannot be written: %2").arg(path, f.errorString()));

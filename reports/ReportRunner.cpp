@@ -1,12 +1,11 @@
 #include "ReportRunner.h"
 
 #include "OpenDatabase.h"
+#include "PrintOutput.h"
 #include "VMessage.h"
 #include "frmGetVariable.h"
 
 #include <QDir>
-#include <QPrintDialog>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 
 namespace {
@@ -104,18 +103,14 @@ RunResult RunReport(Database& db, int reportId, ReportVariables& variables, int 
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(doc.title);
     preparePageLayout(doc, &printer);
+    const PrinterPainter paint = [&doc](QPrinter& p) {
+        return p.isValid() && renderReport(doc, &p, nullptr);
+    };
     if (destination == kToWindow) {
-        QPrintPreviewDialog preview(&printer, parent);
-        preview.setWindowTitle(doc.title);
-        QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
-                         [&doc](QPrinter* p) { renderReport(doc, p, nullptr); });
-        preview.exec();
+        previewPages(printer, parent, doc.title, paint);
         return RunResult::Done;
     }
-    QPrintDialog dialog(&printer, parent);
-    if (dialog.exec() != QDialog::Accepted)
-        return RunResult::Done;
-    if (!printer.isValid() || !renderReport(doc, &printer, nullptr)) {
+    if (printPages(printer, parent, paint) == PrintOutcome::Failed) {
         showError(kPrintingError, parent);
         return RunResult::RunFailed;
     }

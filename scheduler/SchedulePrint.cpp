@@ -1,11 +1,11 @@
 #include "SchedulePrint.h"
 
 #include "PageCanvas.h"
+#include "PagedOutput.h"
 
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
-#include <QSaveFile>
 #include <algorithm>
 #include <cmath>
 
@@ -439,30 +439,30 @@ bool printReport(QPrinter& printer, const PrintSettings& s, const PrintData& d)
     return p.end() && ok;
 }
 
+QString printTitle(const PrintSettings& s, const PrintData& d)
+{
+    if (s.type == ReportType::Template || !d.date)
+        return QStringLiteral("Schedule Template:  ") + d.templateName;
+    if (s.type == ReportType::Week)
+        return QStringLiteral("Schedule for the week of ") +
+               DateFormat::shortDate(dWeekStartDate(*d.date));
+    return dayTitle(*d.date);
+}
+
 bool writeReportPdf(const QString& path, const PrintSettings& s, const PrintData& d, QString* error)
 {
-    QSaveFile file(path);
-    auto failed = [&](const QString& why) {
-        if (error)
-            *error = why;
-        file.cancelWriting();
-        return false;
-    };
-    if (!file.open(QIODevice::WriteOnly))
-        return failed(file.errorString());
-    {
-        QPdfWriter writer(&file);
-        writer.setCreator(QStringLiteral("Zelmadm"));
-        writer.setResolution(600);
-        writer.setPageLayout(printLayout(s.pageLandscape()));
-        QPainter p;
-        if (!p.begin(&writer))
-            return failed(QStringLiteral("The PDF could not be started."));
-        const bool ok = paintAll(writer, p, s, d, writer.resolution());
-        if (!p.end() || !ok)
-            return failed(QStringLiteral("The PDF could not be finished."));
-    }
-    if (!file.commit())
-        return failed(file.errorString());
-    return true;
+    return writePdf(
+        path, printTitle(s, d),
+        [&s, &d](QPdfWriter& writer, QString* why) {
+            writer.setResolution(600);
+            writer.setPageLayout(printLayout(s.pageLandscape()));
+            QPainter p;
+            if (!p.begin(&writer)) {
+                *why = QStringLiteral("The PDF could not be started.");
+                return false;
+            }
+            const bool ok = paintAll(writer, p, s, d, writer.resolution());
+            return p.end() && ok;
+        },
+        error);
 }

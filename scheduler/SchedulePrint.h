@@ -88,6 +88,8 @@ QPageLayout printLayout(bool landscape);
 QImage previewImage(const PrintSettings& s, const PrintData& d, double zoom, int& page);
 // Every page on the printer in the report's orientation; false when it cannot be started.
 bool printReport(QPrinter& printer, const PrintSettings& s, const PrintData& d);
+// The title a printed or saved schedule carries.
+QString printTitle(const PrintSettings& s, const PrintData& d);
 // Every page as a PDF file, replacing path only once the whole file is written.
 bool writeReportPdf(const QString& path, const PrintSettings& s, const PrintData& d,
                     QString* error = nullptr);

@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "FileLists.h"
 #include "Named.h"
+#include "PrintOutput.h"
 #include "VMessage.h"
 #include "frmSchedule.h"
 
@@ -12,7 +13,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -308,7 +308,8 @@ void ScheduleReportsTab::txtPrintDate_LostFocus()
 bool ScheduleReportsTab::printOn(QPrinter& printer)
 {
     ensureData();
-    if (!printReport(printer, settings(), m_data)) {
+    printer.setDocName(printTitle(settings(), m_data));
+    if (!printer.isValid() || !printReport(printer, settings(), m_data)) {
         nShowMessage(kPrintError, QStringLiteral("Error!"), kInform, this);
         return false;
     }
@@ -331,10 +332,8 @@ void ScheduleReportsTab::cmdPrint_Click()
 {
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageLayout(printLayout(settings().pageLandscape()));
-    QPrintDialog dialog(&printer, this);
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    printOn(printer);
+    // printOn says what failed.
+    printPages(printer, this, [this](QPrinter& p) { return printOn(p); });
 }
 
 void ScheduleReportsTab::cmdSavePdf_Click()
