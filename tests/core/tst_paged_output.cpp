@@ -1,6 +1,7 @@
 #include "PagedOutput.h"
 #include "TestMain.h"
 
+#include <QDir>
 #include <QFile>
 #include <QPainter>
 #include <QPdfWriter>
