@@ -28,6 +28,18 @@ fail() {
   exit 1
 }
 step() { echo "-- $*"; }
+# Waits, checking ten times a second for at most the given seconds, until the test command
+# holds; gives up early when the process named ends. True when it held.
+wait_until() { # seconds pid test...
+  local tries=$(($1 * 10)) pid=$2
+  shift 2
+  for _ in $(seq 1 "$tries"); do
+    "$@" && return 0
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  "$@"
+}
 
 root=$scratch/root
 case "$mode" in
@@ -110,12 +122,8 @@ if command -v Xvfb >/dev/null && command -v xdotool >/dev/null; then
   # Xvfb picks a free display itself and writes its number once it accepts clients.
   Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp >"$scratch/display" 2>"$scratch/xvfb.log" &
   xvfb=$!
-  for _ in $(seq 1 600); do
-    [ -s "$scratch/display" ] && break
-    kill -0 "$xvfb" 2>/dev/null || break
-    sleep 0.1
-  done
-  [ -s "$scratch/display" ] || { cat "$scratch/xvfb.log"; fail "Xvfb did not start"; }
+  wait_until 60 "$xvfb" test -s "$scratch/display" ||
+    { cat "$scratch/xvfb.log"; fail "Xvfb did not start"; }
   export DISPLAY=":$(head -n 1 "$scratch/display")"
   xdotool getdisplaygeometry >/dev/null 2>&1 || { cat "$scratch/xvfb.log"; fail "Xvfb does not answer"; }
   # Waits (at most a minute) for a window with the given title; prints its id.
@@ -211,12 +219,8 @@ QT_QPA_PLATFORM=offscreen "$bin/Zelpunch" >"$scratch/station.log" 2>&1 &
 station=$!
 # The station keeps the database open (its -wal file is there) once it has logged in with the
 # installed settings; a refused login or file leaves a message on screen and the file unopened.
-for _ in $(seq 1 300); do
-  [ -e "$scratch/site.zmr-wal" ] && break
-  kill -0 "$station" 2>/dev/null || break
-  sleep 0.1
-done
-[ -e "$scratch/site.zmr-wal" ] || { cat "$scratch/station.log"; fail "the station did not open its database"; }
+wait_until 30 "$station" test -e "$scratch/site.zmr-wal" ||
+  { cat "$scratch/station.log"; fail "the station did not open its database"; }
 sleep 2
 kill -0 "$station" 2>/dev/null || { cat "$scratch/station.log"; fail "the station ended"; }
 echo "PASS"
