@@ -171,7 +171,9 @@ if command -v Xvfb >/dev/null && command -v xdotool >/dev/null; then
     done
     fail "the dialog \"$1\" did not take $2"
   }
-  ends_in() { # title file-that-must-exist
+  # Waits for the program's window and then, as the program may still be writing, for the
+  # further test command given (at most half a minute) before ending it.
+  ends_in() { # title file-that-must-exist [test...]
     window "$1" >/dev/null || {
       cat "$scratch"/first-*.log
       for w in $(xdotool search --onlyvisible --name "" 2>/dev/null); do
@@ -180,6 +182,9 @@ if command -v Xvfb >/dev/null && command -v xdotool >/dev/null; then
       fail "the first start did not reach \"$1\""
     }
     [ -e "$2" ] || fail "the first start made no $2"
+    if [ $# -gt 2 ]; then
+      wait_until 30 "$first" "${@:3}" || fail "the first start did not finish: ${*:3}"
+    fi
     kill "$first"; wait "$first" 2>/dev/null || true
     first=""
   }
@@ -196,7 +201,10 @@ if command -v Xvfb >/dev/null && command -v xdotool >/dev/null; then
   first_start open Zelmadm
   keys "Welcome to Zelmora" Tab space
   submit "Open Database File" "$scratch/existing.zmr"
-  ends_in "Zelmora Administration" "$scratch/existing.zmr-wal"
+  # The administration writes the configuration row a new database lacks once its window shows;
+  # the station below opens the same file and needs it.
+  has_config() { [ "$(sqlite3 "$1" 'SELECT COUNT(*) FROM Config' 2>/dev/null)" = 1 ]; }
+  ends_in "Zelmora Administration" "$scratch/existing.zmr-wal" has_config "$scratch/existing.zmr"
 
   first_start station Zelpunch
   keys "Zelpunch" space
