@@ -259,14 +259,7 @@ void frmMain::FormLoad()
     splash.show();
     QApplication::processEvents();
 
-    QString why;
-    if (!bEnsureConfigRow(*m_db, &why))
-        nShowMessage(QStringLiteral("The configuration could not be created.\n\n") + why,
-                     QStringLiteral("Error"), kInform, this);
-
-    UpdateRecordsets();
-    UpdateForm();
-    ShowStationQueues();
+    ShowDatabase();
     const int tab = Settings::read(kApp, QStringLiteral("TAB SELECTED"), QStringLiteral("Tab"),
                                    QStringLiteral("0"))
                         .toInt();
@@ -408,6 +401,12 @@ void frmMain::SwitchDatabase(std::unique_ptr<Database> db)
     closeTabs();
     m_db = std::move(db);
     ReaderPanel::setDatabase(m_db.get()); // the old connection is gone
+    ShowDatabase();
+    forgetTabChanges();
+}
+
+void frmMain::ShowDatabase()
+{
     QString why;
     if (!bEnsureConfigRow(*m_db, &why))
         nShowMessage(QStringLiteral("The configuration could not be created.\n\n") + why,
@@ -415,7 +414,6 @@ void frmMain::SwitchDatabase(std::unique_ptr<Database> db)
     UpdateRecordsets();
     UpdateForm();
     ShowStationQueues();
-    forgetTabChanges();
 }
 
 // ---- Other windows --------------------------------------------------------------------------

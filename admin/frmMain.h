@@ -41,6 +41,9 @@ public:
     void NewDatabase();
     void OpenOtherDatabase();
     void SwitchDatabase(std::unique_ptr<Database> db);
+    // The database just opened: its configuration row made when it has none, every tab and the
+    // station queues read from it.
+    void ShowDatabase();
 
     void ShowPopUpHelp(const QString& text, const QString& position = {});
     PopUpHelp* popUpHelp() const { return m_help; }
