@@ -127,3 +127,26 @@ std::optional<DateTime> parseTimeOfDay(const QString& text, ClockForm form)
     }
     return DateTime::fromTime(h, min);
 }
+
+std::optional<int> parseShiftEnd(const QString& text, ClockForm form)
+{
+    static const QRegularExpression midnight(QStringLiteral("^\\s*24\\s*:\\s*0?0\\s*$"));
+    if (form != ClockForm::TwelveHour && midnight.match(text).hasMatch())
+        return 1440;
+    const std::optional<DateTime> t = parseTimeOfDay(text, form);
+    if (!t)
+        return std::nullopt;
+    const int minutes = t->hour() * 60 + t->minute();
+    return minutes == 0 ? 1440 : minutes;
+}
+
+QString shiftTimeText(int minutes, bool twentyFour)
+{
+    const auto two = [](int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
+    if (twentyFour)
+        return minutes >= 1440 ? QStringLiteral("24:00")
+                               : two(minutes / 60) + QLatin1Char(':') + two(minutes % 60);
+    const int h = minutes / 60 % 24;
+    return two(h % 12 == 0 ? 12 : h % 12) + QLatin1Char(':') + two(minutes % 60) +
+           (h < 12 ? QLatin1String(" AM") : QLatin1String(" PM"));
+}

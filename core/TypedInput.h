@@ -32,3 +32,12 @@ enum class ClockForm
 // A typed time of day, with date part 0; nothing for a time that is not a real time of day on
 // that clock. "A"/"P" alone stand for AM/PM; letter case and spaces do not matter.
 std::optional<DateTime> parseTimeOfDay(const QString& text, ClockForm form = ClockForm::Either);
+
+// The end of a shift, in minutes of the day, 1 to 1440. The midnight that ends the day is typed
+// and shown "24:00" on the 24-hour clock and "12:00 AM" on the 12-hour one; "00:00" typed as an
+// end means that midnight too, since a shift never runs across midnight. Nothing for a text
+// that is no time on that clock.
+std::optional<int> parseShiftEnd(const QString& text, ClockForm form);
+// A time of a shift as shown: "hh:mm" or "hh:mm AM"; minute 1440 (the day's end) as "24:00" or
+// "12:00 AM".
+QString shiftTimeText(int minutes, bool twentyFour);

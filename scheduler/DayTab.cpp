@@ -77,8 +77,10 @@ DayTab::DayTab(SchedulePersistence& store, const SchedulerShared& shared, QWidge
     }
     fields->addStretch(1);
     g->addLayout(fields, 4, 0, 1, 3);
+    m_status->setObjectName(QStringLiteral("lblDayStatus"));
+    g->addWidget(m_status, 5, 0, 1, 3);
     g->setColumnStretch(2, 1);
-    g->setRowStretch(5, 1);
+    g->setRowStretch(6, 1);
     g->setHorizontalSpacing(2);
 
     connect(txtDate, &QLineEdit::editingFinished, this, [this] {
@@ -105,7 +107,8 @@ void DayTab::showDate(const DateTime& date)
 
 void DayTab::reload()
 {
-    if (!m_day.date.isNoTime())
+    // A day left in error (for the Employees tab) is not read over.
+    if (!m_day.date.isNoTime() && m_day.state != ShiftError)
         SetUpDayTable();
 }
 
@@ -156,7 +159,7 @@ void DayTab::prepare(bool savedElsewhere)
 
 bool DayTab::save()
 {
-    return m_store.MatrixToSchedule(m_day);
+    return fieldsSettled() && m_store.MatrixToSchedule(m_day);
 }
 
 void DayTab::cancel()
@@ -309,15 +312,13 @@ void DayTab::fillFields()
     fillFieldsFrom(m_day.matrix, m_dayEmployee);
 }
 
-void DayTab::fieldLeft(int field)
+int DayTab::fieldRow() const
 {
-    if (!applyField(field))
-        return;
-    const int row = m_dayEmployee;
-    if (!m_dayLoaded || row < 0 || !m_day.matrix.hasRow(row))
-        return;
-    if (!TextToMatrix(row, m_day.matrix, m_held))
-        return;
+    return m_dayLoaded ? m_dayEmployee : -1;
+}
+
+void DayTab::fieldsApplied(int row)
+{
     m_day.changed[std::size_t(row)] = 1;
     if (m_day.state == ShiftError && m_grid->errorRow() == row)
         m_grid->setErrorRow(-1);

@@ -40,7 +40,9 @@ public:
     void refreshTab(bool loading) override;
 
 protected:
-    void fieldLeft(int field) override;
+    int fieldRow() const override;
+    QuarterMatrix& fieldMatrix() override { return m_day.matrix; }
+    void fieldsApplied(int row) override;
     void fillFields() override;
     bool acceptsPress(int row) const override;
     void rowPressed(int row) override;

@@ -28,14 +28,6 @@ int GridDrag::clampSlot(int slot) const
     return std::clamp(slot, 0, kHours * m_slotsPerHour - 1);
 }
 
-void GridDrag::restore(QuarterMatrix& m, int slot) const
-{
-    const int hour = slot / m_slotsPerHour;
-    const quint8 mask = slotMask(slot, m_slotsPerHour);
-    quint8& cell = m.at(hour, m_row);
-    cell = quint8((cell & ~mask) | (m_before[std::size_t(hour)] & mask));
-}
-
 void GridDrag::NewMouseDown(QuarterMatrix& m, int slot, int row, int slotsPerHour)
 {
     m_active = false;
@@ -43,7 +35,6 @@ void GridDrag::NewMouseDown(QuarterMatrix& m, int slot, int row, int slotsPerHou
         return;
     m_slotsPerHour = slotsPerHour;
     m_row = row;
-    m_before = m.row(row);
     m_anchor = m_end = clampSlot(slot);
     m_set = !bSlotSet(m, m_anchor, row, slotsPerHour);
     SetBit(m, m_anchor, row, slotsPerHour, m_set);
@@ -63,7 +54,7 @@ std::pair<int, int> GridDrag::NewMouseMove(QuarterMatrix& m, int slot)
         if (within(s, a, p))
             SetBit(m, s, m_row, m_slotsPerHour, m_set);
         else if (within(s, a, m_end))
-            restore(m, s);
+            SetBit(m, s, m_row, m_slotsPerHour, false);
     }
     m_end = p;
     return {lo, hi};

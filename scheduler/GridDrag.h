@@ -3,8 +3,9 @@
 #include "SchedulerModel.h"
 
 // Painting or erasing one grid row by dragging, in slots of 4 or 2 per hour. Whether a press
-// paints or erases is read from the matrix. The slots a drag passes over and then leaves get
-// back what they held when the button went down, so a drag never erases what it did not paint.
+// paints or erases is read from the matrix. At every moment the run from the anchor to the
+// pointer holds the drag's value, and a slot the drag passed over and left is empty, whatever
+// it held before the drag: dragging back erases, it never restores.
 class GridDrag
 {
 public:
@@ -27,7 +28,6 @@ public:
 
 private:
     int clampSlot(int slot) const;
-    void restore(QuarterMatrix& m, int slot) const;
 
     bool m_active = false;
     bool m_set = true;
@@ -35,5 +35,4 @@ private:
     int m_anchor = 0;
     int m_end = 0;
     int m_slotsPerHour = 4;
-    QuarterMatrix::Row m_before{};
 };

@@ -4,6 +4,7 @@
 #include "TypedInput.h"
 #include "VMessage.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
 
@@ -11,11 +12,6 @@ namespace {
 
 const QString kMask24 = QStringLiteral("99:99;_");
 const QString kMask12 = QStringLiteral("99:99 >AA;_");
-
-DateTime& heldAt(TimeFields& f, int i)
-{
-    return i == 0 ? f.from1 : i == 1 ? f.to1 : i == 2 ? f.from2 : f.to2;
-}
 
 } // namespace
 
@@ -41,6 +37,11 @@ HourGridTab::HourGridTab(SchedulePersistence& store, const SchedulerShared& shar
         m_fields[i]->setMaximumWidth(90);
         connect(m_fields[i], &QLineEdit::editingFinished, this, [this, i] { fieldLeft(i); });
     }
+    m_status = new QLabel(this);
+    m_status->setWordWrap(true);
+    m_status->setStyleSheet(QStringLiteral("color: #a00000"));
+    m_status->setMinimumHeight(2 * m_status->fontMetrics().lineSpacing());
+    m_status->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     connect(m_hourBar, &QScrollBar::valueChanged, this, [this](int h) {
         m_grid->setFirstHour(h);
         showHeaders();
@@ -102,23 +103,11 @@ void HourGridTab::timeFormatChanged()
     showHeaders();
 }
 
-QString HourGridTab::timeText(const DateTime& t) const
-{
-    return m_shared.twentyFour ? QStringLiteral("%1:%2")
-                                     .arg(t.hour(), 2, 10, QLatin1Char('0'))
-                                     .arg(t.minute(), 2, 10, QLatin1Char('0'))
-                               : DateFormat::hhmmAmPm(t);
-}
-
-std::optional<DateTime> HourGridTab::fieldTime(const QString& text) const
-{
-    return parseTimeOfDay(text,
-                          m_shared.twentyFour ? ClockForm::TwentyFour : ClockForm::TwelveHour);
-}
-
 void HourGridTab::emptyFields(bool enable)
 {
     m_held = TimeFields{};
+    m_pending = false;
+    m_status->clear();
     for (QLineEdit* f : m_fields) {
         f->clear();
         f->setModified(false);
@@ -135,26 +124,58 @@ void HourGridTab::enableFields(bool enable)
 void HourGridTab::fillFieldsFrom(const QuarterMatrix& m, int row)
 {
     m_held = PutTimeInTextField(m, row, kHours);
+    m_pending = false;
+    m_status->clear();
+    // The first shift, and the last later one (a row in error may hold three).
+    const QVector<Shift> shifts = shiftsInRow(m, row);
     for (int i = 0; i < 4; ++i) {
-        const DateTime& t = heldAt(m_held, i);
-        m_fields[i]->setText(t.isNoTime() ? QString() : timeText(t));
+        const int at = i < 2 ? 0 : int(shifts.size()) - 1;
+        const bool shown = i < 2 ? !shifts.isEmpty() : shifts.size() > 1;
+        const int minutes = shown ? (i % 2 ? shifts[at].end : shifts[at].start) * 15 : 0;
+        m_fields[i]->setText(shown ? shiftTimeText(minutes, m_shared.twentyFour) : QString());
         m_fields[i]->setModified(false);
     }
 }
 
-bool HourGridTab::applyField(int field)
+void HourGridTab::showProblem(const QString& text)
+{
+    m_pending = true;
+    m_status->setText(text);
+}
+
+void HourGridTab::fieldLeft(int field)
 {
     m_fields[field]->setModified(false);
-    DateTime& held = heldAt(m_held, field);
-    const std::optional<DateTime> t = fieldTime(m_fields[field]->text());
-    if (!t) {
-        held = DateTime::noTime();
-        return false;
+    const int row = fieldRow();
+    QuarterMatrix& m = fieldMatrix();
+    if (row < 0 || !m.hasRow(row) || !m_fields[field]->isEnabled())
+        return;
+    std::array<QString, 4> texts;
+    for (int i = 0; i < 4; ++i)
+        texts[std::size_t(i)] = m_fields[i]->text();
+    const TypedDay day = typedFields(texts, m_shared.twentyFour);
+    if (!day.ok) {
+        showProblem(day.problem);
+        return;
     }
-    if (*t == held)
-        return false;
-    held = *t;
-    return true;
+    const QuarterMatrix::Row typed = shiftsRow(day.shifts);
+    if (m.row(row) != typed) {
+        for (int h = 0; h <= kHours; ++h)
+            m.at(h, row) = typed[std::size_t(h)];
+        fieldsApplied(row);
+    }
+    // The fields show what the row now holds: rounded, in time order, midnight as 24:00.
+    fillFieldsFrom(m, row);
+}
+
+bool HourGridTab::fieldsSettled()
+{
+    if (!m_pending)
+        return true;
+    nShowMessage(QStringLiteral("The times typed below the grid were not applied:\n") +
+                     m_status->text(),
+                 QStringLiteral("Error"), kInform, this);
+    return false;
 }
 
 void HourGridTab::gridReleased(EditState& state, int row, int shifts)

@@ -6,6 +6,7 @@
 
 #include <QWidget>
 
+class QLabel;
 class QLineEdit;
 class QScrollBar;
 
@@ -33,8 +34,11 @@ signals:
     void refresh();
 
 protected:
-    // A field was left with a new time: the row takes it.
-    virtual void fieldLeft(int field) = 0;
+    // The row the four fields show and set (-1 for none), and the matrix it is a row of.
+    virtual int fieldRow() const = 0;
+    virtual QuarterMatrix& fieldMatrix() = 0;
+    // The fields' shifts were written into the row: the tab marks the edit and redraws.
+    virtual void fieldsApplied(int row) = 0;
     // The fields show the chosen row again.
     virtual void fillFields() = 0;
     // Whether a press on the grid's row may edit it; then the drag's press and release.
@@ -48,8 +52,12 @@ protected:
     void fillFieldsFrom(const QuarterMatrix& m, int row);
     void emptyFields(bool enable);
     void enableFields(bool enable);
-    // Takes the field's time; false when it is no time or the one held already.
-    bool applyField(int field);
+    // A field was left: the four fields, read together, become the row's shifts, or the
+    // message line under them says why they cannot.
+    void fieldLeft(int field);
+    // False, after saying why, while the fields hold times that could not be applied: a save
+    // must not store a grid that differs from what the fields show.
+    bool fieldsSettled();
     // Two shifts at most make a plain change; a third one is shown and locks the row.
     void gridReleased(EditState& state, int row, int shifts);
 
@@ -59,9 +67,11 @@ protected:
     HourCaptions* m_captions;
     QScrollBar* m_hourBar;
     QLineEdit* m_fields[4];
+    // The message line under the fields; it keeps its height when empty.
+    QLabel* m_status;
     TimeFields m_held;
 
 private:
-    QString timeText(const DateTime& t) const;
-    std::optional<DateTime> fieldTime(const QString& text) const;
+    void showProblem(const QString& text);
+    bool m_pending = false; // the fields hold times the row did not take
 };

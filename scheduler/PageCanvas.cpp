@@ -61,6 +61,12 @@ double PainterCanvas::textWidth(const QString& s) const
     return fm.horizontalAdvance(s) * m_width / m_area.width();
 }
 
+double PainterCanvas::textHeight() const
+{
+    const QFontMetricsF fm(m_painter.font(), m_painter.device());
+    return fm.height() * m_height / m_area.height();
+}
+
 bool PainterCanvas::newPage()
 {
     return m_nextPage ? m_nextPage() : false;

@@ -26,6 +26,8 @@ public:
     virtual void box(double x1, double y1, double x2, double y2, const QColor& colour) = 0;
     // The printed width of a text in the current font, in user units.
     virtual double textWidth(const QString& s) const = 0;
+    // The height of a line of text in the current font (ascent and descent), in user units.
+    virtual double textHeight() const = 0;
     // Ends the page and starts another; false when the device refuses.
     virtual bool newPage() = 0;
 };
@@ -43,6 +45,7 @@ public:
     void line(double x1, double y1, double x2, double y2, int width, const QColor& colour) override;
     void box(double x1, double y1, double x2, double y2, const QColor& colour) override;
     double textWidth(const QString& s) const override;
+    double textHeight() const override;
     bool newPage() override;
 
 private:

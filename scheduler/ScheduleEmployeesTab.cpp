@@ -1,6 +1,7 @@
 #include "ScheduleEmployeesTab.h"
 
 #include "Named.h"
+#include "WholeNames.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -69,6 +70,7 @@ void ScheduleEmployeesTab::FillTempCombos()
         c->addItem(QString());
         for (const TemplateEntry& t : m_comboTemplates)
             c->addItem(t.name);
+        showWholeNames(c);
     }
 }
 

@@ -384,6 +384,20 @@ bool SchedulePersistence::WeekMatrixToSchedule(WeekView& view)
             ids << view.employees[r].userId;
         }
     }
+    // Two shifts of a day that overlap or meet are never merged behind the user's back.
+    for (const int r : changedRows) {
+        for (int d = 0; d < 7; ++d) {
+            QString c1 = view.cells.cell(r, 2 * d);
+            QString c2 = view.cells.cell(r, 2 * d + 1);
+            QString clash;
+            if (!CheckShifts(c1, c2, &clash)) {
+                askUser(view.employees[r].name + QStringLiteral(", ") + DateFormat::dayName(d) +
+                            QStringLiteral(": ") + clash,
+                        QStringLiteral("Error"), kInform, m_owner);
+                return false;
+            }
+        }
+    }
     if (view.sunday.isNoTime() || ids.isEmpty()) {
         view.state = Saved;
         return true;
@@ -391,8 +405,10 @@ bool SchedulePersistence::WeekMatrixToSchedule(WeekView& view)
     const bool ok = storeRows(dWeekStartDate(view.sunday), ids, [&](int i, ShiftRecord& result) {
         const int r = changedRows[i];
         for (int d = 0; d < 7; ++d) {
-            const QString& c1 = view.cells.cell(r, 2 * d);
-            const QString& c2 = view.cells.cell(r, 2 * d + 1);
+            // In time order, so that the week reloads as it was shown.
+            QString c1 = view.cells.cell(r, 2 * d);
+            QString c2 = view.cells.cell(r, 2 * d + 1);
+            CheckShifts(c1, c2);
             if (dayRow(result, d) == cellsRow(c1, c2))
                 continue; // shown as stored: the stored columns stay
             for (int k = 1; k <= 2; ++k) {
@@ -422,11 +438,13 @@ QVector<TemplateEntry> SchedulePersistence::templates(bool byName)
     return out;
 }
 
-bool SchedulePersistence::bTemplateNameExists(const QString& name)
+bool SchedulePersistence::bTemplateNameExists(const QString& name, int exceptId)
 {
-    return m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM ScheduleTemplate WHERE TempName = ?"),
-                       {name})
-               .toInt() > 0;
+    // "DAY SHIFT" beside "Day Shift" would look like one template in every list.
+    for (const TemplateEntry& t : templates(false))
+        if (t.id != exceptId && t.name.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
 }
 
 int SchedulePersistence::nShownTemplate(int assigned, const QVector<TemplateEntry>& list)
@@ -532,7 +550,8 @@ bool SchedulePersistence::MatrixToTable(TemplateEditor& editor)
 bool SchedulePersistence::renameTemplate(TemplateEditor& editor, const QString& newName)
 {
     if (editor.mode != TemplateMode::Editing || editor.id == 0 || newName.isEmpty() ||
-        newName.size() > 20 || bTemplateNameExists(newName))
+        newName.size() > kTemplateNameLength || newName == editor.name ||
+        bTemplateNameExists(newName, editor.id))
         return false;
     int affected = 0;
     const bool ok = guardedWrite([&] {

@@ -40,7 +40,8 @@ public:
 
     // Templates, by name for the template list or by ID for the drop-down lists.
     QVector<TemplateEntry> templates(bool byName);
-    bool bTemplateNameExists(const QString& name);
+    // Whether another template (not exceptId) has this name, letter case aside.
+    bool bTemplateNameExists(const QString& name, int exceptId = 0);
     // The template a list shows for an assignment: the ID when it still exists, else 0 (blank).
     static int nShownTemplate(int assigned, const QVector<TemplateEntry>& list);
     // Loads a stored template into the editor (mode Editing); one that has gone loads empty.

@@ -2,6 +2,7 @@
 
 #include "PageCanvas.h"
 #include "PagedOutput.h"
+#include "TypedInput.h"
 
 #include <QPainter>
 #include <QPdfWriter>
@@ -18,16 +19,6 @@ const QColor kGrey(128, 128, 128);
 QSizeF pageScale(bool landscape)
 {
     return landscape ? QSizeF(130, 42) : QSizeF(100, 55);
-}
-
-int hourOf(int secs)
-{
-    return secs / 3600 % 24;
-}
-
-int minuteOf(int secs)
-{
-    return secs / 60 % 60;
 }
 
 // A shift's bar as quarter hours from 00:00 (midnight ending the day at 96); nothing where the
@@ -57,6 +48,13 @@ void hourCaptions(PageCanvas& c, const PrintSettings& s, double size, double x0,
         c.text(x0 + 4 * h - (n >= 10 ? 0.5 : 0), y, hourCaption(h, s.twentyFour));
     }
     c.setFont(kTimes, size, false);
+}
+
+// Text in a row whose bottom line is at bottom: its descenders clear the line, and so does the
+// baseline the lines would otherwise strike through.
+void rowText(PageCanvas& c, double x, double bottom, const QString& text)
+{
+    c.text(x, bottom - 0.04 - c.textHeight(), text);
 }
 
 void title(PageCanvas& c, double x, double y, const QString& text, double size)
@@ -147,25 +145,17 @@ int nPrintPages(const PrintSettings& s, const PrintData& d)
     return (int(d.names.size()) + per - 1) / per;
 }
 
-QString sPrintTime(int secs, bool twentyFour)
+QString sPrintTime(int secs, bool twentyFour, bool end)
 {
-    const int h = hourOf(secs);
-    const QString mm = QStringLiteral("%1").arg(minuteOf(secs), 2, 10, QLatin1Char('0'));
-    if (twentyFour)
-        return QStringLiteral("%1:%2").arg(h, 2, 10, QLatin1Char('0')).arg(mm);
-    return QStringLiteral("%1:%2 %3")
-        .arg(h % 12 == 0 ? 12 : h % 12, 2, 10, QLatin1Char('0'))
-        .arg(mm, h < 12 ? QStringLiteral("AM") : QStringLiteral("PM"));
+    const int minutes = secs / 60 % 1440;
+    return shiftTimeText(end && minutes == 0 ? 1440 : minutes, twentyFour);
 }
 
-QString sWeekTime(int secs, bool twentyFour)
+QString sWeekTime(int secs, bool twentyFour, bool end)
 {
-    const int h = hourOf(secs);
-    QString t = twentyFour ? sPrintTime(secs, true)
-                           : QStringLiteral("%1:%2%3")
-                                 .arg(h % 12 == 0 ? 12 : h % 12, 2, 10, QLatin1Char('0'))
-                                 .arg(minuteOf(secs), 2, 10, QLatin1Char('0'))
-                                 .arg(h < 12 ? QLatin1Char('A') : QLatin1Char('P'));
+    QString t = sPrintTime(secs, twentyFour, end);
+    if (!twentyFour)
+        t = t.left(5) + t.at(6); // "08:30A"
     if (t.startsWith(QLatin1Char('0')))
         t[0] = QLatin1Char(' ');
     return t;
@@ -221,7 +211,7 @@ void PrintGTemplate(PageCanvas& c, const PrintSettings& s, const PrintData& d, d
     c.text(8, 5, QStringLiteral("Schedule Template:  ") + d.templateName);
     c.setFont(kTimes, size, false);
     for (int day = 0; day < 7; ++day) {
-        c.text(8, day + 9, DateFormat::dayName(day));
+        rowText(c, 8, day + 9.8, DateFormat::dayName(day));
         for (int k = 1; k <= 2; ++k) {
             if (const auto bar = barUnits(d.templ, day, k))
                 c.box(21 + bar->first, day + 8.8, 21 + bar->second, day + 9.8, kGrey);
@@ -244,22 +234,22 @@ void PrintTTemplate(PageCanvas& c, const PrintSettings& s, const PrintData& d, d
     const double a = s.twentyFour ? 4 : 0;
     title(c, 8, 5, QStringLiteral("Schedule Template:  ") + d.templateName, size);
     c.setFont(kTimes, size, true);
-    c.text(8, 8, QStringLiteral("   Day   "));
-    c.text(30, 8, QStringLiteral("Shift 1"));
-    c.text(55, 8, QStringLiteral("Shift 2"));
+    rowText(c, 8, 8.8, QStringLiteral("   Day   "));
+    rowText(c, 30, 8.8, QStringLiteral("Shift 1"));
+    rowText(c, 55, 8.8, QStringLiteral("Shift 2"));
     c.setFont(kTimes, size, false);
     c.line(8, 8.9, 73, 8.9);
     for (double x : {21.0, 47.0, 73.0})
         c.line(x, 8, x, 15.8);
     for (int day = 0; day < 7; ++day) {
-        c.text(8, day + 9, DateFormat::dayName(day));
+        rowText(c, 8, day + 9.8, DateFormat::dayName(day));
         for (int k = 1; k <= 2; ++k) {
             const std::optional<int> in = d.templ.in(day, k);
             if (!in)
                 continue;
-            c.text(26 * k + a - 1, day + 9,
-                   sPrintTime(*in, s.twentyFour) + QStringLiteral(" - ") +
-                       sPrintTime(d.templ.out(day, k).value_or(0), s.twentyFour));
+            rowText(c, 26 * k + a - 1, day + 9.8,
+                    sPrintTime(*in, s.twentyFour) + QStringLiteral(" - ") +
+                        sPrintTime(d.templ.out(day, k).value_or(0), s.twentyFour, true));
         }
         c.line(8, day + 8.8, 73, day + 8.8);
     }
@@ -279,7 +269,7 @@ void PrintGDay(PageCanvas& c, const PrintSettings& s, const PrintData& d, double
     for (int i = first; i < end; ++i) {
         const double r = i - first;
         const ShiftRecord& w = d.weeks[i];
-        c.text(5, r + 7, sFitName(c, d.names[i], 23));
+        rowText(c, 5, r + 7.8, sFitName(c, d.names[i], 23));
         for (int k = 1; k <= 2; ++k) {
             if (const auto bar = barUnits(w, weekday, k))
                 c.box(28 + bar->first, r + 6.8, 28 + bar->second, r + 7.8, kGrey);
@@ -304,9 +294,9 @@ void PrintTDay(PageCanvas& c, const PrintSettings& s, const PrintData& d, double
     const double height = pageScale(s.pageLandscape()).height();
     title(c, 8, 3, dayTitle(*d.date), size);
     c.setFont(kTimes, size, true);
-    c.text(8, 5, QStringLiteral("Name"));
-    c.text(40, 5, QStringLiteral("Shift 1"));
-    c.text(65, 5, QStringLiteral("Shift 2"));
+    rowText(c, 8, 5.8, QStringLiteral("Name"));
+    rowText(c, 40, 5.8, QStringLiteral("Shift 1"));
+    rowText(c, 65, 5.8, QStringLiteral("Shift 2"));
     c.setFont(kTimes, size, false);
     c.line(8, 5.9, 83, 5.9);
     for (double x : {31.0, 57.0, 83.0})
@@ -315,15 +305,15 @@ void PrintTDay(PageCanvas& c, const PrintSettings& s, const PrintData& d, double
     for (int i = first; i < end; ++i) {
         const double r = i - first;
         const ShiftRecord& w = d.weeks[i];
-        c.text(8, r + 6, sFitName(c, d.names[i], 23));
+        rowText(c, 8, r + 6.8, sFitName(c, d.names[i], 23));
         c.setFont(kCourier, size, false);
         for (int k = 1; k <= 2; ++k) {
             const std::optional<int> in = w.in(weekday, k);
             if (!in)
                 continue;
-            c.text(26 * (k - 1) + 32.5 + a, r + 6,
-                   sPrintTime(*in, s.twentyFour) + QStringLiteral(" - ") +
-                       sPrintTime(w.out(weekday, k).value_or(0), s.twentyFour));
+            rowText(c, 26 * (k - 1) + 32.5 + a, r + 6.8,
+                    sPrintTime(*in, s.twentyFour) + QStringLiteral(" - ") +
+                        sPrintTime(w.out(weekday, k).value_or(0), s.twentyFour, true));
         }
         c.line(8, r + 5.8, 83, r + 5.8);
         for (double x : {31.0, 57.0, 83.0})
@@ -339,16 +329,17 @@ void PrintTWeek(PageCanvas& c, const PrintSettings& s, const PrintData& d, doubl
     if (!d.date || d.names.isEmpty())
         return;
     const double timeSize = std::round(s.twentyFour ? size * 5 / 6 : size * 3 / 4);
-    const double b = s.twentyFour ? 1 : 0;
+    // Times start clear of their column's line on either clock.
+    const double b = s.twentyFour ? 1 : 0.5;
     const DateTime sunday = dWeekStartDate(*d.date);
     const double height = pageScale(true).height();
     title(c, 5, 2, QStringLiteral("Schedule for the week of ") + DateFormat::shortDate(sunday),
           size);
     c.setFont(kTimes, size, true);
-    c.text(5, 5, QStringLiteral("Name"));
+    rowText(c, 5, 5.8, QStringLiteral("Name"));
     const double dayX[] = {30, 43, 57, 70, 85, 100, 113};
     for (int i = 0; i < 7; ++i) {
-        c.text(dayX[i], 4, DateFormat::dayName(i));
+        rowText(c, dayX[i], 4.8, DateFormat::dayName(i));
         // The date starts at its place when it fits its column; a long local date form moves
         // left, and then gets smaller, rather than run over the column's lines.
         const QString date = DateFormat::shortDate(sunday.addDays(i));
@@ -358,7 +349,7 @@ void PrintTWeek(PageCanvas& c, const PrintSettings& s, const PrintData& d, doubl
             c.setFont(kTimes, size * room / wide, true);
             wide = room;
         }
-        c.text(std::clamp(14 * i + 39.5 - wide, 14 * i + 26.5, 14 * i + 30.0), 5, date);
+        rowText(c, std::clamp(14 * i + 39.5 - wide, 14 * i + 26.5, 14 * i + 30.0), 5.8, date);
         c.setFont(kTimes, size, true);
     }
     c.setFont(kTimes, size, false);
@@ -376,9 +367,11 @@ void PrintTWeek(PageCanvas& c, const PrintSettings& s, const PrintData& d, doubl
                 const std::optional<int> in = w.in(k, sh);
                 if (!in)
                     continue;
-                const double y = 2 * r + sh + 5;
-                c.text(14 * k + 26 + b, y, sWeekTime(*in, s.twentyFour) + QStringLiteral(" -"));
-                c.text(14 * k + 33.5 + b, y, sWeekTime(w.out(k, sh).value_or(0), s.twentyFour));
+                const double bottom = 2 * r + sh + 5.8;
+                rowText(c, 14 * k + 26 + b, bottom,
+                        sWeekTime(*in, s.twentyFour) + QStringLiteral(" -"));
+                rowText(c, 14 * k + 33.5 + b, bottom,
+                        sWeekTime(w.out(k, sh).value_or(0), s.twentyFour, true));
             }
         }
         c.line(5, 2 * r + 5.8, 124, 2 * r + 5.8);

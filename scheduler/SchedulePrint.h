@@ -75,9 +75,10 @@ void PrintGDay(PageCanvas& c, const PrintSettings& s, const PrintData& d, double
 void PrintTDay(PageCanvas& c, const PrintSettings& s, const PrintData& d, double size, int page);
 void PrintTWeek(PageCanvas& c, const PrintSettings& s, const PrintData& d, double size, int page);
 
-// The text forms of the pages: "16:00", "04:00 PM", and the week's narrow " 4:00P".
-QString sPrintTime(int secs, bool twentyFour);
-QString sWeekTime(int secs, bool twentyFour);
+// The text forms of the pages: "16:00", "04:00 PM", and the week's narrow " 4:00P"; an end at
+// midnight is the day's end, "24:00", "12:00 AM" or "12:00A".
+QString sPrintTime(int secs, bool twentyFour, bool end = false);
+QString sWeekTime(int secs, bool twentyFour, bool end = false);
 // The name shortened from its end until it is at most limit units wide.
 QString sFitName(const PageCanvas& c, const QString& name, double limit);
 

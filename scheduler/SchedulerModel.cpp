@@ -47,15 +47,6 @@ std::optional<int> secsOf(const DateTime& t)
     return int(t.secondsOfDay());
 }
 
-QString hhmm(int minutes)
-{
-    const int h = qBound(0, minutes / 60, 99);
-    const int m = qBound(0, minutes % 60, 59);
-    const char text[] = {char('0' + h / 10), char('0' + h % 10), ':', char('0' + m / 10),
-                         char('0' + m % 10)};
-    return QString::fromLatin1(text, 5);
-}
-
 // A typed or stored "hh:mm"; "24:00" only where allowed. Minutes of the day, or -1.
 int cellMinutes(const QString& text, bool allow24)
 {
@@ -229,12 +220,10 @@ void TableToDayMatrix(QuarterMatrix& m, int row, int shifts, const ShiftRecord& 
         m.at(h, row) = r[std::size_t(h)];
 }
 
-QString cellText(int startMinutes, int endMinutes, bool midnightAs24)
+QString cellText(int startMinutes, int endMinutes)
 {
-    const QString end = endMinutes >= 1440
-                            ? (midnightAs24 ? QStringLiteral("24:00") : QStringLiteral("00:00"))
-                            : hhmm(endMinutes);
-    return hhmm(startMinutes) + QStringLiteral(" - ") + end;
+    return shiftTimeText(startMinutes, true) + QStringLiteral(" - ") +
+           shiftTimeText(endMinutes, true);
 }
 
 std::array<QString, 2> dayCells(const ShiftRecord& record, int weekday)
@@ -242,7 +231,7 @@ std::array<QString, 2> dayCells(const ShiftRecord& record, int weekday)
     std::array<QString, 2> cells;
     const QVector<Shift> shifts = shiftsOf(dayRow(record, weekday));
     for (int k = 0; k < qMin(2, int(shifts.size())); ++k)
-        cells[std::size_t(k)] = cellText(shifts[k].start * 15, shifts[k].end * 15, true);
+        cells[std::size_t(k)] = cellText(shifts[k].start * 15, shifts[k].end * 15);
     return cells;
 }
 
@@ -288,45 +277,181 @@ QuarterMatrix::Row cellsRow(const QString& cell1, const QString& cell2)
     return row;
 }
 
-void CheckShifts(QString& cell1, QString& cell2)
+bool CheckShifts(QString& cell1, QString& cell2, QString* clash)
 {
     int s1 = 0, e1 = 0, s2 = 0, e2 = 0;
     const bool has1 = parseCell(cell1, s1, e1);
     const bool has2 = parseCell(cell2, s2, e2);
     if (!has2)
-        return;
+        return true;
     if (!has1) {
         // The earlier shift always sits in the first cell.
         cell1 = cell2;
         cell2.clear();
-        return;
+        return true;
     }
     if (s2 < s1) {
         std::swap(cell1, cell2);
         std::swap(s1, s2);
         std::swap(e1, e2);
     }
-    if (e1 >= s2) {
-        cell2.clear();
-        if (e2 > e1)
-            cell1 = cellText(s1, e2, false);
-    }
+    const QString why = sShiftsClash({s1 / 15, e1 / 15}, {s2 / 15, e2 / 15}, true);
+    if (clash)
+        *clash = why;
+    return why.isEmpty();
 }
 
-bool bWeekCellEntry(const QString& typed, QString& cell)
+bool bWeekCellEntry(const QString& typed, QString& cell, QString* problem)
 {
-    if (typed.size() < 13)
+    const int start = typed.size() >= 13 ? cellMinutes(typed.left(5), false) : -1;
+    const std::optional<int> end =
+        typed.size() >= 13 ? parseShiftEnd(typed.right(5), ClockForm::TwentyFour) : std::nullopt;
+    TypedShift t;
+    if (start < 0 || !end)
+        t.problem = sNotATime(typed, true);
+    else
+        t = typedShift(start, *end, true);
+    if (!t.shift) {
+        if (problem)
+            *problem = t.problem;
         return false;
-    const int start = cellMinutes(typed.left(5), false);
-    const int end = cellMinutes(typed.right(5), true);
-    if (start < 0 || end < 0)
-        return false;
-    // A start that rounds to the day's end, or a range that rounds to nothing, is no shift.
-    const auto s = roundedShift(start * 60, end % 1440 * 60);
-    if (!s)
-        return false;
-    cell = cellText(s->start * 15, s->end * 15, false);
+    }
+    cell = cellText(t.shift->start * 15, t.shift->end * 15);
     return true;
+}
+
+QString sShiftText(const Shift& s, bool twentyFour)
+{
+    return shiftTimeText(s.start * 15, twentyFour) + QStringLiteral(" - ") +
+           shiftTimeText(s.end * 15, twentyFour);
+}
+
+QString sNotATime(const QString& typed, bool twentyFour)
+{
+    return QStringLiteral("\"%1\" is not a time: ").arg(typed.trimmed()) +
+           (twentyFour ? QStringLiteral("type hours 00 to 23 and minutes 00 to 59; 24:00 ends the "
+                                        "day.")
+                       : QStringLiteral("type hours 01 to 12 and minutes 00 to 59 with AM or PM; "
+                                        "12:00 AM ends the day."));
+}
+
+TypedShift typedShift(int startMinutes, int endMinutes, bool twentyFour)
+{
+    TypedShift t;
+    const auto time = [twentyFour](int m) { return shiftTimeText(m, twentyFour); };
+    const QString typed = time(startMinutes) + QStringLiteral(" - ") + time(endMinutes);
+    if (endMinutes < startMinutes) {
+        t.problem = QStringLiteral("%1 runs across midnight. A shift ends by midnight: enter %2 "
+                                   "on this day and %3 on the next.")
+                        .arg(typed, time(startMinutes) + QStringLiteral(" - ") + time(1440),
+                             time(0) + QStringLiteral(" - ") + time(endMinutes));
+        return t;
+    }
+    if (endMinutes == startMinutes) {
+        t.problem = QStringLiteral("%1 is no shift: its end must come after its start.").arg(typed);
+        return t;
+    }
+    const int start = roundedQuarter(startMinutes);
+    const int end = roundedQuarter(endMinutes);
+    if (start >= kQuarters) {
+        t.problem = QStringLiteral("%1 starts at the very end of the day: times are rounded to the "
+                                   "quarter hour, so a shift starts by %2.")
+                        .arg(typed, time(1425));
+        return t;
+    }
+    if (end <= start) {
+        t.problem = QStringLiteral("%1 is shorter than a quarter hour once rounded: times are "
+                                   "rounded to the quarter hour.")
+                        .arg(typed);
+        return t;
+    }
+    t.shift = Shift{start, end};
+    return t;
+}
+
+QString sShiftsClash(const Shift& a, const Shift& b, bool twentyFour)
+{
+    const Shift& early = a.start <= b.start ? a : b;
+    const Shift& late = a.start <= b.start ? b : a;
+    const QString both = sShiftText(early, twentyFour) + QStringLiteral(" and ") +
+                         sShiftText(late, twentyFour);
+    if (early.end == late.start)
+        return QStringLiteral("%1 meet at %2: enter them as one shift, %3, or leave a break "
+                              "between them.")
+            .arg(both, shiftTimeText(early.end * 15, twentyFour),
+                 sShiftText({early.start, late.end}, twentyFour));
+    if (early.end > late.start)
+        return QStringLiteral("%1 overlap: a day holds two separate shifts, so change one of them "
+                              "or empty it.")
+            .arg(both);
+    return {};
+}
+
+TypedDay typedFields(const std::array<QString, 4>& texts, bool twentyFour)
+{
+    TypedDay day;
+    const ClockForm form = twentyFour ? ClockForm::TwentyFour : ClockForm::TwelveHour;
+    std::array<std::optional<int>, 4> minutes;
+    for (int i = 0; i < 4; ++i) {
+        const QString& text = texts[std::size_t(i)];
+        bool digits = false;
+        for (const QChar c : text)
+            digits = digits || c.isDigit();
+        if (!digits)
+            continue;
+        if (i % 2 == 0) {
+            if (const auto t = parseTimeOfDay(text, form))
+                minutes[std::size_t(i)] = t->hour() * 60 + t->minute();
+        } else {
+            minutes[std::size_t(i)] = parseShiftEnd(text, form);
+        }
+        if (!minutes[std::size_t(i)]) {
+            day.problem = sNotATime(text, twentyFour);
+            day.field = i;
+            return day;
+        }
+    }
+    static const char* const which[] = {"first", "second"};
+    for (int k = 0; k < 2; ++k) {
+        const auto& from = minutes[std::size_t(2 * k)];
+        const auto& to = minutes[std::size_t(2 * k + 1)];
+        if (!from && !to)
+            continue;
+        if (!from || !to) {
+            day.field = from ? 2 * k + 1 : 2 * k;
+            day.problem = QStringLiteral("The %1 shift needs both its From and its To time; empty "
+                                         "both to remove it.")
+                              .arg(QLatin1String(which[k]));
+            return day;
+        }
+        const TypedShift t = typedShift(*from, *to, twentyFour);
+        if (!t.shift) {
+            day.field = 2 * k + 1;
+            day.problem = t.problem;
+            return day;
+        }
+        day.shifts << *t.shift;
+    }
+    if (day.shifts.size() == 2) {
+        const QString clash = sShiftsClash(day.shifts[0], day.shifts[1], twentyFour);
+        if (!clash.isEmpty()) {
+            day.field = 2;
+            day.problem = clash;
+            return day;
+        }
+        if (day.shifts[1].start < day.shifts[0].start)
+            std::swap(day.shifts[0], day.shifts[1]);
+    }
+    day.ok = true;
+    return day;
+}
+
+QuarterMatrix::Row shiftsRow(const QVector<Shift>& shifts)
+{
+    QuarterMatrix::Row row{};
+    for (const Shift& s : shifts)
+        setQuarters(row, s.start, s.end);
+    return row;
 }
 
 std::array<std::array<QString, 7>, 2> SetWeekDays()

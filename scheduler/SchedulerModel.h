@@ -32,6 +32,7 @@ enum class TemplateMode
 constexpr int kHours = 24;       // the hour count every matrix operation is called with
 constexpr int kQuarters = 96;    // quarter hours in a day; 96 is the midnight that ends it
 constexpr int kWeekColumns = 14; // week cells per employee: two shifts of seven days
+constexpr int kTemplateNameLength = 255; // characters, as ScheduleTemplate.TempName holds them
 
 // Hours 0..24 by row; each byte of hours 0..23 holds the quarter flags 8 (:00-:15), 4, 2, 1.
 // Hour 24 exists so that a shift ending at midnight has a cell; it always holds 0.
@@ -155,8 +156,10 @@ void TableToDayMatrix(QuarterMatrix& m, int row, int shifts, const ShiftRecord& 
                       int weekday);
 void TableToWeekMatrix(WeekCellTable& table, int row, int shifts, const ShiftRecord& record);
 DateTime dWeekStartDate(const DateTime& date);
-// Orders the two cells of a day and merges them when they overlap or touch.
-void CheckShifts(QString& cell1, QString& cell2);
+// Orders the two cells of a day: a lone second shift moves to the first cell, an earlier
+// second shift changes places with the first. False when the two overlap or meet; they are
+// never merged (clash then says why).
+bool CheckShifts(QString& cell1, QString& cell2, QString* clash = nullptr);
 
 // --- Rules shared by the operations --------------------------------------------------------
 
@@ -168,17 +171,50 @@ QVector<Shift> shiftsInRow(const QuarterMatrix& m, int row);
 std::optional<Shift> roundedShift(std::optional<int> inSecs, std::optional<int> outSecs);
 // A day of a record as the matrix would hold it.
 QuarterMatrix::Row dayRow(const ShiftRecord& record, int weekday);
-// The two cells of a day of a record, as the week view shows them loaded ("24:00" at midnight).
+// The two cells of a day of a record, as the week view shows them ("24:00" at midnight).
 std::array<QString, 2> dayCells(const ShiftRecord& record, int weekday);
 // A cell's start and end in minutes of the day; false for an empty or unreadable cell. An end
 // of "24:00" or "00:00" is midnight, 1440.
 bool parseCell(const QString& cell, int& startMinutes, int& endMinutes);
 // Two cells as a row of the matrix, for comparing a typed week with a stored one.
 QuarterMatrix::Row cellsRow(const QString& cell1, const QString& cell2);
-// A typed week cell entry "hh:mm - hh:mm" checked and rounded into cell text ("00:00" at
-// midnight). False for an entry that cannot be a shift.
-bool bWeekCellEntry(const QString& typed, QString& cell);
-QString cellText(int startMinutes, int endMinutes, bool midnightAs24);
+// A typed week cell entry "hh:mm - hh:mm" checked and rounded into cell text ("24:00" at
+// midnight). False for an entry that cannot be a shift; problem then says why.
+bool bWeekCellEntry(const QString& typed, QString& cell, QString* problem = nullptr);
+// "08:00 - 16:30"; an end of 1440 minutes (the day's end) reads "24:00".
+QString cellText(int startMinutes, int endMinutes);
+
+// --- Shifts as they are typed ----------------------------------------------------------------
+
+// A typed shift in minutes of the day (start 0..1439, end 1..1440 as parseShiftEnd reads it),
+// rounded to the quarter hour; or, when it cannot be one, why, in words for the message line.
+struct TypedShift
+{
+    std::optional<Shift> shift;
+    QString problem;
+};
+TypedShift typedShift(int startMinutes, int endMinutes, bool twentyFour);
+// "08:00 - 16:30" or "08:00 AM - 04:30 PM", the day's end as "24:00" or "12:00 AM".
+QString sShiftText(const Shift& s, bool twentyFour);
+// Why two shifts of one day cannot both stand (they overlap or meet), or empty.
+QString sShiftsClash(const Shift& a, const Shift& b, bool twentyFour);
+// What to tell someone whose time could not be read.
+QString sNotATime(const QString& typed, bool twentyFour);
+
+// The four time fields of the template and day editors as typed (From 1, To 1, From 2, To 2; a
+// field without digits is empty), read as the day's shifts in time order. Nothing is applied
+// while a field is no time, a pair has only one of its times, a pair is no shift or the two
+// overlap or meet: problem says why and field is the field to look at.
+struct TypedDay
+{
+    bool ok = false;
+    QVector<Shift> shifts;
+    QString problem;
+    int field = -1;
+};
+TypedDay typedFields(const std::array<QString, 4>& texts, bool twentyFour);
+// A row holding exactly these shifts.
+QuarterMatrix::Row shiftsRow(const QVector<Shift>& shifts);
 
 // A typed date, read as every window reads one (parseTypedDate, TypedInput.h).
 std::optional<DateTime> typedDate(const QString& text);

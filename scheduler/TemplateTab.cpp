@@ -33,7 +33,7 @@ TemplateTab::TemplateTab(SchedulePersistence& store, const SchedulerShared& shar
         named(new QPushButton(QStringLiteral("&Delete"), this), QStringLiteral("cmdDelete"));
     lblETemp = named(new QLabel(this), QStringLiteral("lblETemp"));
     txtTempName = named(new QLineEdit(this), QStringLiteral("txtTempName"));
-    txtTempName->setMaxLength(20);
+    txtTempName->setMaxLength(kTemplateNameLength);
     lstDays = named(new QListWidget(this), QStringLiteral("lstDays"));
     m_grid->setRowHeight(22);
     m_grid->setVisibleRows(7);
@@ -52,6 +52,12 @@ TemplateTab::TemplateTab(SchedulePersistence& store, const SchedulerShared& shar
     nameRow->addWidget(lblETemp);
     nameRow->addWidget(txtTempName, 1);
     g->addLayout(nameRow, 0, 1);
+    // The name row keeps its place while hidden, so nothing moves when a template is picked.
+    for (QWidget* w : std::initializer_list<QWidget*>{lblETemp, txtTempName}) {
+        QSizePolicy p = w->sizePolicy();
+        p.setRetainSizeWhenHidden(true);
+        w->setSizePolicy(p);
+    }
     g->addWidget(m_captions, 1, 1);
     g->addWidget(m_grid, 2, 1);
     g->addWidget(m_hourBar, 3, 1);
@@ -65,6 +71,8 @@ TemplateTab::TemplateTab(SchedulePersistence& store, const SchedulerShared& shar
         fields->addWidget(named(new QLabel(heads[i], this), labelNames[i]), i / 2, 1 + 2 * (i % 2));
         fields->addWidget(m_fields[i], i / 2, 2 + 2 * (i % 2));
     }
+    m_status->setObjectName(QStringLiteral("lblTimeStatus"));
+    fields->addWidget(m_status, 2, 1, 2, 5);
     fields->setColumnStretch(5, 1);
     lstDays->setMaximumHeight(lstDays->fontMetrics().height() * 8);
     lstDays->setMaximumWidth(120);
@@ -108,6 +116,9 @@ bool TemplateTab::askSave()
 void TemplateTab::prepare(bool savedElsewhere)
 {
     Q_UNUSED(savedElsewhere);
+    // A template left in error (for the Employees tab) waits as it was.
+    if (m_tmpl.state == ShiftError)
+        return;
     m_tmpl.mode = TemplateMode::None;
     ClearTemplate();
 }
@@ -115,7 +126,7 @@ void TemplateTab::prepare(bool savedElsewhere)
 bool TemplateTab::save()
 {
     const bool creating = m_tmpl.mode == TemplateMode::Creating;
-    if (!m_store.MatrixToTable(m_tmpl))
+    if (!fieldsSettled() || !m_store.MatrixToTable(m_tmpl))
         return false;
     FillTemplateList();
     if (creating)
@@ -139,8 +150,10 @@ void TemplateTab::refreshTab(bool loading)
     if (!(m_tmpl.state == Saved && !loading) && lstSchedules->count() == 0)
         FillTemplateList();
     showHeaders();
-    if (m_tmpl.mode == TemplateMode::None && lstDays->count() == 0) {
+    if (m_tmpl.mode == TemplateMode::None) {
+        // Without a template no day is chosen: after a deletion the list starts afresh.
         const QSignalBlocker b(lstDays);
+        lstDays->clear();
         lstDays->addItems(SetDays());
         lstDays->setCurrentRow(-1);
     }
@@ -196,8 +209,11 @@ void TemplateTab::FillTemplateList()
     const QSignalBlocker b(lstSchedules);
     lstSchedules->clear();
     m_listTemplates = m_store.templates(true);
-    for (const TemplateEntry& t : m_listTemplates)
-        lstSchedules->addItem(t.name);
+    for (const TemplateEntry& t : m_listTemplates) {
+        // A name wider than the list shows whole when the pointer rests on it.
+        auto* item = new QListWidgetItem(t.name, lstSchedules);
+        item->setToolTip(t.name);
+    }
     lstSchedules->setCurrentRow(-1);
     for (int i = 0; i < m_listTemplates.size(); ++i)
         if (m_tmpl.mode == TemplateMode::Editing && m_listTemplates[i].id == m_tmpl.id)
@@ -270,15 +286,13 @@ void TemplateTab::ClearTemplate()
     m_grid->update();
 }
 
-void TemplateTab::fieldLeft(int field)
+int TemplateTab::fieldRow() const
 {
-    if (!applyField(field))
-        return;
-    const int day = lstDays->currentRow();
-    if (day < 0 || m_tmpl.mode == TemplateMode::None)
-        return;
-    if (!TextToMatrix(day, m_tmpl.matrix, m_held))
-        return;
+    return m_tmpl.mode == TemplateMode::None ? -1 : lstDays->currentRow();
+}
+
+void TemplateTab::fieldsApplied(int day)
+{
     // Typed times give at most two shifts, which also ends an error on this day.
     if (m_tmpl.state == ShiftError && m_grid->errorRow() == day)
         m_grid->setErrorRow(-1);

@@ -31,7 +31,9 @@ signals:
     void templatesChanged();
 
 protected:
-    void fieldLeft(int field) override;
+    int fieldRow() const override;
+    QuarterMatrix& fieldMatrix() override { return m_tmpl.matrix; }
+    void fieldsApplied(int row) override;
     void fillFields() override;
     bool acceptsPress(int row) const override;
     void rowPressed(int row) override;

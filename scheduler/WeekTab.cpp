@@ -78,8 +78,13 @@ void WeekTable::paintEvent(QPaintEvent*)
             const QRect cell = cellRect(r, c);
             p.drawRect(cell);
             const QString& text = m_view->cells.cell(r, c);
-            if (!text.isEmpty())
-                p.drawText(cell.adjusted(3, 0, -1, 0), Qt::AlignVCenter | Qt::AlignLeft, text);
+            if (text.isEmpty())
+                continue;
+            QString first = m_view->cells.cell(r, c - c % 2);
+            QString second = m_view->cells.cell(r, c - c % 2 + 1);
+            p.setPen(CheckShifts(first, second) ? Qt::black : Qt::red);
+            p.drawText(cell.adjusted(3, 0, -1, 0), Qt::AlignVCenter | Qt::AlignLeft, text);
+            p.setPen(Qt::black);
         }
     }
 }
@@ -246,7 +251,7 @@ WeekTab::WeekTab(SchedulePersistence& store, const SchedulerShared& shared, QWid
     connect(mebPicHour, &WeekCellEditor::advance, this, &WeekTab::nextCell);
     connect(mebPicHour, &WeekCellEditor::left, this, [this] {
         if (!m_moving && m_loaded && mebPicHour->isVisible()) {
-            MEBLostIt();
+            commitEdit();
             emit refresh();
         }
     });
@@ -447,8 +452,10 @@ void WeekTab::resetEditor()
 
 void WeekTab::commitEdit()
 {
-    if (m_loaded && m_editRow >= 0)
+    if (m_loaded && m_editRow >= 0) {
         MEBLostIt();
+        settleDay(m_editRow, m_editColumn / 2);
+    }
 }
 
 bool WeekTab::askSave()
@@ -501,7 +508,12 @@ void WeekTab::openEditor(int row, int column)
     if (!m_loaded || row < 0 || row >= m_week.cells.rows() || column < 0 || column >= kWeekColumns)
         return;
     m_moving = true;
-    commitEdit();
+    if (m_loaded && m_editRow >= 0) {
+        MEBLostIt();
+        // A day is judged once its cells are complete: when the editor leaves it.
+        if (row != m_editRow || column / 2 != m_editColumn / 2)
+            settleDay(m_editRow, m_editColumn / 2);
+    }
     m_editRow = row;
     m_editColumn = column;
     mebPicHour->setInputMask(kCellMask);
@@ -550,42 +562,42 @@ void WeekTab::MEBLostIt()
     const int column = m_editColumn;
     if (row < 0 || row >= m_week.cells.rows())
         return;
-    QString& first = m_week.cells.cell(row, column - column % 2);
-    QString& second = m_week.cells.cell(row, column - column % 2 + 1);
     QString& cell = m_week.cells.cell(row, column);
-    const QuarterMatrix::Row before = cellsRow(first, second);
+    const QString before = cell;
     const QString typed = mebPicHour->text();
     QString entry;
+    QString problem;
     if (!hasDigit(typed)) {
         cell.clear();
-    } else if (!bWeekCellEntry(typed, entry)) {
-        // Emptied as before, but never silently: a lost shift must be noticed.
-        lblWeekStatus->setText(QStringLiteral("\"%1\" is not a valid shift (a start before its "
-                                              "end, in whole minutes); the cell was emptied.")
-                                   .arg(mebPicHour->displayText()));
+    } else if (!bWeekCellEntry(typed, entry, &problem)) {
+        // Emptied, but never silently: a lost shift must be noticed.
+        lblWeekStatus->setText(problem + QStringLiteral(" The cell was emptied."));
         cell.clear();
         mebPicHour->clear();
     } else {
+        // Taken as typed, rounded; the day's other cell is not touched until the day is left.
         lblWeekStatus->clear();
-        QString& other = column % 2 ? first : second;
-        if (column % 2 && other.isEmpty()) {
-            // A lone second shift is the day's first.
-            first = entry;
-            second.clear();
-        } else {
-            cell = entry;
-            if (!other.isEmpty())
-                CheckShifts(first, second);
-        }
-        if (cell.isEmpty())
-            mebPicHour->clear();
-        else
-            mebPicHour->setText(cell);
+        cell = entry;
+        mebPicHour->setText(cell);
     }
-    // Stored however it was typed: the row counts as changed when its shifts did.
-    if (cellsRow(first, second) != before && row < int(m_week.changed.size())) {
+    if (cell != before && row < int(m_week.changed.size())) {
         m_week.changed[std::size_t(row)] = 1;
         m_week.state = Changed;
     }
+    picWeekTable->update();
+}
+
+void WeekTab::settleDay(int row, int day)
+{
+    if (row < 0 || row >= m_week.cells.rows())
+        return;
+    QString clash;
+    // The earlier shift moves into the first cell; two that overlap or meet stay as typed, in
+    // red, and Save refuses them.
+    if (!CheckShifts(m_week.cells.cell(row, 2 * day), m_week.cells.cell(row, 2 * day + 1), &clash))
+        lblWeekStatus->setText(m_week.employees.value(row).name + QStringLiteral(", ") +
+                               DateFormat::dayName(day) + QStringLiteral(": ") + clash);
+    if (row == m_editRow && m_editColumn / 2 == day)
+        mebPicHour->setText(m_week.cells.cell(row, m_editColumn));
     picWeekTable->update();
 }

@@ -125,7 +125,10 @@ public:
     // Cancel: the view is emptied; the user picks a week again.
     void cancel() override;
     void openEditor(int row, int column);
+    // Takes the editor's text into its cell, checked and rounded.
     void MEBLostIt();
+    // Judges a day whose cells the editor has left: ordered, or shown as clashing.
+    void settleDay(int row, int day);
 
     QLineEdit* txtWeekDate;
     QPushButton* cmdPreviousWeek;

@@ -20,7 +20,7 @@ frmSchedName::frmSchedName(QWidget* parent) : QDialog(parent)
     lblName->setObjectName(QStringLiteral("lblName"));
     txtName = new QLineEdit(this);
     txtName->setObjectName(QStringLiteral("txtName"));
-    txtName->setMaxLength(20);
+    txtName->setMaxLength(kTemplateNameLength);
     // The apostrophe is not taken, typed or pasted.
     txtName->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[^']*")), txtName));

@@ -12,6 +12,7 @@
 #include "TemplateTab.h"
 #include "VMessage.h"
 #include "WeekTab.h"
+#include "WholeNames.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -207,9 +208,11 @@ void frmSchedule::reject()
         return;
     }
     commitOpenEdit();
-    // Only the current tab can hold edits: the others were settled when it was left.
-    if (!tab(m_currentTab)->settle(true))
-        return; // the store said why; the edits stay for another try
+    // Only the current tab can hold changed edits: the others were settled when it was left.
+    // A row in error may wait on another tab while the Employees tab is open; it is offered too.
+    for (int i = 0; i < tabSchedule->count(); ++i)
+        if ((i == m_currentTab || tab(i)->editState() == ShiftError) && !tab(i)->settle(true))
+            return; // the store said why; the edits stay for another try
     writeSettings();
     m_closed = true;
     QDialog::reject();
@@ -284,7 +287,7 @@ void frmSchedule::UpdateTab()
     cmdCancel->setEnabled(state == Changed || state == ShiftError);
     cboSchedules->setEnabled(state != ShiftError);
     if (!m_loading)
-        lockTabs(state == ShiftError);
+        lockTabs();
 }
 
 void frmSchedule::commitOpenEdit()
@@ -293,14 +296,18 @@ void frmSchedule::commitOpenEdit()
         tab(i)->commitEdit();
 }
 
-void frmSchedule::lockTabs(bool locked)
+void frmSchedule::lockTabs()
 {
-    // While a row holds too many shifts nothing may reload the views, so every other tab
-    // waits.
+    // While a row holds too many shifts nothing may reload the views, so the other tabs wait;
+    // the Employees tab stays open, and from it only the tab in error can be gone back to.
+    int inError = -1;
     for (int t = 0; t < tabSchedule->count(); ++t)
-        if (t != tabSchedule->currentIndex())
-            tabSchedule->setTabEnabled(t, !locked);
-    m_locked = locked;
+        if (tab(t)->editState() == ShiftError)
+            inError = t;
+    for (int t = 0; t < tabSchedule->count(); ++t)
+        if (t != tabSchedule->currentIndex() && t != TabEmployees)
+            tabSchedule->setTabEnabled(t, inError < 0 || t == inError);
+    m_locked = inError >= 0;
 }
 
 void frmSchedule::setTimeFormat(bool twentyFour)
@@ -347,6 +354,7 @@ void frmSchedule::FillScheduleCombo()
     if (current == 0)
         m_shared.filter = 0;
     cboSchedules->setCurrentIndex(current);
+    showWholeNames(cboSchedules);
 }
 
 void frmSchedule::templatesChanged()

@@ -63,7 +63,7 @@ private:
 
     void tabChanged(int tab);
     void commitOpenEdit();
-    void lockTabs(bool locked);
+    void lockTabs();
     void setTimeFormat(bool twentyFour);
     void openDayAt(const DateTime& date);
     void assigned();

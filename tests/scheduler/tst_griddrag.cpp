@@ -60,17 +60,22 @@ private slots:
         QTest::newRow("erase a run") << 4 << "08:00-12:00"
                                      << "p36 m39"
                                      << "08:00-09:00 10:00-12:00" << 2;
-        QTest::newRow("erasing back gives back what it passed") << 4 << "08:00-12:00"
-                                                                << "p40 m43 m40"
-                                                                << "08:00-10:00 10:15-12:00" << 2;
-        QTest::newRow("passing over a shift and coming back keeps it")
+        QTest::newRow("erasing back does not restore what it erased")
+            << 4 << "08:00-12:00"
+            << "p40 m43 m40"
+            << "08:00-10:00 11:00-12:00" << 2;
+        QTest::newRow("painting over a shift and back erases the part left")
             << 4 << "10:00-11:00"
             << "p32 m47 m35"
-            << "08:00-09:00 10:00-11:00" << 2;
-        QTest::newRow("erasing over an empty gap and back keeps the far shift")
+            << "08:00-09:00" << 1;
+        QTest::newRow("painting back past the anchor clears the slots left")
+            << 4 << "08:00-12:00"
+            << "p30 m34 m28"
+            << "07:00-07:45 08:45-12:00" << 2;
+        QTest::newRow("erasing over a gap and back leaves both shifts erased")
             << 4 << "08:00-09:00 10:00-11:00"
             << "p32 m43 m33"
-            << "08:30-09:00 10:00-11:00" << 2;
+            << "" << 0;
         QTest::newRow("third shift") << 4 << "06:00-07:00 12:00-13:00"
                                      << "p36 m39"
                                      << "06:00-07:00 09:00-10:00 12:00-13:00" << 3;

@@ -1,5 +1,6 @@
 // The quarter-hour model: ranges, rounding, grid slots, the four time fields, week cells.
 #include "SchedulerModel.h"
+#include "TypedInput.h"
 
 #include <QTest>
 
@@ -202,51 +203,58 @@ private slots:
                  QStringLiteral("06:00-07:00 / 20:00-00:00"));
     }
 
+    // The two cells of a day, judged once the editor leaves the day: ordered, never merged.
     void checkShifts_data()
     {
         QTest::addColumn<QString>("cell1");
         QTest::addColumn<QString>("cell2");
         QTest::addColumn<QString>("out1");
         QTest::addColumn<QString>("out2");
-        QTest::newRow("overlap") << "08:00 - 12:00"
-                                 << "11:00 - 14:00"
-                                 << "08:00 - 14:00"
-                                 << "";
+        QTest::addColumn<QString>("clash"); // a word the message holds, or "" for none
+        QTest::newRow("overlap kept as typed") << "08:00 - 12:00"
+                                               << "10:30 - 14:30"
+                                               << "08:00 - 12:00"
+                                               << "10:30 - 14:30"
+                                               << "overlap";
         QTest::newRow("earlier second swaps") << "08:00 - 12:00"
                                               << "06:00 - 07:00"
                                               << "06:00 - 07:00"
-                                              << "08:00 - 12:00";
-        QTest::newRow("touching") << "08:00 - 12:00"
-                                  << "12:00 - 16:00"
-                                  << "08:00 - 16:00"
-                                  << "";
+                                              << "08:00 - 12:00"
+                                              << "";
+        QTest::newRow("touching ones meet") << "08:00 - 12:00"
+                                            << "12:00 - 16:00"
+                                            << "08:00 - 12:00"
+                                            << "12:00 - 16:00"
+                                            << "08:00 - 16:00";
         QTest::newRow("contained") << "08:00 - 16:00"
                                    << "09:00 - 10:00"
                                    << "08:00 - 16:00"
-                                   << "";
-        QTest::newRow("first ends 24:00") << "16:00 - 24:00"
-                                          << "18:00 - 20:00"
-                                          << "16:00 - 24:00"
-                                          << "";
-        QTest::newRow("second ends 00:00") << "08:00 - 12:00"
-                                           << "10:00 - 00:00"
-                                           << "08:00 - 00:00"
-                                           << "";
-        QTest::newRow("midnight shift sorts last") << "20:00 - 00:00"
+                                   << "09:00 - 10:00"
+                                   << "overlap";
+        QTest::newRow("midnight end overlaps") << "08:00 - 12:00"
+                                               << "10:00 - 24:00"
+                                               << "08:00 - 12:00"
+                                               << "10:00 - 24:00"
+                                               << "overlap";
+        QTest::newRow("midnight shift sorts last") << "20:00 - 24:00"
                                                    << "08:00 - 12:00"
                                                    << "08:00 - 12:00"
-                                                   << "20:00 - 00:00";
-        QTest::newRow("swapped then merged") << "10:00 - 14:00"
-                                             << "08:00 - 11:00"
-                                             << "08:00 - 14:00"
-                                             << "";
+                                                   << "20:00 - 24:00"
+                                                   << "";
+        QTest::newRow("swapped, then found to overlap") << "10:00 - 14:00"
+                                                        << "08:00 - 11:00"
+                                                        << "08:00 - 11:00"
+                                                        << "10:00 - 14:00"
+                                                        << "overlap";
         QTest::newRow("apart stay apart") << "08:00 - 12:00"
                                           << "13:00 - 17:00"
                                           << "08:00 - 12:00"
-                                          << "13:00 - 17:00";
+                                          << "13:00 - 17:00"
+                                          << "";
         QTest::newRow("empty first takes the second") << ""
                                                       << "13:00 - 17:00"
                                                       << "13:00 - 17:00"
+                                                      << ""
                                                       << "";
     }
     void checkShifts()
@@ -255,25 +263,32 @@ private slots:
         QFETCH(QString, cell2);
         QFETCH(QString, out1);
         QFETCH(QString, out2);
-        CheckShifts(cell1, cell2);
+        QFETCH(QString, clash);
+        QString why;
+        QCOMPARE(CheckShifts(cell1, cell2, &why), clash.isEmpty());
         QCOMPARE(cell1, out1);
         QCOMPARE(cell2, out2);
+        if (!clash.isEmpty())
+            QVERIFY2(why.contains(clash), qPrintable(why));
     }
 
     void weekCellEntry_data()
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<bool>("valid");
-        QTest::addColumn<QString>("cell");
-        QTest::newRow("24:00 is midnight") << "16:00 - 24:00" << true << "16:00 - 00:00";
-        QTest::newRow("00:00 is midnight") << "16:00 - 00:00" << true << "16:00 - 00:00";
-        QTest::newRow("reversed") << "17:00 - 08:00" << false << "";
+        QTest::addColumn<QString>("cell"); // or, when not valid, a word of the message
+        QTest::newRow("24:00 is midnight") << "16:00 - 24:00" << true << "16:00 - 24:00";
+        QTest::newRow("00:00 is midnight, shown 24:00") << "16:00 - 00:00" << true
+                                                        << "16:00 - 24:00";
+        QTest::newRow("night shift says how") << "22:00 - 06:00" << false
+                                              << "22:00 - 24:00 on this day and 00:00 - 06:00";
         QTest::newRow("rounded") << "08:07 - 12:53" << true << "08:00 - 13:00";
-        QTest::newRow("zero length after rounding") << "08:05 - 08:06" << false << "";
-        QTest::newRow("start rounds to midnight") << "23:55 - 00:00" << false << "";
-        QTest::newRow("end rounds to midnight") << "22:00 - 23:58" << true << "22:00 - 00:00";
-        QTest::newRow("not a time") << "25:00 - 26:00" << false << "";
-        QTest::newRow("prompt only") << "__:__ - __:__" << false << "";
+        QTest::newRow("zero length after rounding") << "08:05 - 08:06" << false << "quarter";
+        QTest::newRow("start rounds to midnight") << "23:55 - 00:00" << false << "end of the day";
+        QTest::newRow("end rounds to midnight") << "22:00 - 23:58" << true << "22:00 - 24:00";
+        QTest::newRow("not a time") << "25:00 - 26:00" << false << "is not a time";
+        QTest::newRow("minutes past 59") << "08:61 - 12:00" << false << "is not a time";
+        QTest::newRow("24:00 is no start") << "24:00 - 24:00" << false << "is not a time";
     }
     void weekCellEntry()
     {
@@ -281,8 +296,78 @@ private slots:
         QFETCH(bool, valid);
         QFETCH(QString, cell);
         QString out;
-        QCOMPARE(bWeekCellEntry(typed, out), valid);
-        QCOMPARE(out, cell);
+        QString problem;
+        QCOMPARE(bWeekCellEntry(typed, out, &problem), valid);
+        if (valid)
+            QCOMPARE(out, cell);
+        else
+            QVERIFY2(out.isEmpty() && problem.contains(cell), qPrintable(problem));
+    }
+
+    // The four fields read together, as the template and day editors apply them.
+    void typedFields_data()
+    {
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<bool>("twentyFour");
+        QTest::addColumn<QString>("shifts"); // "08:00-12:00 13:00-17:00", or a word of the problem
+        QTest::addColumn<int>("field");      // the field the problem points at, -1 when applied
+        QTest::newRow("two shifts")
+            << QStringList{"08:00", "12:00", "12:30", "16:30"} << true << "08:00-12:00 12:30-16:30"
+            << -1;
+        QTest::newRow("ordered") << QStringList{"13:00", "17:00", "08:00", "12:00"} << true
+                                 << "08:00-12:00 13:00-17:00" << -1;
+        QTest::newRow("all empty removes") << QStringList{"__:__", "", "  :  ", ""} << true << ""
+                                           << -1;
+        QTest::newRow("24:00 ends the day") << QStringList{"17:00", "24:00", "", ""} << true
+                                            << "17:00-24:00" << -1;
+        QTest::newRow("00:00 as an end ends the day")
+            << QStringList{"17:00", "00:00", "", ""} << true << "17:00-24:00" << -1;
+        QTest::newRow("12:00 AM ends the day") << QStringList{"05:00 PM", "12:00 AM", "", ""}
+                                               << false << "17:00-24:00" << -1;
+        QTest::newRow("12-hour rounding") << QStringList{"08:07 AM", "12:53 PM", "", ""} << false
+                                          << "08:00-13:00" << -1;
+        QTest::newRow("overlap refused")
+            << QStringList{"08:00", "12:00", "10:30", "14:30"} << true << "overlap" << 2;
+        QTest::newRow("meeting refused")
+            << QStringList{"08:00", "12:00", "12:00", "16:00"} << true << "one shift, 08:00 - 16:00"
+            << 2;
+        QTest::newRow("night shift explained")
+            << QStringList{"22:00", "06:00", "", ""} << true << "00:00 - 06:00 on the next" << 1;
+        QTest::newRow("night shift, 12-hour") << QStringList{"10:00 PM", "06:00 AM", "", ""}
+                                              << false << "10:00 PM - 12:00 AM" << 1;
+        QTest::newRow("hour 25") << QStringList{"25:00", "", "", ""} << true << "\"25:00\" is not"
+                                 << 0;
+        QTest::newRow("minute 61") << QStringList{"08:00", "08:61", "", ""} << true
+                                   << "\"08:61\" is not" << 1;
+        QTest::newRow("24:00 is no start") << QStringList{"24:00", "24:00", "", ""} << true
+                                           << "is not a time" << 0;
+        QTest::newRow("To missing") << QStringList{"08:00", "", "", ""} << true
+                                    << "first shift needs both" << 1;
+        QTest::newRow("From missing") << QStringList{"08:00", "12:00", "", "16:00"} << true
+                                      << "second shift needs both" << 2;
+        QTest::newRow("rounds to nothing") << QStringList{"08:05", "08:06", "", ""} << true
+                                           << "quarter" << 1;
+        QTest::newRow("starts at the day's end") << QStringList{"23:55", "24:00", "", ""} << true
+                                                 << "end of the day" << 1;
+    }
+    void typedFields()
+    {
+        QFETCH(QStringList, texts);
+        QFETCH(bool, twentyFour);
+        QFETCH(QString, shifts);
+        QFETCH(int, field);
+        const TypedDay day = ::typedFields({texts[0], texts[1], texts[2], texts[3]}, twentyFour);
+        QCOMPARE(day.ok, field < 0);
+        QCOMPARE(day.field, field);
+        if (field >= 0) {
+            QVERIFY2(day.problem.contains(shifts), qPrintable(day.problem));
+            return;
+        }
+        QStringList got;
+        for (const Shift& s : day.shifts)
+            got << shiftTimeText(s.start * 15, true) + QLatin1Char('-') +
+                       shiftTimeText(s.end * 15, true);
+        QCOMPARE(got.join(QLatin1Char(' ')), shifts);
     }
 
     // Stored columns that are not on the quarter hour or not a shift load rounded, ordered and

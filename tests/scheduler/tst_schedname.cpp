@@ -71,7 +71,8 @@ private slots:
         QCOMPARE(cmdOK->text(), QStringLiteral("&OK"));
         QCOMPARE(cmdCancel->text(), QStringLiteral("&Cancel"));
         QVERIFY(cmdOK->isDefault());
-        QCOMPARE(txtName->maxLength(), 20);
+        // As long as the stored name may be, so nothing typed is cut without notice.
+        QCOMPARE(txtName->maxLength(), kTemplateNameLength);
         QSignalSpy given(&f, &frmSchedName::nameGiven);
         f.show();
         QVERIFY(QTest::qWaitForWindowExposed(&f));
@@ -108,6 +109,9 @@ private slots:
         QTest::newRow("free name") << QStringList{"Late"} << true << "Late" << QStringList{} << 1;
         QTest::newRow("taken, then free") << QStringList{"Day", "Day 2"} << true << "Day 2"
                                           << QStringList{"Template name already exists!"} << 2;
+        QTest::newRow("taken in other letters") << QStringList{"DAY", "Day 2"} << true << "Day 2"
+                                                << QStringList{"Template name already exists!"}
+                                                << 2;
         QTest::newRow("a name that begins a stored one is free")
             << QStringList{"Da"} << true << "Da" << QStringList{} << 1;
         QTest::newRow("empty") << QStringList{""} << false << ""

@@ -83,7 +83,7 @@ QString readerDay(const DaySchedule& s)
         if (in.isNoTime())
             return QString();
         const int end = out.secondsOfDay() == 0 ? 1440 : int(out.secondsOfDay() / 60);
-        return cellText(int(in.secondsOfDay() / 60), end, true);
+        return cellText(int(in.secondsOfDay() / 60), end);
     };
     return cell(s.in1, s.out1) + QLatin1Char('|') + cell(s.in2, s.out2);
 }
@@ -678,8 +678,12 @@ private slots:
 
         // Renaming: never to a name in use or to nothing, and not before the template is stored.
         QVERIFY(!store.renameTemplate(editor, QStringLiteral("Day Shift")));
+        QVERIFY(!store.renameTemplate(editor, QStringLiteral("DAY SHIFT")));
         QVERIFY(!store.renameTemplate(editor, QString()));
+        QVERIFY(!store.renameTemplate(editor, QString(kTemplateNameLength + 1, QLatin1Char('x'))));
         QCOMPARE(editor.name, QStringLiteral("Day"));
+        // Its own name in other letters is no other template's.
+        QVERIFY(store.renameTemplate(editor, QStringLiteral("DAY")));
         QVERIFY(store.renameTemplate(editor, QStringLiteral("Days")));
         QCOMPARE(db->scalar(QStringLiteral("SELECT TempName FROM ScheduleTemplate WHERE "
                                            "SchedTempId = ?"),

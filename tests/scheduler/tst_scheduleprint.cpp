@@ -116,31 +116,40 @@ private slots:
     {
         QTest::addColumn<int>("time");
         QTest::addColumn<bool>("twentyFour");
+        QTest::addColumn<bool>("end");
         QTest::addColumn<QString>("page");
         QTest::addColumn<QString>("week");
-        QTest::newRow("08:00 12h") << secs(8, 0) << false << "08:00 AM"
+        QTest::newRow("08:00 12h") << secs(8, 0) << false << false << "08:00 AM"
                                    << " 8:00A";
-        QTest::newRow("16:30 12h") << secs(16, 30) << false << "04:30 PM"
+        QTest::newRow("16:30 12h") << secs(16, 30) << false << false << "04:30 PM"
                                    << " 4:30P";
-        QTest::newRow("midnight 12h") << 0 << false << "12:00 AM"
+        QTest::newRow("midnight 12h") << 0 << false << false << "12:00 AM"
                                       << "12:00A";
-        QTest::newRow("noon 12h") << secs(12, 0) << false << "12:00 PM"
+        QTest::newRow("noon 12h") << secs(12, 0) << false << false << "12:00 PM"
                                   << "12:00P";
-        QTest::newRow("08:00 24h") << secs(8, 0) << true << "08:00"
+        QTest::newRow("08:00 24h") << secs(8, 0) << true << false << "08:00"
                                    << " 8:00";
-        QTest::newRow("16:30 24h") << secs(16, 30) << true << "16:30"
+        QTest::newRow("16:30 24h") << secs(16, 30) << true << false << "16:30"
                                    << "16:30";
-        QTest::newRow("midnight 24h") << 0 << true << "00:00"
+        QTest::newRow("midnight 24h") << 0 << true << false << "00:00"
                                       << " 0:00";
+        // An end at midnight is the day's end, on the page as where it was typed.
+        QTest::newRow("end at midnight 24h") << 0 << true << true << "24:00"
+                                             << "24:00";
+        QTest::newRow("end at midnight 12h") << 0 << false << true << "12:00 AM"
+                                             << "12:00A";
+        QTest::newRow("end before midnight 24h") << secs(23, 45) << true << true << "23:45"
+                                                 << "23:45";
     }
     void timeTexts()
     {
         QFETCH(int, time);
         QFETCH(bool, twentyFour);
+        QFETCH(bool, end);
         QFETCH(QString, page);
         QFETCH(QString, week);
-        QCOMPARE(sPrintTime(time, twentyFour), page);
-        QCOMPARE(sWeekTime(time, twentyFour), week);
+        QCOMPARE(sPrintTime(time, twentyFour, end), page);
+        QCOMPARE(sWeekTime(time, twentyFour, end), week);
     }
 
     // Monday's 08:00-16:30 on the week page: In with " -" and Out in their columns, the
@@ -153,7 +162,7 @@ private slots:
         QTest::addColumn<double>("x");
         QTest::addColumn<double>("points");
         QTest::newRow("12h") << false << " 8:00A -"
-                             << " 4:30P" << 40.0 << 9.0;
+                             << " 4:30P" << 40.5 << 9.0;
         QTest::newRow("24h") << true << " 8:00 -"
                              << "16:30" << 41.0 << 10.0;
     }
@@ -172,7 +181,8 @@ private slots:
         QVERIFY(i && o);
         QCOMPARE(i->x1, x);
         QCOMPARE(o->x1, x + 7.5);
-        QCOMPARE(i->y1, 6.0);
+        // The first of the employee's two lines, clear of the row's top and bottom.
+        QVERIFY(i->y1 >= 5.8 - 0.05 && i->y1 + RecordingCanvas::height(*i) <= 6.8);
         QCOMPARE(i->family, QStringLiteral("Courier New"));
         QCOMPARE(i->points, points);
         QVERIFY(c.findText(QStringLiteral("Schedule for the week of ") +
@@ -191,13 +201,75 @@ private slots:
             const QString date = DateFormat::shortDate(sunday.addDays(i));
             const RecordingCanvas::Call* t = nullptr;
             for (const RecordingCanvas::Call& call : texts)
-                if (call.text == date && call.y1 == 5.0)
+                if (call.text == date && call.y1 < 5.9)
                     t = &call;
             QVERIFY2(t, qPrintable(date));
             const double width = date.size() * t->points / 12.0;
             QVERIFY2(t->x1 > 14 * i + 26 && t->x1 + width < 14 * i + 40 + 1e-9, qPrintable(date));
             QVERIFY(t->x1 <= 14 * i + 30);
         }
+    }
+
+    // No row line runs through a text between its capitals' top and its descenders, and no
+    // column line runs along a text's first letter, on any page that writes in rows.
+    void textKeepsClearOfLines_data()
+    {
+        QTest::addColumn<ReportType>("type");
+        QTest::addColumn<ReportFormat>("format");
+        QTest::addColumn<bool>("landscape");
+        QTest::addColumn<bool>("twentyFour");
+        QTest::newRow("day text 24h") << ReportType::Day << ReportFormat::Text << true << true;
+        QTest::newRow("day text 12h portrait")
+            << ReportType::Day << ReportFormat::Text << false << false;
+        QTest::newRow("day bars") << ReportType::Day << ReportFormat::Graphical << true << true;
+        QTest::newRow("week 24h") << ReportType::Week << ReportFormat::Text << true << true;
+        QTest::newRow("week 12h") << ReportType::Week << ReportFormat::Text << true << false;
+        QTest::newRow("template text 12h")
+            << ReportType::Template << ReportFormat::Text << true << false;
+        QTest::newRow("template bars")
+            << ReportType::Template << ReportFormat::Graphical << true << true;
+    }
+    void textKeepsClearOfLines()
+    {
+        QFETCH(ReportType, type);
+        QFETCH(ReportFormat, format);
+        QFETCH(bool, landscape);
+        QFETCH(bool, twentyFour);
+        PrintData d = people(3, secs(14, 30), 0);
+        d.templateName = QStringLiteral("Late");
+        for (int day = 0; day < 7; ++day) {
+            d.templ.in(day, 1) = secs(8, 0);
+            d.templ.out(day, 1) = secs(12, 0);
+            d.templ.in(day, 2) = secs(14, 30);
+            d.templ.out(day, 2) = 0;
+        }
+        RecordingCanvas c;
+        PrintStuff(c, settings(type, format, landscape, twentyFour), d, kPrinterPoints, 0);
+        const QVector<RecordingCanvas::Call> lines = c.of(RecordingCanvas::Line);
+        int texts = 0;
+        for (const RecordingCanvas::Call& t : c.of(RecordingCanvas::Text)) {
+            const double h = RecordingCanvas::height(t);
+            const double top = t.y1 + 0.2 * h; // below that a line only meets the font's leading
+            const double bottom = t.y1 + h;
+            const double right = t.x1 + t.text.size() * t.points / 12.0;
+            for (const RecordingCanvas::Call& l : lines) {
+                const bool across = l.y1 == l.y2 && l.y1 > top && l.y1 < bottom &&
+                                    std::min(l.x1, l.x2) < right && std::max(l.x1, l.x2) > t.x1;
+                const bool along = l.x1 == l.x2 && std::abs(l.x1 - t.x1) < 0.3 &&
+                                   std::min(l.y1, l.y2) < bottom && std::max(l.y1, l.y2) > top;
+                QVERIFY2(!across && !along,
+                         qPrintable(QStringLiteral("\"%1\" at (%2, %3), line (%4, %5)-(%6, %7)")
+                                        .arg(t.text)
+                                        .arg(t.x1)
+                                        .arg(t.y1)
+                                        .arg(l.x1)
+                                        .arg(l.y1)
+                                        .arg(l.x2)
+                                        .arg(l.y2)));
+            }
+            ++texts;
+        }
+        QVERIFY(texts > 10);
     }
 
     // Hour captions over the bars, two-digit numbers half a unit further left.

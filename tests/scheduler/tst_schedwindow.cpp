@@ -7,6 +7,7 @@
 #include "TestMain.h"
 #include "frmSchedName.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -221,8 +222,21 @@ private slots:
         QVERIFY(part<QPushButton>(w, "cmdCancel")->isEnabled());
         QVERIFY(!part<QListWidget>(w, "lstDays")->isEnabled());
         QVERIFY(!part<QListWidget>(w, "lstSchedules")->isEnabled());
-        for (int tab : {1, 2, 3, 4})
+        for (int tab : {1, 2, 3})
             QVERIFY(!part<QTabWidget>(w, "tabSchedule")->isTabEnabled(tab));
+        // The Employees tab stays open; from it only the template can be gone back to, and
+        // the template waits there as it was.
+        QTabWidget* tabs = part<QTabWidget>(w, "tabSchedule");
+        QVERIFY(tabs->isTabEnabled(frmSchedule::TabEmployees));
+        tabs->setCurrentIndex(frmSchedule::TabEmployees);
+        QCOMPARE(tabs->currentIndex(), int(frmSchedule::TabEmployees));
+        QVERIFY(tabs->isTabEnabled(frmSchedule::TabTemplates));
+        for (int tab : {1, 2, 3})
+            QVERIFY(!tabs->isTabEnabled(tab));
+        tabs->setCurrentIndex(frmSchedule::TabTemplates);
+        QCOMPARE(w->templateEditor().state, ShiftError);
+        QCOMPARE(nTimesInRow(w->templateEditor().matrix, 1, kHours), 3);
+        QCOMPARE(g->errorRow(), 1);
         // Other rows take no press while Monday is in error.
         drag(g, 3, 32, 35);
         QCOMPARE(nTimesInRow(w->templateEditor().matrix, 3, kHours), 0);
@@ -245,6 +259,150 @@ private slots:
                      .toString()
                      .right(8),
                  QStringLiteral("15:00:00"));
+    }
+
+    // The four fields always show what the row holds: each entry that can be applied changes
+    // the grid at once, emptying a pair removes its shift, and what cannot be applied is said
+    // on the message line under the fields (and stops Save), the grid unchanged.
+    void fieldsShowWhatTheRowHolds_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::newRow("template") << int(frmSchedule::TabTemplates);
+        QTest::newRow("day") << int(frmSchedule::TabDay);
+    }
+    void fieldsShowWhatTheRowHolds()
+    {
+        QFETCH(int, tab);
+        ScratchDatabase scratch;
+        QVERIFY2(scratch.ok(), qPrintable(scratch.error()));
+        Scene s(scratch);
+        const bool day = tab == frmSchedule::TabDay;
+        frmSchedule* w = day ? s.openOnDay() : s.open();
+        QVERIFY(w);
+        QStringList names = {"mebTFrom1", "mebTTo1", "mebTFrom2", "mebTTo2"};
+        if (day) {
+            names = QStringList{"mebFrom1", "mebTo1", "mebFrom2", "mebTo2"};
+            part<QListWidget>(w, "lstNames")->setCurrentRow(1);
+        } else {
+            QListWidget* list = part<QListWidget>(w, "lstSchedules");
+            list->setCurrentItem(list->findItems(QStringLiteral("Day"), Qt::MatchExactly).first());
+            emit list->itemClicked(list->currentItem());
+            part<QListWidget>(w, "lstDays")->setCurrentRow(1);
+        }
+        const QuarterMatrix& m = day ? w->dayView().matrix : w->templateEditor().matrix;
+        QLabel* status = part<QLabel>(w, day ? "lblDayStatus" : "lblTimeStatus");
+        auto fields = [&] {
+            QStringList out;
+            for (const QString& n : names)
+                out << part<QLineEdit>(w, qPrintable(n))->text().remove(QLatin1Char('_'));
+            return out.join(QLatin1Char('|'));
+        };
+        auto enter = [&](int field, const QString& digits) {
+            QLineEdit* f = part<QLineEdit>(w, qPrintable(names[field]));
+            f->setFocus();
+            type(f, digits);
+            QTest::keyClick(f, Qt::Key_Return);
+        };
+        auto shifts = [&] { return shiftsInRow(m, 1); };
+        QCOMPARE(fields(), QStringLiteral("08:00|16:00|:|:"));
+        enter(1, QStringLiteral("1200"));
+        QVERIFY(shifts() == QVector<Shift>({{32, 48}}));
+        enter(2, QStringLiteral("1230"));
+        QVERIFY(status->text().contains(QStringLiteral("needs both")));
+        enter(3, QStringLiteral("1630"));
+        QVERIFY(shifts() == QVector<Shift>({{32, 48}, {50, 66}}));
+        QCOMPARE(fields(), QStringLiteral("08:00|12:00|12:30|16:30"));
+        QVERIFY(status->text().isEmpty());
+        // An overlap is refused where the user looks, and Save will not store past it.
+        enter(1, QStringLiteral("1300"));
+        QVERIFY2(status->text().contains(QStringLiteral("overlap")), qPrintable(status->text()));
+        QVERIFY(shifts() == QVector<Shift>({{32, 48}, {50, 66}}));
+        s.script.clear();
+        QVERIFY(!w->cmdSave_Click());
+        QCOMPARE(s.script.shown.size(), 1);
+        QVERIFY(s.script.shown.first().text.contains(QStringLiteral("overlap")));
+        enter(1, QStringLiteral("1200"));
+        QVERIFY(status->text().isEmpty());
+        // Emptying a pair removes its shift.
+        enter(2, QString());
+        enter(3, QString());
+        QVERIFY(shifts() == QVector<Shift>({{32, 48}}));
+        QCOMPARE(fields(), QStringLiteral("08:00|12:00|:|:"));
+        // A night shift says how to enter it; bad times say why.
+        enter(0, QStringLiteral("2200"));
+        enter(1, QStringLiteral("0600"));
+        QVERIFY2(status->text().contains(QStringLiteral("22:00 - 24:00 on this day")),
+                 qPrintable(status->text()));
+        enter(0, QStringLiteral("2500"));
+        QVERIFY(status->text().contains(QStringLiteral("\"25:00\" is not a time")));
+        enter(0, QStringLiteral("0861"));
+        QVERIFY(status->text().contains(QStringLiteral("\"08:61\" is not a time")));
+        QVERIFY(shifts() == QVector<Shift>({{32, 48}}));
+        // Midnight typed either way ends the day and reads 24:00.
+        enter(0, QStringLiteral("1700"));
+        enter(1, QStringLiteral("0000"));
+        QVERIFY(shifts() == QVector<Shift>({{68, 96}}));
+        QCOMPARE(fields(), QStringLiteral("17:00|24:00|:|:"));
+        QVERIFY(status->text().isEmpty());
+        QVERIFY(w->cmdSave_Click());
+        if (day)
+            QCOMPARE(dayText(*s.db, QStringLiteral("001")), QStringLiteral("17:00 00:00 - -"));
+        else
+            QCOMPARE(s.db->scalar(QStringLiteral("SELECT MonIn1 FROM ScheduleTemplate WHERE "
+                                                 "TempName = 'Day'"))
+                         .toString()
+                         .right(8),
+                     QStringLiteral("17:00:00"));
+    }
+
+    // Picking a template moves nothing on the tab; long names show whole where the lists are
+    // too narrow; after a deletion no day is chosen.
+    void templateTabStaysStill()
+    {
+        ScratchDatabase scratch;
+        QVERIFY2(scratch.ok(), qPrintable(scratch.error()));
+        Scene s(scratch);
+        const QString longName = QStringLiteral("Weekend cleaning crew, late rota");
+        QVERIFY(addTemplate(*s.db, longName, t(9, 0), t(13, 0)) > 0);
+        frmSchedule* w = s.open();
+        QVERIFY(w);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QListWidget* list = part<QListWidget>(w, "lstSchedules");
+        QListWidget* days = part<QListWidget>(w, "lstDays");
+        QWidget* const still[] = {list, days, part<QWidget>(w, "picTemplate"),
+                                  part<QWidget>(w, "mebTFrom1"), part<QWidget>(w, "hscHrs")};
+        QVector<QRect> before;
+        for (QWidget* x : still)
+            before << QRect(x->mapTo(w, QPoint()), x->size());
+        const auto found = list->findItems(longName, Qt::MatchExactly);
+        QCOMPARE(found.size(), 1);
+        QCOMPARE(found.first()->toolTip(), longName);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualItemRect(found.first()).center());
+        QCOMPARE(w->templateEditor().name, longName);
+        QTRY_VERIFY(part<QWidget>(w, "txtTempName")->isVisible());
+        QApplication::processEvents();
+        for (int i = 0; i < int(std::size(still)); ++i)
+            QCOMPARE(QRect(still[i]->mapTo(w, QPoint()), still[i]->size()), before[i]);
+        // The row's template list opens wide enough for the whole name.
+        part<QTabWidget>(w, "tabSchedule")->setCurrentIndex(frmSchedule::TabReports);
+        QComboBox* filter = part<QComboBox>(w, "cboSchedules");
+        const int at = filter->findText(longName);
+        QVERIFY(at > 0);
+        QCOMPARE(filter->itemData(at, Qt::ToolTipRole).toString(), longName);
+        QVERIFY(filter->view()->minimumWidth() >
+                filter->view()->fontMetrics().horizontalAdvance(longName));
+        part<QTabWidget>(w, "tabSchedule")->setCurrentIndex(frmSchedule::TabTemplates);
+        list->setCurrentItem(list->findItems(longName, Qt::MatchExactly).first());
+        emit list->itemClicked(list->currentItem());
+        days->setCurrentRow(2);
+        QVERIFY(part<QLineEdit>(w, "mebTFrom1")->isEnabled());
+        s.script.answer(kAnswerFirst);
+        part<QPushButton>(w, "cmdDelete")->click();
+        QCOMPARE(w->templateEditor().mode, TemplateMode::None);
+        QCOMPARE(days->currentRow(), -1);
+        QCOMPARE(days->count(), 7);
+        QVERIFY(!part<QLineEdit>(w, "mebTFrom1")->isEnabled());
     }
 
     // The 12-hour format shows fields and captions as the clock reads, and a typed

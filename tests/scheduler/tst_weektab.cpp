@@ -1,4 +1,4 @@
-// The scheduler's week tab over a scratch database: typed cells checked, rounded and merged,
+// The scheduler's week tab over a scratch database: typed cells checked, rounded and ordered,
 // every kind of edit stored, the editor walking the table, and the week stored by the
 // override rules where the station reads it.
 #include "SchedulerFixture.h"
@@ -78,8 +78,10 @@ private slots:
         const QString morning = QStringLiteral("08001200");
         QTest::newRow("lone second shift moves to first")
             << QString() << 1 << morning << "08:00 - 12:00" << QString() << false;
-        QTest::newRow("overlap merges") << morning << 1 << "11001400"
-                                        << "08:00 - 14:00" << QString() << false;
+        QTest::newRow("overlap is refused, never merged")
+            << morning << 1 << "11001400"
+            << "08:00 - 12:00"
+            << "11:00 - 14:00" << true;
         QTest::newRow("earlier shift swaps") << morning << 1 << "06000700"
                                              << "06:00 - 07:00"
                                              << "08:00 - 12:00" << false;
@@ -87,7 +89,11 @@ private slots:
                                                   << "08:00 - 12:00"
                                                   << "13:00 - 17:00" << false;
         QTest::newRow("ends at midnight") << QString() << 0 << "16002400"
-                                          << "16:00 - 00:00" << QString() << false;
+                                          << "16:00 - 24:00" << QString() << false;
+        QTest::newRow("00:00 as an end reads 24:00") << QString() << 0 << "16000000"
+                                                     << "16:00 - 24:00" << QString() << false;
+        QTest::newRow("night shift is explained")
+            << QString() << 0 << "22000600" << QString() << QString() << true;
         QTest::newRow("rounded to quarters") << QString() << 0 << "08071253"
                                              << "08:00 - 13:00" << QString() << false;
         QTest::newRow("reversed is emptied")
@@ -222,6 +228,57 @@ private slots:
         QVERIFY(
             tab->view().cells.cell(row, column - column % 2).startsWith(QStringLiteral("09:00")));
         QCOMPARE(tab->view().changed[std::size_t(row)], char(1));
+    }
+
+    // Both shifts of a day retyped one after the other keep the break between them; a pair
+    // that overlaps when the day is left is refused on the message line and by Save; a day
+    // whose first shift is emptied reloads as it was shown.
+    void typedDaysAreStoredAsShown_data() { addEngineRows(); }
+    void typedDaysAreStoredAsShown()
+    {
+        ZEL_SCRATCH(scratch);
+        Scene s(scratch);
+        WeekTab* tab = s.open();
+        QVERIFY(tab);
+        const DateTime monday = workplace::monday(0, 0);
+        typeCell(tab, 1, 2, QStringLiteral("06001000"));
+        typeCell(tab, 1, 3, QStringLiteral("10301430"));
+        QVERIFY(s.w->cmdSave_Click());
+        // The walkthrough: 08:00-12:00 typed over the first overlaps 10:30-14:30 only until
+        // the second is typed too.
+        typeCell(tab, 1, 2, QStringLiteral("08001200"));
+        typeCell(tab, 1, 3, QStringLiteral("12301630"));
+        tab->openEditor(5, 0);
+        QVERIFY2(tab->lblWeekStatus->text().isEmpty(), qPrintable(tab->lblWeekStatus->text()));
+        QCOMPARE(tab->view().cells.cell(1, 2), QStringLiteral("08:00 - 12:00"));
+        QCOMPARE(tab->view().cells.cell(1, 3), QStringLiteral("12:30 - 16:30"));
+        // Employee 2: an overlap stays as typed, is named on the message line and not stored.
+        typeCell(tab, 2, 4, QStringLiteral("08001200"));
+        typeCell(tab, 2, 5, QStringLiteral("10001400"));
+        tab->openEditor(5, 0);
+        QVERIFY(tab->lblWeekStatus->text().contains(QStringLiteral("Emp 2, Tuesday")));
+        QVERIFY(tab->lblWeekStatus->text().contains(QStringLiteral("overlap")));
+        s.script.clear();
+        QVERIFY(!s.w->cmdSave_Click());
+        QCOMPARE(s.script.shown.size(), 1);
+        QVERIFY(s.script.shown.last().text.contains(QStringLiteral("overlap")));
+        QCOMPARE(s.overrides("002"), 0);
+        QCOMPARE(dayText(*s.db, "001", monday), QStringLiteral("06:00 10:00 10:30 14:30"));
+        typeCell(tab, 2, 5, QString()); // emptied: the day can be stored
+        tab->openEditor(5, 0);
+        QVERIFY(s.w->cmdSave_Click());
+        QCOMPARE(dayText(*s.db, "001", monday), QStringLiteral("08:00 12:00 12:30 16:30"));
+        QCOMPARE(dayText(*s.db, "002", monday.addDays(1)), QStringLiteral("08:00 12:00 - -"));
+        // Employee 1's first Monday shift emptied: the second moves up and is stored first.
+        typeCell(tab, 1, 2, QString());
+        tab->openEditor(5, 0);
+        QCOMPARE(tab->view().cells.cell(1, 2), QStringLiteral("12:30 - 16:30"));
+        QCOMPARE(tab->view().cells.cell(1, 3), QString());
+        QVERIFY(s.w->cmdSave_Click());
+        QCOMPARE(dayText(*s.db, "001", monday), QStringLiteral("12:30 16:30 - -"));
+        tab->SetUpWeekTable();
+        QCOMPARE(tab->view().cells.cell(1, 2), QStringLiteral("12:30 - 16:30"));
+        QCOMPARE(tab->view().cells.cell(1, 3), QString());
     }
 
     // Saving a week equal to the templates removes the employee's override; a differing week

@@ -54,6 +54,11 @@ double RecordingCanvas::textWidth(const QString& s) const
     return s.size() * m_points / 12.0;
 }
 
+double RecordingCanvas::textHeight() const
+{
+    return kLineHeight * m_points / 12.0;
+}
+
 bool RecordingCanvas::newPage()
 {
     ++pages;

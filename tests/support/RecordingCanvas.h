@@ -7,7 +7,7 @@
 #include <QVector>
 
 // Keeps every call in user units, for checking what a page procedure drew. A text is one unit
-// wide per character at 12 points, in proportion to the font size.
+// wide per character at 12 points and kLineHeight high, in proportion to the font size.
 class RecordingCanvas : public PageCanvas
 {
 public:
@@ -39,7 +39,12 @@ public:
     void line(double x1, double y1, double x2, double y2, int width, const QColor& colour) override;
     void box(double x1, double y1, double x2, double y2, const QColor& colour) override;
     double textWidth(const QString& s) const override;
+    double textHeight() const override;
     bool newPage() override;
+
+    static constexpr double kLineHeight = 0.97; // at 12 points, as a printed line of Times
+    // The height of a recorded text's line.
+    static double height(const Call& text) { return kLineHeight * text.points / 12.0; }
 
     // The calls of one kind, in order.
     QVector<Call> of(Kind kind) const;
