@@ -62,7 +62,7 @@ TemplateTab::TemplateTab(SchedulePersistence& store, const SchedulerShared& shar
     g->addWidget(m_grid, 2, 1);
     g->addWidget(m_hourBar, 3, 1);
     auto* fields = new QGridLayout;
-    fields->addWidget(lstDays, 0, 0, 4, 1);
+    fields->addWidget(lstDays, 0, 0, 4, 1, Qt::AlignTop);
     const QString heads[] = {QStringLiteral("From:"), QStringLiteral("To:"),
                              QStringLiteral("From:"), QStringLiteral("To:")};
     const QString labelNames[] = {QStringLiteral("lblTFrom1"), QStringLiteral("lblTTo1"),
@@ -72,8 +72,9 @@ TemplateTab::TemplateTab(SchedulePersistence& store, const SchedulerShared& shar
         fields->addWidget(m_fields[i], i / 2, 2 + 2 * (i % 2));
     }
     m_status->setObjectName(QStringLiteral("lblTimeStatus"));
-    fields->addWidget(m_status, 2, 1, 2, 5);
+    fields->addWidget(m_status, 2, 1, 1, 5);
     fields->setColumnStretch(5, 1);
+    fields->setRowStretch(3, 1);
     lstDays->setMaximumHeight(lstDays->fontMetrics().height() * 8);
     lstDays->setMaximumWidth(120);
     g->addLayout(fields, 4, 1, 2, 1);
