@@ -373,8 +373,8 @@ QString sShiftsClash(const Shift& a, const Shift& b, bool twentyFour)
 {
     const Shift& early = a.start <= b.start ? a : b;
     const Shift& late = a.start <= b.start ? b : a;
-    const QString both = sShiftText(early, twentyFour) + QStringLiteral(" and ") +
-                         sShiftText(late, twentyFour);
+    const QString both =
+        sShiftText(early, twentyFour) + QStringLiteral(" and ") + sShiftText(late, twentyFour);
     if (early.end == late.start)
         return QStringLiteral("%1 meet at %2: enter them as one shift, %3, or leave a break "
                               "between them.")

@@ -29,9 +29,9 @@ enum class TemplateMode
     Editing = 2
 };
 
-constexpr int kHours = 24;       // the hour count every matrix operation is called with
-constexpr int kQuarters = 96;    // quarter hours in a day; 96 is the midnight that ends it
-constexpr int kWeekColumns = 14; // week cells per employee: two shifts of seven days
+constexpr int kHours = 24;               // the hour count every matrix operation is called with
+constexpr int kQuarters = 96;            // quarter hours in a day; 96 is the midnight that ends it
+constexpr int kWeekColumns = 14;         // week cells per employee: two shifts of seven days
 constexpr int kTemplateNameLength = 255; // characters, as ScheduleTemplate.TempName holds them
 
 // Hours 0..24 by row; each byte of hours 0..23 holds the quarter flags 8 (:00-:15), 4, 2, 1.

@@ -82,7 +82,8 @@ void WeekTable::paintEvent(QPaintEvent*)
                 continue;
             QString first = m_view->cells.cell(r, c - c % 2);
             QString second = m_view->cells.cell(r, c - c % 2 + 1);
-            p.setPen(CheckShifts(first, second) ? Qt::black : Qt::red);
+            const bool edited = r == m_editedRow && c / 2 == m_editedDay;
+            p.setPen(edited || CheckShifts(first, second) ? Qt::black : Qt::red);
             p.drawText(cell.adjusted(3, 0, -1, 0), Qt::AlignVCenter | Qt::AlignLeft, text);
             p.setPen(Qt::black);
         }
@@ -448,6 +449,7 @@ void WeekTab::resetEditor()
     m_moving = false;
     m_editRow = -1;
     m_editColumn = -1;
+    picWeekTable->setEditedDay(-1, -1);
 }
 
 void WeekTab::commitEdit()
@@ -516,6 +518,7 @@ void WeekTab::openEditor(int row, int column)
     }
     m_editRow = row;
     m_editColumn = column;
+    picWeekTable->setEditedDay(row, column / 2);
     mebPicHour->setInputMask(kCellMask);
     const QString& text = m_week.cells.cell(row, column);
     if (text.isEmpty())
@@ -592,6 +595,7 @@ void WeekTab::settleDay(int row, int day)
     if (row < 0 || row >= m_week.cells.rows())
         return;
     QString clash;
+    picWeekTable->setEditedDay(-1, -1);
     // The earlier shift moves into the first cell; two that overlap or meet stay as typed, in
     // red, and Save refuses them.
     if (!CheckShifts(m_week.cells.cell(row, 2 * day), m_week.cells.cell(row, 2 * day + 1), &clash))

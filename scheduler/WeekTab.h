@@ -31,6 +31,12 @@ public:
     // The pixel rectangle of a cell, scrolling taken into account (may lie outside the widget).
     QRect cellRect(int row, int column) const;
     void setAcceptInput(bool on) { m_accept = on; }
+    // The day the cell editor is in: not judged (nor drawn as clashing) until it is left.
+    void setEditedDay(int row, int day)
+    {
+        m_editedRow = row;
+        m_editedDay = day;
+    }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
@@ -48,6 +54,8 @@ private:
     int m_cellWidth = 70;
     int m_rowHeight = 21;
     bool m_accept = false;
+    int m_editedRow = -1;
+    int m_editedDay = -1;
 };
 
 // The employee names beside the week table, one per table row.

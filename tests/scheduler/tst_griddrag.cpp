@@ -64,10 +64,9 @@ private slots:
             << 4 << "08:00-12:00"
             << "p40 m43 m40"
             << "08:00-10:00 11:00-12:00" << 2;
-        QTest::newRow("painting over a shift and back erases the part left")
-            << 4 << "10:00-11:00"
-            << "p32 m47 m35"
-            << "08:00-09:00" << 1;
+        QTest::newRow("painting over a shift and back erases the part left") << 4 << "10:00-11:00"
+                                                                             << "p32 m47 m35"
+                                                                             << "08:00-09:00" << 1;
         QTest::newRow("painting back past the anchor clears the slots left")
             << 4 << "08:00-12:00"
             << "p30 m34 m28"

@@ -278,10 +278,10 @@ private slots:
         QTest::addColumn<bool>("valid");
         QTest::addColumn<QString>("cell"); // or, when not valid, a word of the message
         QTest::newRow("24:00 is midnight") << "16:00 - 24:00" << true << "16:00 - 24:00";
-        QTest::newRow("00:00 is midnight, shown 24:00") << "16:00 - 00:00" << true
-                                                        << "16:00 - 24:00";
-        QTest::newRow("night shift says how") << "22:00 - 06:00" << false
-                                              << "22:00 - 24:00 on this day and 00:00 - 06:00";
+        QTest::newRow("00:00 is midnight, shown 24:00")
+            << "16:00 - 00:00" << true << "16:00 - 24:00";
+        QTest::newRow("night shift says how")
+            << "22:00 - 06:00" << false << "22:00 - 24:00 on this day and 00:00 - 06:00";
         QTest::newRow("rounded") << "08:07 - 12:53" << true << "08:00 - 13:00";
         QTest::newRow("zero length after rounding") << "08:05 - 08:06" << false << "quarter";
         QTest::newRow("start rounds to midnight") << "23:55 - 00:00" << false << "end of the day";
@@ -311,44 +311,42 @@ private slots:
         QTest::addColumn<bool>("twentyFour");
         QTest::addColumn<QString>("shifts"); // "08:00-12:00 13:00-17:00", or a word of the problem
         QTest::addColumn<int>("field");      // the field the problem points at, -1 when applied
-        QTest::newRow("two shifts")
-            << QStringList{"08:00", "12:00", "12:30", "16:30"} << true << "08:00-12:00 12:30-16:30"
-            << -1;
+        QTest::newRow("two shifts") << QStringList{"08:00", "12:00", "12:30", "16:30"} << true
+                                    << "08:00-12:00 12:30-16:30" << -1;
         QTest::newRow("ordered") << QStringList{"13:00", "17:00", "08:00", "12:00"} << true
                                  << "08:00-12:00 13:00-17:00" << -1;
-        QTest::newRow("all empty removes") << QStringList{"__:__", "", "  :  ", ""} << true << ""
-                                           << -1;
-        QTest::newRow("24:00 ends the day") << QStringList{"17:00", "24:00", "", ""} << true
-                                            << "17:00-24:00" << -1;
+        QTest::newRow("all empty removes")
+            << QStringList{"__:__", "", "  :  ", ""} << true << "" << -1;
+        QTest::newRow("24:00 ends the day")
+            << QStringList{"17:00", "24:00", "", ""} << true << "17:00-24:00" << -1;
         QTest::newRow("00:00 as an end ends the day")
             << QStringList{"17:00", "00:00", "", ""} << true << "17:00-24:00" << -1;
-        QTest::newRow("12:00 AM ends the day") << QStringList{"05:00 PM", "12:00 AM", "", ""}
-                                               << false << "17:00-24:00" << -1;
-        QTest::newRow("12-hour rounding") << QStringList{"08:07 AM", "12:53 PM", "", ""} << false
-                                          << "08:00-13:00" << -1;
+        QTest::newRow("12:00 AM ends the day")
+            << QStringList{"05:00 PM", "12:00 AM", "", ""} << false << "17:00-24:00" << -1;
+        QTest::newRow("12-hour rounding")
+            << QStringList{"08:07 AM", "12:53 PM", "", ""} << false << "08:00-13:00" << -1;
         QTest::newRow("overlap refused")
             << QStringList{"08:00", "12:00", "10:30", "14:30"} << true << "overlap" << 2;
-        QTest::newRow("meeting refused")
-            << QStringList{"08:00", "12:00", "12:00", "16:00"} << true << "one shift, 08:00 - 16:00"
-            << 2;
+        QTest::newRow("meeting refused") << QStringList{"08:00", "12:00", "12:00", "16:00"} << true
+                                         << "one shift, 08:00 - 16:00" << 2;
         QTest::newRow("night shift explained")
             << QStringList{"22:00", "06:00", "", ""} << true << "00:00 - 06:00 on the next" << 1;
-        QTest::newRow("night shift, 12-hour") << QStringList{"10:00 PM", "06:00 AM", "", ""}
-                                              << false << "10:00 PM - 12:00 AM" << 1;
+        QTest::newRow("night shift, 12-hour")
+            << QStringList{"10:00 PM", "06:00 AM", "", ""} << false << "10:00 PM - 12:00 AM" << 1;
         QTest::newRow("hour 25") << QStringList{"25:00", "", "", ""} << true << "\"25:00\" is not"
                                  << 0;
-        QTest::newRow("minute 61") << QStringList{"08:00", "08:61", "", ""} << true
-                                   << "\"08:61\" is not" << 1;
-        QTest::newRow("24:00 is no start") << QStringList{"24:00", "24:00", "", ""} << true
-                                           << "is not a time" << 0;
-        QTest::newRow("To missing") << QStringList{"08:00", "", "", ""} << true
-                                    << "first shift needs both" << 1;
-        QTest::newRow("From missing") << QStringList{"08:00", "12:00", "", "16:00"} << true
-                                      << "second shift needs both" << 2;
-        QTest::newRow("rounds to nothing") << QStringList{"08:05", "08:06", "", ""} << true
-                                           << "quarter" << 1;
-        QTest::newRow("starts at the day's end") << QStringList{"23:55", "24:00", "", ""} << true
-                                                 << "end of the day" << 1;
+        QTest::newRow("minute 61")
+            << QStringList{"08:00", "08:61", "", ""} << true << "\"08:61\" is not" << 1;
+        QTest::newRow("24:00 is no start")
+            << QStringList{"24:00", "24:00", "", ""} << true << "is not a time" << 0;
+        QTest::newRow("To missing")
+            << QStringList{"08:00", "", "", ""} << true << "first shift needs both" << 1;
+        QTest::newRow("From missing")
+            << QStringList{"08:00", "12:00", "", "16:00"} << true << "second shift needs both" << 2;
+        QTest::newRow("rounds to nothing")
+            << QStringList{"08:05", "08:06", "", ""} << true << "quarter" << 1;
+        QTest::newRow("starts at the day's end")
+            << QStringList{"23:55", "24:00", "", ""} << true << "end of the day" << 1;
     }
     void typedFields()
     {

@@ -109,9 +109,9 @@ private slots:
         QTest::newRow("free name") << QStringList{"Late"} << true << "Late" << QStringList{} << 1;
         QTest::newRow("taken, then free") << QStringList{"Day", "Day 2"} << true << "Day 2"
                                           << QStringList{"Template name already exists!"} << 2;
-        QTest::newRow("taken in other letters") << QStringList{"DAY", "Day 2"} << true << "Day 2"
-                                                << QStringList{"Template name already exists!"}
-                                                << 2;
+        QTest::newRow("taken in other letters")
+            << QStringList{"DAY", "Day 2"} << true << "Day 2"
+            << QStringList{"Template name already exists!"} << 2;
         QTest::newRow("a name that begins a stored one is free")
             << QStringList{"Da"} << true << "Da" << QStringList{} << 1;
         QTest::newRow("empty") << QStringList{""} << false << ""

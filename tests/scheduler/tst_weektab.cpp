@@ -78,10 +78,9 @@ private slots:
         const QString morning = QStringLiteral("08001200");
         QTest::newRow("lone second shift moves to first")
             << QString() << 1 << morning << "08:00 - 12:00" << QString() << false;
-        QTest::newRow("overlap is refused, never merged")
-            << morning << 1 << "11001400"
-            << "08:00 - 12:00"
-            << "11:00 - 14:00" << true;
+        QTest::newRow("overlap is refused, never merged") << morning << 1 << "11001400"
+                                                          << "08:00 - 12:00"
+                                                          << "11:00 - 14:00" << true;
         QTest::newRow("earlier shift swaps") << morning << 1 << "06000700"
                                              << "06:00 - 07:00"
                                              << "08:00 - 12:00" << false;
