@@ -108,10 +108,11 @@ void HourGridTab::emptyFields(bool enable)
     m_held = TimeFields{};
     m_pending = false;
     m_status->clear();
-    for (QLineEdit* f : m_fields) {
-        f->clear();
-        f->setModified(false);
-        f->setEnabled(enable);
+    for (int i = 0; i < 4; ++i) {
+        m_fields[i]->clear();
+        m_fields[i]->setModified(false);
+        m_fields[i]->setEnabled(enable);
+        m_shown[i] = m_fields[i]->text();
     }
 }
 
@@ -134,6 +135,7 @@ void HourGridTab::fillFieldsFrom(const QuarterMatrix& m, int row)
         const int minutes = shown ? (i % 2 ? shifts[at].end : shifts[at].start) * 15 : 0;
         m_fields[i]->setText(shown ? shiftTimeText(minutes, m_shared.twentyFour) : QString());
         m_fields[i]->setModified(false);
+        m_shown[i] = m_fields[i]->text();
     }
 }
 
@@ -151,17 +153,23 @@ void HourGridTab::fieldLeft(int field)
     if (row < 0 || !m.hasRow(row) || !m_fields[field]->isEnabled())
         return;
     std::array<QString, 4> texts;
-    for (int i = 0; i < 4; ++i)
+    bool typed = m_pending;
+    for (int i = 0; i < 4; ++i) {
         texts[std::size_t(i)] = m_fields[i]->text();
+        typed = typed || texts[std::size_t(i)] != m_shown[i];
+    }
+    // Passing through the fields changes nothing (a row in error keeps its three shifts).
+    if (!typed)
+        return;
     const TypedDay day = typedFields(texts, m_shared.twentyFour);
     if (!day.ok) {
         showProblem(day.problem);
         return;
     }
-    const QuarterMatrix::Row typed = shiftsRow(day.shifts);
-    if (m.row(row) != typed) {
+    const QuarterMatrix::Row shifts = shiftsRow(day.shifts);
+    if (m.row(row) != shifts) {
         for (int h = 0; h <= kHours; ++h)
-            m.at(h, row) = typed[std::size_t(h)];
+            m.at(h, row) = shifts[std::size_t(h)];
         fieldsApplied(row);
     }
     // The fields show what the row now holds: rounded, in time order, midnight as 24:00.

@@ -74,4 +74,5 @@ protected:
 private:
     void showProblem(const QString& text);
     bool m_pending = false; // the fields hold times the row did not take
+    QString m_shown[4];     // the fields as last filled from the row
 };

@@ -237,6 +237,13 @@ private slots:
         QCOMPARE(w->templateEditor().state, ShiftError);
         QCOMPARE(nTimesInRow(w->templateEditor().matrix, 1, kHours), 3);
         QCOMPARE(g->errorRow(), 1);
+        // Passing through the time fields, which show the first and last shift, drops none.
+        QLineEdit* from1 = part<QLineEdit>(w, "mebTFrom1");
+        from1->setFocus();
+        QTest::keyClick(from1, Qt::Key_Return);
+        QTest::keyClick(part<QLineEdit>(w, "mebTTo1"), Qt::Key_Return);
+        QCOMPARE(nTimesInRow(w->templateEditor().matrix, 1, kHours), 3);
+        QCOMPARE(w->templateEditor().state, ShiftError);
         // Other rows take no press while Monday is in error.
         drag(g, 3, 32, 35);
         QCOMPARE(nTimesInRow(w->templateEditor().matrix, 3, kHours), 0);
