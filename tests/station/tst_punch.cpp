@@ -330,7 +330,7 @@ private slots:
         }
         const QVariant id = db->scalar(
             QStringLiteral("SELECT MAX(HoursWorkedId) FROM HoursWorked WHERE Completed = FALSE"));
-        const QVariantList values{monday(16, 0).toDbValue(), 480, false, false, true, id};
+        const QVariantList values{monday(16, 0).toDbValue(), 0, 480, false, false, true, id};
         const QString sql = StationSql::completeRecord(db->engine());
         QStringList plan;
         if (!scratch.isPostgres()) {

@@ -4,6 +4,7 @@
 #include "Clock.h"
 #include "Database.h"
 #include "Schema.h"
+#include "StationClock.h"
 
 #include <QDateTime>
 #include <QSqlQuery>
@@ -16,6 +17,19 @@ struct Finding
     QStringList problems; // empty: passed
     QString note;         // said when it passed
 };
+
+// Stations whose own clock differs from the server's by more than the site allows.
+Finding stationClocks(Database& db)
+{
+    Finding f{QStringLiteral("station clocks"), {}, {}};
+    QString error;
+    const QVector<SkewedStation> skewed = skewedStations(db, &error);
+    if (!error.isEmpty())
+        f.problems << error;
+    for (const SkewedStation& s : skewed)
+        f.problems << skewText(s) + QStringLiteral(" (last seen %1).").arg(s.lastSeen.toDbString());
+    return f;
+}
 
 Finding schemaVersion(Database& db)
 {
@@ -169,6 +183,7 @@ int runCheck(const QString& location)
                   {currentTime().addSecs(-3600).toDbString()},
                   QStringLiteral("Station %1 has %2 punches not yet sent to the server, the "
                                  "oldest from %3.")),
+        stationClocks(*db),
     };
     int problems = 0;
     for (const Finding& f : findings) {
