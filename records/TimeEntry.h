@@ -37,6 +37,13 @@ struct Check
     Field field = Field::None;
 };
 
+// Which of two readings of a wall-clock time in the hour an autumn change repeats is meant, for
+// Time In and Time Out (unset: the earlier, or the only one).
+struct Offsets
+{
+    std::optional<qint32> in, out;
+};
+
 // A checked entry: work times or absence date and minutes.
 struct Entry
 {
@@ -46,13 +53,6 @@ struct Entry
     Offsets offsets;                 // work: the reading chosen in a repeated hour
     double absenceMinutes = 0;       // absence: hours missed x 60
     bool paid = true;
-};
-
-// Which of two readings of a wall-clock time in the hour an autumn change repeats is meant, for
-// Time In and Time Out (unset: the earlier, or the only one).
-struct Offsets
-{
-    std::optional<qint32> in, out;
 };
 
 // A work entry's typed times, when both parse (Time Out only with a Date Out).

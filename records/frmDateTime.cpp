@@ -429,14 +429,13 @@ QLineEdit* frmDateTime::fieldBox(TimeEntry::Field f) const
     }
 }
 
-std::optional<std::optional<qint32>> frmDateTime::askReading(const char* field,
-                                                             const std::optional<DateTime>& t)
+bool frmDateTime::askReading(const char* field, const std::optional<DateTime>& t,
+                             std::optional<qint32>& offset)
 {
-    if (!t)
-        return std::optional<qint32>();
-    const QVector<qint32> offsets = site::offsetsAt(*t);
+    offset.reset();
+    const QVector<qint32> offsets = t ? site::offsetsAt(*t) : QVector<qint32>();
     if (offsets.size() < 2)
-        return std::optional<qint32>();
+        return true;
     const int answer = nShowMessage(
         QStringLiteral("The clocks were put back an hour on %1, so the '%2' %3 happened twice.")
                 .arg(RecordsText::shortDate(*t), QLatin1String(field), DateFormat::hhmmAmPm(*t)) +
@@ -446,8 +445,9 @@ std::optional<std::optional<qint32>> frmDateTime::askReading(const char* field,
                 .arg(DateFormat::hhmmAmPm(*t)),
         QStringLiteral("Which time?"), kYesNo, this);
     if (answer != kAnswerFirst && answer != kAnswerSecond)
-        return std::nullopt;
-    return std::optional<qint32>(answer == kAnswerFirst ? offsets.first() : offsets.last());
+        return false;
+    offset = answer == kAnswerFirst ? offsets.first() : offsets.last();
+    return true;
 }
 
 bool frmDateTime::bValidate()
@@ -455,13 +455,9 @@ bool frmDateTime::bValidate()
     m_offsets = {};
     if (nType() == 0) {
         const TimeEntry::WorkTimes w = TimeEntry::workTimes(input());
-        const auto in = askReading("Time In", w.in);
-        if (!in)
+        if (!askReading("Time In", w.in, m_offsets.in) ||
+            !askReading("Time Out", w.out, m_offsets.out))
             return false;
-        const auto out = askReading("Time Out", w.out);
-        if (!out)
-            return false;
-        m_offsets = TimeEntry::Offsets{*in, *out};
     }
     const TimeEntry::Check c = TimeEntry::validate(input(), configRoundTimesTo(m_db), m_offsets);
     if (c.ok)

@@ -90,9 +90,10 @@ private:
     void typeChanged();
     void pickInto(QLineEdit* box);
     QLineEdit* fieldBox(TimeEntry::Field f) const;
-    // The offset meant for a time in a repeated hour; nullopt when the user cancelled.
-    std::optional<std::optional<qint32>> askReading(const char* field,
-                                                    const std::optional<DateTime>& t);
+    // The offset meant for a time in a repeated hour (left unset for any other time); false
+    // when the user gave no answer.
+    bool askReading(const char* field, const std::optional<DateTime>& t,
+                    std::optional<qint32>& offset);
 
     Database& m_db;
     Mode m_mode;

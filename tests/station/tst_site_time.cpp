@@ -2,10 +2,14 @@
 // hour an autumn change repeats, and on a server the server's clock for every online punch with
 // stations whose own clock is off named for the administrator.
 #include "OfflineQueue.h"
+#include "ReportDefinition.h"
+#include "ReportEngine.h"
+#include "StandardReports.h"
 #include "StationClock.h"
 #include "StationPunch.h"
 #include "TestMain.h"
 #include "TestSupport.h"
+#include "TimeCalc.h"
 #include "Workplace.h"
 
 #include <QSqlQuery>
@@ -45,6 +49,40 @@ void punchInOut(Database& db, SettableClock& clock, const Moment& in, const Mome
     QCOMPARE(punch.decide(QStringLiteral("101")), StationPunch::Decision::Decided);
     QVERIFY(!punch.nextIsClockIn());
     QCOMPARE(punch.punch(clock.moment()).result, StationPunch::Result::Written);
+}
+
+// The Time Card over the given days: the In, Out and Paid cells of its first detail line.
+QStringList timeCard(Database& db, const DateTime& from, const DateTime& to)
+{
+    if (!installStandardReports(db, from.date(), to.date()))
+        return {QStringLiteral("standard reports not installed")};
+    const int id = db.scalar(QStringLiteral("SELECT ReportId FROM Reports WHERE ReportName = "
+                                            "'Time Card'"))
+                       .toInt();
+    ReportVariables vars = LoadReportVariables(db, id);
+    for (ReportVariable& v : vars)
+        v.value = (v.name == QLatin1String("Start Date") ? from : to)
+                      .date()
+                      .toString(QStringLiteral("M/d/yyyy"));
+    ReportInfo info;
+    readReport(db, id, &info);
+    ReportEngine re(db);
+    re.setReportFolder(QStringLiteral(ZEL_SOURCE_DIR "/reports/layouts"));
+    re.setReportId(id);
+    re.setReportFileName(info.fileName);
+    re.setSelectionFormula(sBuildSelectionFormula(db, id, vars, nullptr));
+    re.setVariables(vars);
+    if (!re.prepare())
+        return {re.errorText()};
+    const ReportDocument& doc = re.document();
+    for (const ReportLine& l : doc.lines)
+        if (l.kind == ReportLine::Detail) {
+            QStringList out;
+            for (const char* h : {"In", "Out", "Paid"})
+                out << l.cells.value(int(doc.headings.indexOf(QLatin1String(h))));
+            return out;
+        }
+    return {QStringLiteral("no detail line")};
 }
 
 // The station's own clock: the system clock, some hours ahead.
@@ -139,6 +177,13 @@ private slots:
         QCOMPARE(DateTime::fromVariant(q.value(4)), std::optional<DateTime>(out));
         QCOMPARE(q.value(5).toInt(), minutes);
         QVERIFY(q.value(6).isNull());
+        q.finish();
+
+        // The Time Card shows the wall-clock times and pays the real hours.
+        const QStringList card = timeCard(*db, in, out);
+        QCOMPARE(card.value(2), sFormatHours(minutes));
+        QCOMPARE(card.value(0), DateFormat::hhmmAmPm(in));
+        QVERIFY2(card.value(1).endsWith(DateFormat::hhmmAmPm(out)), qPrintable(card.join('|')));
     }
 
     // The hour an autumn change repeats: in at half past in summer time, out at ten past after
