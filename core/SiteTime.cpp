@@ -105,9 +105,4 @@ Moment fromUtcSeconds(qint64 utcSeconds)
     return Moment{DateTime::fromSeconds(utcSeconds + kUnixEpochSecs + qint64(o) * 60), o};
 }
 
-qint64 elapsedSeconds(const Moment& a, const Moment& b)
-{
-    return b.utcSeconds() - a.utcSeconds();
-}
-
 } // namespace site

@@ -49,7 +49,4 @@ Moment momentOf(const DateTime& local, const QVariant& offsetMinutes);
 // The site's wall clock at a UTC instant.
 Moment fromUtcSeconds(qint64 utcSeconds);
 
-// Real seconds from a to b.
-qint64 elapsedSeconds(const Moment& a, const Moment& b);
-
 } // namespace site
