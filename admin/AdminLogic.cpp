@@ -1,5 +1,7 @@
 #include "AdminLogic.h"
 
+#include "SiteTime.h"
+
 #include "Audit.h"
 #include "ConfigRow.h"
 #include "DateTime.h"
@@ -49,11 +51,15 @@ bool bEnsureConfigRow(Database& db, QString* error)
                            "VerificationThreshold, FalseFingerThreshold, "
                            "HighSecurityThreshold, TimeoutInterval, ValidationAttempts, "
                            "RoundTimesTo, HoursForLunch, UseAdminPassword, "
-                           "EnrollmentScans, TardyMinutes) "
-                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                           "EnrollmentScans, TardyMinutes, SiteTimeZone) "
+                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
             {v.displayBitmap, v.userDigits, v.verificationThreshold, v.falseFingerThreshold,
              v.highSecurityThreshold, v.timeoutInterval, v.validationAttempts, v.roundTimesTo,
-             v.hoursForLunch, v.useAdminPassword, v.enrollmentScans, v.tardyMinutes});
+             v.hoursForLunch, v.useAdminPassword, v.enrollmentScans, v.tardyMinutes,
+             // The site's zone is first the zone of the machine that sets the site up.
+             QString::fromUtf8(site::machineZoneId())});
+        if (ok)
+            site::setZoneName(QString::fromUtf8(site::machineZoneId()));
     } else {
         ok = audit::writeSingleRow(
             db, QStringLiteral("Config"),

@@ -14,6 +14,7 @@
 #include "ReportsTab.h"
 #include "Settings.h"
 #include "SimulatedReaderMark.h"
+#include "StationClock.h"
 #include "VMessage.h"
 #include "frmDeleteRename.h"
 #include "frmPassword.h"
@@ -84,6 +85,10 @@ frmMain::frmMain(std::unique_ptr<Database> db, QWidget* parent)
     queues->setStyleSheet(QStringLiteral("color: #b00000; font-weight: bold;"));
     queues->hide();
     statusBar()->addPermanentWidget(queues);
+    auto* clocks = named(new QLabel(this), QStringLiteral("lblStationClocks"));
+    clocks->setStyleSheet(queues->styleSheet());
+    clocks->hide();
+    statusBar()->addPermanentWidget(clocks);
     auto* queueTimer = new QTimer(this);
     queueTimer->setInterval(60000);
     connect(queueTimer, &QTimer::timeout, this, &frmMain::ShowStationQueues);
@@ -134,6 +139,18 @@ void frmMain::ShowStationQueues()
     label->setText(QStringLiteral("Punches not yet sent to the server by station ") +
                    stations.join(QStringLiteral(", ")));
     label->setVisible(!stations.isEmpty());
+
+    // Stations whose clock differs from the server's: their screens showed the server's time,
+    // but the administrator should set them right.
+    auto* clocks = findChild<QLabel*>(QStringLiteral("lblStationClocks"));
+    QStringList skewed;
+    if (m_db) {
+        QString error;
+        for (const SkewedStation& s : skewedStations(*m_db, &error))
+            skewed << skewText(s);
+    }
+    clocks->setText(skewed.join(QStringLiteral("; ")));
+    clocks->setVisible(!skewed.isEmpty());
 }
 
 frmMain::~frmMain()

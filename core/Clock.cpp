@@ -1,13 +1,15 @@
 #include "Clock.h"
 
+#include <QDateTime>
+
 namespace {
 Clock g_systemClock;
 Clock* g_clock = nullptr;
 } // namespace
 
-DateTime Clock::now() const
+Moment Clock::moment() const
 {
-    return DateTime::fromQDateTime(QDateTime::currentDateTime());
+    return site::fromUtcSeconds(QDateTime::currentSecsSinceEpoch());
 }
 
 Clock& Clock::instance()
@@ -18,4 +20,14 @@ Clock& Clock::instance()
 void Clock::setInstance(Clock* clock)
 {
     g_clock = clock;
+}
+
+Moment OffsetClock::baseMoment() const
+{
+    return m_base ? m_base->moment() : g_systemClock.moment();
+}
+
+Moment OffsetClock::moment() const
+{
+    return site::fromUtcSeconds(baseMoment().utcSeconds() - m_ahead);
 }

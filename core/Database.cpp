@@ -13,6 +13,7 @@
 #include "FileInUse.h"
 #include "InstallCheck.h"
 #include "MessagePrompter.h"
+#include "SiteTime.h"
 
 #include <QAtomicInt>
 #include <QDeadlineTimer>
@@ -405,6 +406,7 @@ std::unique_ptr<Database> Database::open(const QString& location, const OpenOpti
             db->m_statements.clear(); // prepared before the tables changed
         }
     }
+    db->takeSiteZone();
     if (isInMemory(location))
         db->m_warning = QStringLiteral("The database file %1 lies on a file system kept in "
                                        "memory: it will not survive a restart of this computer. "
@@ -584,8 +586,19 @@ bool Database::checkServer(QString* why, OpenFailure* failure)
             return refuse(OpenFailure::Server, migrationError);
         m_statements.clear(); // prepared before the tables changed
     }
+    takeSiteZone();
     m_unchecked = false;
     return true;
+}
+
+void Database::takeSiteZone()
+{
+    // Read past the statement cache and the failure counts: a database without its Config row
+    // (or, read only, of an older schema) keeps this machine's zone.
+    QSqlQuery q(m_db);
+    site::setZoneName(q.exec(QStringLiteral("SELECT SiteTimeZone FROM Config")) && q.next()
+                          ? q.value(0).toString()
+                          : QString());
 }
 
 QString Database::nullSafeEquals() const

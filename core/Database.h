@@ -311,6 +311,8 @@ private:
     bool checkJournal();
     // The checks of a new server connection: no superuser, our tables, migrated when older.
     bool checkServer(QString* why, OpenFailure* failure);
+    // Makes the site's time zone, as the Config row names it, this program's.
+    void takeSiteZone();
     bool ensureConnected();
     // Runs one exchange with the server under the answer time-out; notes a lost connection.
     template <typename F> bool guardedExchange(F&& exchange, QSqlError* error);

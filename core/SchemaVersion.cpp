@@ -1,6 +1,7 @@
 #include "SchemaVersion.h"
 
 #include "Database.h"
+#include "SiteTime.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -146,6 +147,54 @@ QString auditReportsSql(Engine engine)
             QStringLiteral("'End Date', 2, ") + todaySql(engine));
     addRows(QStringLiteral("TableList"), QStringLiteral("TableName"), QStringLiteral("'AuditLog'"));
     return sql;
+}
+
+// The site's zone (this machine's, for a site that had none) and the UTC offsets of the clock
+// times kept so far by its rules. The zone is this machine's at the time of the upgrade.
+bool siteTimeRows(Database& db)
+{
+    const QString zone = QString::fromUtf8(site::machineZoneId());
+    if (!db.execute(QStringLiteral("UPDATE Config SET SiteTimeZone = ?"), {zone}))
+        return false;
+    if (db.engine() == Engine::PostgreSQL) {
+        // The server knows the zone rules: the offset is the wall time less its UTC reading.
+        const auto offsetOf = [](const char* column) {
+            return QStringLiteral("CAST(EXTRACT(EPOCH FROM %1 - ((%1 AT TIME ZONE z.name) AT "
+                                  "TIME ZONE 'UTC')) / 60 AS smallint)")
+                .arg(QLatin1String(column));
+        };
+        return db.execute(QStringLiteral("UPDATE HoursWorked SET TimeInOffset = %1, "
+                                         "TimeOutOffset = %2 FROM (SELECT CAST(? AS text) AS "
+                                         "name) AS z")
+                              .arg(offsetOf("TimeIn"), offsetOf("TimeOut")),
+                          {zone});
+    }
+    // SQLite has no zone rules of its own.
+    site::setZoneName(zone);
+    struct Row
+    {
+        qint64 id;
+        QVariant in, out;
+    };
+    QVector<Row> rows;
+    {
+        Database::Rows q;
+        if (!db.query(q, QStringLiteral("SELECT HoursWorkedId, TimeIn, TimeOut FROM HoursWorked "
+                                        "WHERE TimeIn IS NOT NULL OR TimeOut IS NOT NULL")))
+            return false;
+        while (q.next())
+            rows.append({q.value(0).toLongLong(), q.value(1), q.value(2)});
+    }
+    const auto offset = [](const QVariant& v) {
+        const std::optional<DateTime> t = DateTime::fromVariant(v);
+        return t ? QVariant(site::offsetAt(*t)) : QVariant(QMetaType(QMetaType::Int));
+    };
+    for (const Row& r : rows)
+        if (!db.execute(QStringLiteral("UPDATE HoursWorked SET TimeInOffset = ?, TimeOutOffset = ? "
+                                       "WHERE HoursWorkedId = ?"),
+                        {offset(r.in), offset(r.out), r.id}))
+            return false;
+    return true;
 }
 
 } // namespace
@@ -341,6 +390,21 @@ const QVector<SchemaStep>& schemaSteps()
              "GRANT SELECT ON PayHours TO zelmora_admin; END IF; END $$;\n") +
              standardReportsSql(Engine::PostgreSQL),
          {}},
+        // 7: each clock time's offset from UTC, so that worked minutes are real minutes across
+        // daylight-saving changes; the site's time zone (this machine's, for a site that had
+        // none); the tolerance of a station's clock and the offset each station last showed.
+        {7,
+         QStringLiteral("ALTER TABLE HoursWorked ADD COLUMN TimeInOffset INTEGER;\n"
+                        "ALTER TABLE HoursWorked ADD COLUMN TimeOutOffset INTEGER;\n"
+                        "ALTER TABLE Config ADD COLUMN SiteTimeZone TEXT;\n"
+                        "ALTER TABLE Config ADD COLUMN ClockSkewMinutes INTEGER;\n"
+                        "ALTER TABLE StationStatus ADD COLUMN ClockOffset INTEGER;\n"),
+         QStringLiteral("ALTER TABLE HoursWorked ADD COLUMN TimeInOffset smallint;\n"
+                        "ALTER TABLE HoursWorked ADD COLUMN TimeOutOffset smallint;\n"
+                        "ALTER TABLE Config ADD COLUMN SiteTimeZone varchar(64);\n"
+                        "ALTER TABLE Config ADD COLUMN ClockSkewMinutes integer;\n"
+                        "ALTER TABLE StationStatus ADD COLUMN ClockOffset integer;\n"),
+         {}},
     };
     return steps;
 }
@@ -449,6 +513,11 @@ bool migrateSchema(Database& db, int from, const QVector<SchemaStep>& steps, QSt
                                 .arg(s.version)
                                 .arg(db.lastErrorText()));
         }
+        // What the statements alone cannot know, in the same transaction.
+        if (s.version == kSiteTimeSchemaVersion && !siteTimeRows(db))
+            return fail(QStringLiteral("Upgrading to schema version %1 failed: %2")
+                            .arg(s.version)
+                            .arg(db.lastErrorText()));
         reached = s.version;
     }
     if (reached != from &&

@@ -14,15 +14,19 @@ DateTime dRoundTime(const DateTime& t, int n)
     return t.addMinutes(-r);
 }
 
+qint32 nWorkedMinutes(const Moment& timeIn, const Moment& timeOut, int roundTo)
+{
+    // Rounded on the wall clock (to the local quarter hour), then counted in real time.
+    auto wholeMinutes = [roundTo](const Moment& m) {
+        const qint64 s = dRoundTime(m.local, roundTo).seconds();
+        return (s >= 0 ? s / 60 : -((-s + 59) / 60)) - m.offsetMinutes;
+    };
+    return qint32(wholeMinutes(timeOut) - wholeMinutes(timeIn));
+}
+
 qint32 nWorkedMinutes(const DateTime& timeIn, const DateTime& timeOut, int roundTo)
 {
-    const DateTime a = dRoundTime(timeIn, roundTo);
-    const DateTime b = dRoundTime(timeOut, roundTo);
-    auto wholeMinutes = [](const DateTime& x) {
-        const qint64 s = x.seconds();
-        return s >= 0 ? s / 60 : -((-s + 59) / 60);
-    };
-    return qint32(wholeMinutes(b) - wholeMinutes(a));
+    return nWorkedMinutes(site::momentOf(timeIn), site::momentOf(timeOut), roundTo);
 }
 
 bool bLunchApplies(const QVariant& lunchPunchOut, const QVariant& hoursForLunch, qint32 minutes)

@@ -1,13 +1,17 @@
 #pragma once
 
 #include "DateTime.h"
+#include "SiteTime.h"
 
 #include <QVariant>
 
 // Rounds a punch time to the grid of n minutes that starts again at every full hour.
 DateTime dRoundTime(const DateTime& t, int n);
-// Worked minutes between two punches after rounding both to the given grid. 32-bit: a record
-// left open for weeks still gets its true length, never a wrapped one.
+// Worked minutes between two punches after rounding both to the given grid on the wall clock:
+// real elapsed minutes, so a night over a daylight-saving change counts the hours it had. 32-bit:
+// a record left open for weeks still gets its true length, never a wrapped one.
+qint32 nWorkedMinutes(const Moment& timeIn, const Moment& timeOut, int roundTo);
+// The same for two wall-clock times in the site's zone (the earlier where an hour repeats).
 qint32 nWorkedMinutes(const DateTime& timeIn, const DateTime& timeOut, int roundTo);
 // Lunch mark: LunchPunchOut False (not Null), HoursForLunch set, minutes >= 60 * HoursForLunch.
 bool bLunchApplies(const QVariant& lunchPunchOut, const QVariant& hoursForLunch, qint32 minutes);

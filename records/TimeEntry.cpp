@@ -11,9 +11,44 @@ Check fail(const QString& message, Field f)
 {
     return Check{false, message, f};
 }
+
+Moment momentOf(const DateTime& t, const std::optional<qint32>& chosen)
+{
+    return chosen ? Moment{t, *chosen} : site::momentOf(t);
+}
+
+// The clocks were put forward over this time: nobody could have punched then.
+bool skipped(const DateTime& t)
+{
+    return site::offsetsAt(t).isEmpty();
+}
+
+QString skippedText(const char* field, const DateTime& t)
+{
+    return QStringLiteral("The '%1' %2 on %3 did not happen: the clocks were put forward an hour "
+                          "then. Enter the time the clock showed.")
+        .arg(QLatin1String(field), DateFormat::hhmmAmPm(t), RecordsText::shortDate(t));
+}
 } // namespace
 
-Check validate(const Input& in, int roundTo)
+WorkTimes workTimes(const Input& in)
+{
+    using namespace RecordsText;
+    WorkTimes w;
+    const auto dIn = parseTypedDate(in.dateIn);
+    const auto tIn = parseTimeOfDay(in.timeIn);
+    if (dIn && tIn)
+        w.in = dIn->addSecs(tIn->seconds());
+    if (in.dateOut.trimmed().isEmpty())
+        return w;
+    const auto dOut = parseTypedDate(in.dateOut);
+    const auto tOut = parseTimeOfDay(in.timeOut);
+    if (dOut && tOut)
+        w.out = dOut->addSecs(tOut->seconds());
+    return w;
+}
+
+Check validate(const Input& in, int roundTo, const Offsets& chosen)
 {
     using namespace RecordsText;
     if (in.type == 0) {
@@ -23,6 +58,9 @@ Check validate(const Input& in, int roundTo)
         const auto tIn = parseTimeOfDay(in.timeIn);
         if (!tIn)
             return fail(QStringLiteral("You have entered an invalid 'Time In'"), Field::TimeIn);
+        const DateTime a = dIn->addSecs(tIn->seconds());
+        if (skipped(a))
+            return fail(skippedText("Time In", a), Field::TimeIn);
         if (in.dateOut.trimmed().isEmpty())
             return {}; // still clocked in: Time Out is not looked at
         const auto dOut = parseTypedDate(in.dateOut);
@@ -31,11 +69,14 @@ Check validate(const Input& in, int roundTo)
         const auto tOut = parseTimeOfDay(in.timeOut);
         if (!tOut)
             return fail(QStringLiteral("You have entered an invalid 'Time Out'"), Field::TimeOut);
-        const DateTime a = dIn->addSecs(tIn->seconds());
         const DateTime b = dOut->addSecs(tOut->seconds());
-        if (a > b)
+        if (skipped(b))
+            return fail(skippedText("Time Out", b), Field::TimeOut);
+        // In real time: 1:30 in summer time comes before 1:10 once the clocks went back.
+        const Moment ma = momentOf(a, chosen.in), mb = momentOf(b, chosen.out);
+        if (ma.utcSeconds() > mb.utcSeconds())
             return fail(QStringLiteral("'Date In' must be before 'Date Out'."), Field::DateIn);
-        if (workHoursFault(nWorkedMinutes(a, b, roundTo)) != HoursFault::None)
+        if (workHoursFault(nWorkedMinutes(ma, mb, roundTo)) != HoursFault::None)
             return fail(QStringLiteral("A work entry cannot be longer than 24 hours."),
                         Field::DateOut);
         return {};
@@ -50,7 +91,7 @@ Check validate(const Input& in, int roundTo)
     return {};
 }
 
-Entry entryFrom(const Input& in)
+Entry entryFrom(const Input& in, const Offsets& chosen)
 {
     using namespace RecordsText;
     Entry e;
@@ -63,6 +104,7 @@ Entry entryFrom(const Input& in)
             e.timeOut = parseTypedDate(in.dateOut)
                             .value_or(DateTime())
                             .addSecs(parseTimeOfDay(in.timeOut).value_or(DateTime()).seconds());
+        e.offsets = chosen;
         e.paid = true;
     } else {
         e.timeIn = parseTypedDate(in.date).value_or(DateTime());
@@ -82,12 +124,17 @@ QVector<Row> rowsFor(const Entry& e, const QStringList& userIds, int days, int r
             r.userId = id;
             r.type = e.type;
             r.timeIn = e.timeIn.addDays(d);
+            // The reading chosen in a repeated hour holds for the day it was chosen for.
+            const Moment in = momentOf(r.timeIn, d == 0 ? e.offsets.in : std::nullopt);
+            r.timeInOffset = in.offsetMinutes;
             if (e.type == 0) {
                 r.paid = true;
                 if (e.timeOut) {
                     r.timeOut = e.timeOut->addDays(d);
+                    const Moment out = momentOf(*r.timeOut, d == 0 ? e.offsets.out : std::nullopt);
+                    r.timeOutOffset = out.offsetMinutes;
                     r.completed = true;
-                    r.totalTime = nWorkedMinutes(r.timeIn, *r.timeOut, roundTo);
+                    r.totalTime = nWorkedMinutes(in, out, roundTo);
                 } else {
                     r.completed = false;
                 }

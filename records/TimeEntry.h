@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DateTime.h"
+#include "SiteTime.h"
 
 #include <QString>
 #include <QVector>
@@ -36,20 +37,36 @@ struct Check
     Field field = Field::None;
 };
 
+// Which of two readings of a wall-clock time in the hour an autumn change repeats is meant, for
+// Time In and Time Out (unset: the earlier, or the only one).
+struct Offsets
+{
+    std::optional<qint32> in, out;
+};
+
 // A checked entry: work times or absence date and minutes.
 struct Entry
 {
     int type = 0;
     DateTime timeIn;                 // work: date in at time in; absence: the date at midnight
     std::optional<DateTime> timeOut; // work with a Date Out only
+    Offsets offsets;                 // work: the reading chosen in a repeated hour
     double absenceMinutes = 0;       // absence: hours missed x 60
     bool paid = true;
 };
 
-// roundTo: Config.RoundTimesTo, with which the worked minutes of a work entry are counted.
-Check validate(const Input& in, int roundTo = 0);
+// A work entry's typed times, when both parse (Time Out only with a Date Out).
+struct WorkTimes
+{
+    std::optional<DateTime> in, out;
+};
+WorkTimes workTimes(const Input& in);
+
+// roundTo: Config.RoundTimesTo, with which the worked minutes of a work entry are counted, in
+// real time. A time in the hour a spring change skips is refused.
+Check validate(const Input& in, int roundTo = 0, const Offsets& chosen = {});
 // The entry the input stands for; call only after validate() passed.
-Entry entryFrom(const Input& in);
+Entry entryFrom(const Input& in, const Offsets& chosen = {});
 
 // One HoursWorked row to write.
 struct Row
@@ -58,6 +75,7 @@ struct Row
     int type = 0;
     DateTime timeIn;
     std::optional<DateTime> timeOut;
+    qint32 timeInOffset = 0, timeOutOffset = 0; // minutes east of UTC
     bool completed = true;
     std::optional<double> totalTime; // unset for an open work entry
     bool paid = true;

@@ -429,9 +429,37 @@ QLineEdit* frmDateTime::fieldBox(TimeEntry::Field f) const
     }
 }
 
+bool frmDateTime::askReading(const char* field, const std::optional<DateTime>& t,
+                             std::optional<qint32>& offset)
+{
+    offset.reset();
+    const QVector<qint32> offsets = t ? site::offsetsAt(*t) : QVector<qint32>();
+    if (offsets.size() < 2)
+        return true;
+    const int answer = nShowMessage(
+        QStringLiteral("The clocks were put back an hour on %1, so the '%2' %3 happened twice.")
+                .arg(RecordsText::shortDate(*t), QLatin1String(field), DateFormat::hhmmAmPm(*t)) +
+            QLatin1Char('\r') +
+            QStringLiteral("Yes: the first %1, before the clocks went back (summer time).\rNo: "
+                           "the second, after.")
+                .arg(DateFormat::hhmmAmPm(*t)),
+        QStringLiteral("Which time?"), kYesNo, this);
+    if (answer != kAnswerFirst && answer != kAnswerSecond)
+        return false;
+    offset = answer == kAnswerFirst ? offsets.first() : offsets.last();
+    return true;
+}
+
 bool frmDateTime::bValidate()
 {
-    const TimeEntry::Check c = TimeEntry::validate(input(), configRoundTimesTo(m_db));
+    m_offsets = {};
+    if (nType() == 0) {
+        const TimeEntry::WorkTimes w = TimeEntry::workTimes(input());
+        if (!askReading("Time In", w.in, m_offsets.in) ||
+            !askReading("Time Out", w.out, m_offsets.out))
+            return false;
+    }
+    const TimeEntry::Check c = TimeEntry::validate(input(), configRoundTimesTo(m_db), m_offsets);
     if (c.ok)
         return true;
     nShowMessage(c.message, QStringLiteral("Error"), kInform, this);
@@ -442,7 +470,7 @@ bool frmDateTime::bValidate()
 
 int frmDateTime::WriteEntries()
 {
-    const TimeEntry::Entry entry = TimeEntry::entryFrom(input());
+    const TimeEntry::Entry entry = TimeEntry::entryFrom(input(), m_offsets);
     QStringList ids;
     for (int i = 0; i < lstNameAdded->count(); ++i)
         ids << employeeId(lstNameAdded->item(i)->text());
@@ -484,6 +512,7 @@ int frmDateTime::WriteEntries()
         rs->setField(QStringLiteral("UserId"), r.userId);
         rs->setField(QStringLiteral("Type"), r.type);
         rs->setField(QStringLiteral("TimeIn"), r.timeIn.toDbString());
+        rs->setField(QStringLiteral("TimeInOffset"), r.timeInOffset);
         rs->setField(QStringLiteral("Completed"), r.completed);
         rs->setField(QStringLiteral("Paid"), r.paid);
         // Saving an entry is its review: the pay counts it again.
@@ -492,17 +521,21 @@ int frmDateTime::WriteEntries()
         if (r.type == 0) {
             if (r.timeOut) {
                 rs->setField(QStringLiteral("TimeOut"), r.timeOut->toDbString());
+                rs->setField(QStringLiteral("TimeOutOffset"), r.timeOutOffset);
                 rs->setField(QStringLiteral("TotalTime"), *r.totalTime);
             } else if (m_mode == Mode::Edit) {
                 // A re-opened entry keeps no stale clock-out or minutes for the paid total.
                 rs->setField(QStringLiteral("TimeOut"), QVariant());
+                rs->setField(QStringLiteral("TimeOutOffset"), QVariant());
                 rs->setField(QStringLiteral("TotalTime"), QVariant());
             }
         } else {
             rs->setField(QStringLiteral("TotalTime"), *r.totalTime);
             // A work entry turned into an absence has no clock-out any more.
-            if (m_mode == Mode::Edit)
+            if (m_mode == Mode::Edit) {
                 rs->setField(QStringLiteral("TimeOut"), QVariant());
+                rs->setField(QStringLiteral("TimeOutOffset"), QVariant());
+            }
         }
         if (!bGuardedUpdate(*rs, this))
             break;
@@ -516,6 +549,6 @@ void frmDateTime::OK()
     if (!bValidate())
         return;
     WriteEntries();
-    emit entriesWritten(TimeEntry::entryFrom(input()), nDays());
+    emit entriesWritten(TimeEntry::entryFrom(input(), m_offsets), nDays());
     accept();
 }

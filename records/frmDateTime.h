@@ -68,7 +68,8 @@ public:
     void setTimeMasks(bool twentyFourHour);
 
     TimeEntry::Input input() const;
-    // Checks the fields; shows the first fault and puts the focus on its field.
+    // Checks the fields; shows the first fault and puts the focus on its field. A time in the
+    // hour an autumn change repeats is asked about: which of the two was meant.
     bool bValidate();
     // Writes one row per employee and day; answers the number of rows written.
     int WriteEntries();
@@ -89,8 +90,13 @@ private:
     void typeChanged();
     void pickInto(QLineEdit* box);
     QLineEdit* fieldBox(TimeEntry::Field f) const;
+    // The offset meant for a time in a repeated hour (left unset for any other time); false
+    // when the user gave no answer.
+    bool askReading(const char* field, const std::optional<DateTime>& t,
+                    std::optional<qint32>& offset);
 
     Database& m_db;
     Mode m_mode;
     bool m_centred = false;
+    TimeEntry::Offsets m_offsets; // the readings chosen at the last validation
 };

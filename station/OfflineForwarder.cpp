@@ -5,6 +5,7 @@
 #include "Database.h"
 #include "OfflineQueue.h"
 #include "PunchLogic.h"
+#include "StationClock.h"
 
 #include <QSqlQuery>
 
@@ -50,16 +51,18 @@ QString markClockOut()
 QString insertForReview()
 {
     return QStringLiteral("INSERT INTO HoursWorked (UserId, Type, TimeIn, TimeOut, Completed, "
-                          "Tardy, Paid, TotalTime, Lunch, NeedsReview, PunchInId, PunchOutId) "
-                          "VALUES (?, 0, ?, ?, TRUE, FALSE, FALSE, 0, FALSE, TRUE, ?, ?) "
+                          "Tardy, Paid, TotalTime, Lunch, NeedsReview, PunchInId, PunchOutId, "
+                          "TimeInOffset, TimeOutOffset) "
+                          "VALUES (?, 0, ?, ?, TRUE, FALSE, FALSE, 0, FALSE, TRUE, ?, ?, ?, ?) "
                           "RETURNING HoursWorkedId");
 }
 QString reportQueue()
 {
-    return QStringLiteral("INSERT INTO StationStatus (Station, LastSeen, Queued, OldestQueued) "
-                          "VALUES (?, ?, ?, ?) ON CONFLICT (Station) DO UPDATE SET "
-                          "LastSeen = excluded.LastSeen, Queued = excluded.Queued, "
-                          "OldestQueued = excluded.OldestQueued");
+    return QStringLiteral("INSERT INTO StationStatus (Station, LastSeen, Queued, OldestQueued, "
+                          "ClockOffset) VALUES (?, ?, ?, ?, ?) ON CONFLICT (Station) DO UPDATE "
+                          "SET LastSeen = excluded.LastSeen, Queued = excluded.Queued, "
+                          "OldestQueued = excluded.OldestQueued, ClockOffset = "
+                          "excluded.ClockOffset");
 }
 
 QVariant nullText()
@@ -147,6 +150,7 @@ bool OfflineForwarder::forwardOne(const QueuedPunch& p)
 bool OfflineForwarder::storeForReview(const QueuedPunch& p)
 {
     const QVariant t = p.moment.toDbValue();
+    const qint32 offset = site::offsetAt(p.moment);
     const audit::ReasonScope reason(
         (p.clockIn ? QStringLiteral("Clock-in made at station %1 while the server could not be "
                                     "reached; it does not fit the employee's records")
@@ -156,7 +160,7 @@ bool OfflineForwarder::storeForReview(const QueuedPunch& p)
     QSqlQuery q;
     if (!m_db.query(q, insertForReview(),
                     {p.userId, t, t, p.clockIn ? QVariant(p.punchId) : nullText(),
-                     p.clockIn ? nullText() : QVariant(p.punchId)}))
+                     p.clockIn ? nullText() : QVariant(p.punchId), offset, offset}))
         return failed();
     const QVariant id = q.next() ? q.value(0) : QVariant();
     q.finish();
@@ -169,6 +173,8 @@ bool OfflineForwarder::storeForReview(const QueuedPunch& p)
                                {QStringLiteral("Type"), 0},
                                {QStringLiteral("TimeIn"), t},
                                {QStringLiteral("TimeOut"), t},
+                               {QStringLiteral("TimeInOffset"), offset},
+                               {QStringLiteral("TimeOutOffset"), offset},
                                {QStringLiteral("Completed"), true},
                                {QStringLiteral("Paid"), false},
                                {QStringLiteral("TotalTime"), 0},
@@ -216,7 +222,8 @@ bool OfflineForwarder::forwardClockIn(const QueuedPunch& p)
     const bool allowed = decision.allowed;
     if (m_db.failureCount() != failures)
         return failed();
-    if (logic.clockIn(p.userId, p.moment, decision.tardy) != PunchLogic::Outcome::Written) {
+    if (logic.clockIn(p.userId, site::momentOf(p.moment), decision.tardy) !=
+        PunchLogic::Outcome::Written) {
         m_error = logic.lastErrorText();
         return false;
     }
@@ -253,10 +260,11 @@ bool OfflineForwarder::forwardClockOut(const QueuedPunch& p)
     bool known = false;
     if (!logic.readOpenRecord(p.userId, open) || !readEmployee(p.userId, e, known))
         return failed();
-    if (!open || p.moment < open->timeIn)
+    const Moment at = site::momentOf(p.moment);
+    if (!open || at.utcSeconds() < open->in().utcSeconds())
         return storeForReview(p);
     PunchLogic::ClockOutResult result;
-    if (logic.clockOut(e, p.moment, result, open->id) != PunchLogic::Outcome::Written) {
+    if (logic.clockOut(e, at, result, open->id) != PunchLogic::Outcome::Written) {
         m_error = logic.lastErrorText();
         return false;
     }
@@ -272,8 +280,14 @@ bool OfflineForwarder::forwardClockOut(const QueuedPunch& p)
 bool OfflineForwarder::reportStatus()
 {
     const std::optional<DateTime> oldest = m_queue.oldest();
-    if (!m_db.execute(reportQueue(), {m_queue.stationName(), currentTime().toDbValue(),
-                                      m_queue.count(), oldest ? oldest->toDbValue() : nullText()}))
+    // Each refresh measures the station's clock against the server's, puts the clock the
+    // station shows right, and tells the administrator how far off the station's own was.
+    qint64 ahead = 0;
+    if (!followServerClock(m_db, ahead))
+        return failed();
+    if (!m_db.execute(reportQueue(),
+                      {m_queue.stationName(), currentTime().toDbValue(), m_queue.count(),
+                       oldest ? oldest->toDbValue() : nullText(), ahead}))
         return failed();
     return true;
 }

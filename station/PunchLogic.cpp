@@ -66,6 +66,7 @@ bool PunchLogic::readOpenRecord(const QString& userId, std::optional<OpenRecord>
         OpenRecord r;
         r.id = q.value(0).toLongLong();
         r.timeIn = DateTime::fromVariant(q.value(1)).value_or(DateTime::noTime());
+        r.timeInOffset = site::momentOf(r.timeIn, q.value(2)).offsetMinutes;
         out = r;
     }
     q.finish();
@@ -195,7 +196,8 @@ bool PunchLogic::tardyBy(const QString& userId, int r, const DaysAround& days, i
 
 bool PunchLogic::bGetShift(const PunchEmployee& e, const DateTime& d, int shift, ShiftWindow& out)
 {
-    return shiftOf(daysAround(e.userId, d), shift, currentTime().datePart(), out);
+    // Placed on the day asked about: a punch is judged by its own moment, not by today.
+    return shiftOf(daysAround(e.userId, d), shift, d.datePart(), out);
 }
 
 bool PunchLogic::shiftOf(const DaysAround& days, int shift, const DateTime& today, ShiftWindow& out)
@@ -238,13 +240,30 @@ PunchLogic::Outcome PunchLogic::failed(bool adding)
                : Outcome::Failed;
 }
 
-bool PunchLogic::isUnanswered(bool clockIn, const QString& userId, const DateTime& t) const
+bool PunchLogic::isUnanswered(bool clockIn, const QString& userId, const Moment& t) const
 {
     return m_unanswered && m_unanswered->clockIn == clockIn && m_unanswered->userId == userId &&
            m_unanswered->t == t;
 }
 
-PunchLogic::Outcome PunchLogic::clockIn(const QString& userId, const DateTime& t, bool tardy)
+bool PunchLogic::serverDecides(Database& db)
+{
+    return db.engine() == Engine::PostgreSQL && !Clock::instance().standsForServer();
+}
+
+bool PunchLogic::momentToWrite(const Moment& t, Moment& out)
+{
+    out = t;
+    if (!m_serverMoment)
+        return true;
+    const QVariant v = m_db.scalar(StationSql::serverNow());
+    if (!v.isValid() || v.isNull())
+        return false;
+    out = site::fromUtcSeconds(v.toLongLong());
+    return true;
+}
+
+PunchLogic::Outcome PunchLogic::clockIn(const QString& userId, const Moment& t, bool tardy)
 {
     m_conflict = Conflict::None;
     m_errorText.clear();
@@ -255,7 +274,8 @@ PunchLogic::Outcome PunchLogic::clockIn(const QString& userId, const DateTime& t
             return failed(true);
         if (isUnanswered(true, userId, t)) {
             QSqlQuery q;
-            if (!m_db.query(q, StationSql::clockInAt(), {userId, t.toDbValue()}))
+            if (!m_db.query(q, StationSql::clockInAt(),
+                            {userId, m_unanswered->written.local.toDbValue()}))
                 return failed(true);
             const bool landed = q.next();
             q.finish();
@@ -268,8 +288,12 @@ PunchLogic::Outcome PunchLogic::clockIn(const QString& userId, const DateTime& t
             return failed(true);
         if (open)
             return Outcome::AlreadyIn;
+        if (!momentToWrite(t, m_written))
+            return failed(true);
+        const DateTime at = m_written.local;
         Database::Rows q;
-        if (m_db.query(q, StationSql::insertClockIn(), {userId, t.toDbValue(), tardy})) {
+        if (m_db.query(q, StationSql::insertClockIn(),
+                       {userId, at.toDbValue(), m_written.offsetMinutes, tardy})) {
             const QVariant id = q.next() ? q.value(0) : QVariant();
             q.finish();
             if (audit::record(m_db, {QStringLiteral("HoursWorked"),
@@ -279,7 +303,8 @@ PunchLogic::Outcome PunchLogic::clockIn(const QString& userId, const DateTime& t
                                      {{QStringLiteral("HoursWorkedId"), id},
                                       {QStringLiteral("UserId"), userId},
                                       {QStringLiteral("Type"), 0},
-                                      {QStringLiteral("TimeIn"), t.toDbValue()},
+                                      {QStringLiteral("TimeIn"), at.toDbValue()},
+                                      {QStringLiteral("TimeInOffset"), m_written.offsetMinutes},
                                       {QStringLiteral("Completed"), false},
                                       {QStringLiteral("Tardy"), tardy},
                                       {QStringLiteral("Paid"), true}}})) {
@@ -295,7 +320,7 @@ PunchLogic::Outcome PunchLogic::clockIn(const QString& userId, const DateTime& t
     const Outcome o = failed(true);
     if (o == Outcome::Lost) {
         if (committing)
-            m_unanswered = Unanswered{true, userId, t, 0, {}};
+            m_unanswered = Unanswered{true, userId, t, 0, {}, m_written};
         return o; // whether it landed is asked on the retry, over a new connection
     }
     // Whatever the engine said, an open record that exists now means another station won.
@@ -306,7 +331,7 @@ PunchLogic::Outcome PunchLogic::clockIn(const QString& userId, const DateTime& t
     return o;
 }
 
-PunchLogic::Outcome PunchLogic::clockOut(const PunchEmployee& e, const DateTime& t,
+PunchLogic::Outcome PunchLogic::clockOut(const PunchEmployee& e, const Moment& t,
                                          ClockOutResult& result, qint64 decidedId)
 {
     m_conflict = Conflict::None;
@@ -320,7 +345,8 @@ PunchLogic::Outcome PunchLogic::clockOut(const PunchEmployee& e, const DateTime&
         if (!m_db.query(q, StationSql::recordCompletion(), {m_unanswered->recordId}))
             return failed(false);
         const bool landed = q.next() && q.value(0).toBool() &&
-                            DateTime::fromVariant(q.value(1)).value_or(DateTime::noTime()) == t;
+                            DateTime::fromVariant(q.value(1)).value_or(DateTime::noTime()) ==
+                                m_unanswered->written.local;
         q.finish();
         const ClockOutResult earlier = m_unanswered->result;
         m_unanswered.reset();
@@ -336,8 +362,14 @@ PunchLogic::Outcome PunchLogic::clockOut(const PunchEmployee& e, const DateTime&
         return Outcome::AlreadyOut;
     // Another station may have clocked the employee out and in again while this punch waited:
     // the time taken then belongs to the record decided on, never to a later one.
-    if ((decidedId != 0 && open->id != decidedId) || t < open->timeIn)
+    if (decidedId != 0 && open->id != decidedId)
         return Outcome::PunchAgain;
+    if (!momentToWrite(t, m_written))
+        return failed(false);
+    // Compared as instants: an hour repeated in autumn may put the clock-out's wall time first.
+    if (m_written.utcSeconds() < open->in().utcSeconds())
+        return Outcome::PunchAgain;
+    const DateTime at = m_written.local;
     result.timeIn = open->timeIn;
 
     const std::optional<ConfigRow> config = readConfig(m_db);
@@ -347,7 +379,7 @@ PunchLogic::Outcome PunchLogic::clockOut(const PunchEmployee& e, const DateTime&
     const QVariant hoursForLunch = config->hoursForLunchValue();
     const int roundTo = config->roundingGrid();
 
-    result.minutes = nWorkedMinutes(open->timeIn, t, roundTo);
+    result.minutes = nWorkedMinutes(open->in(), m_written, roundTo);
     result.review = workHoursFault(result.minutes) != HoursFault::None;
     result.lunch = !result.review && bLunchApplies(e.lunchPunchOut, hoursForLunch, result.minutes);
     const bool paid = !result.review;
@@ -362,12 +394,13 @@ PunchLogic::Outcome PunchLogic::clockOut(const PunchEmployee& e, const DateTime&
         bool ok = false;
         if (haveConfig) {
             ok = m_db.query(rows, StationSql::completeRecord(engine),
-                            {t.toDbValue(), storedWorkMinutes(result.minutes), result.lunch,
-                             result.lunch, paid, open->id});
+                            {at.toDbValue(), m_written.offsetMinutes,
+                             storedWorkMinutes(result.minutes), result.lunch, result.lunch, paid,
+                             open->id});
             result.totalWritten = true;
         } else {
             ok = m_db.query(rows, StationSql::completeRecordWithoutTotal(engine),
-                            {t.toDbValue(), paid, open->id});
+                            {at.toDbValue(), m_written.offsetMinutes, paid, open->id});
         }
         if (!ok)
             return failed(false);
@@ -379,9 +412,11 @@ PunchLogic::Outcome PunchLogic::clockOut(const PunchEmployee& e, const DateTime&
     if (!completed)
         return Outcome::AlreadyOut; // completed by another station between our read and write
     QVariantMap was{{QStringLiteral("TimeOut"), QVariant()},
+                    {QStringLiteral("TimeOutOffset"), QVariant()},
                     {QStringLiteral("Completed"), false},
                     {QStringLiteral("Paid"), true}};
-    QVariantMap now{{QStringLiteral("TimeOut"), t.toDbValue()},
+    QVariantMap now{{QStringLiteral("TimeOut"), at.toDbValue()},
+                    {QStringLiteral("TimeOutOffset"), m_written.offsetMinutes},
                     {QStringLiteral("Completed"), true},
                     {QStringLiteral("Paid"), paid}};
     if (result.totalWritten) {
@@ -404,7 +439,7 @@ PunchLogic::Outcome PunchLogic::clockOut(const PunchEmployee& e, const DateTime&
     if (!tx.commit()) {
         const Outcome o = failed(false);
         if (o == Outcome::Lost)
-            m_unanswered = Unanswered{false, e.userId, t, open->id, result};
+            m_unanswered = Unanswered{false, e.userId, t, open->id, result, m_written};
         return o;
     }
     return Outcome::Written;

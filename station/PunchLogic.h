@@ -3,6 +3,7 @@
 #include "Database.h"
 #include "DateTime.h"
 #include "Schedule.h"
+#include "SiteTime.h"
 #include "StationSql.h"
 
 #include <QString>
@@ -29,6 +30,8 @@ struct OpenRecord
 {
     qint64 id = 0;
     DateTime timeIn;
+    qint32 timeInOffset = 0;
+    Moment in() const { return Moment{timeIn, timeInOffset}; }
 };
 
 // A shift's moments around today.
@@ -45,6 +48,16 @@ class PunchLogic
 {
 public:
     explicit PunchLogic(Database& db) : m_db(db) {}
+
+    // A punch made online at a server site takes its moment from the server's clock, read in
+    // the transaction that writes it, not from the station's. Punches forwarded from a queue
+    // keep the moment they were made.
+    void setServerMoment(bool fromServer) { m_serverMoment = fromServer; }
+    // Whether an online punch on db takes the server's moment: on PostgreSQL, unless the clock
+    // in use stands for the server too (a set clock).
+    static bool serverDecides(Database& db);
+    // The moment the last clock-in or clock-out was written at.
+    Moment writtenMoment() const { return m_written; }
 
     // The open Work record of the employee, asked of the database now (never a cached set).
     // False when the read failed: the employee's state is then unknown and nothing may be
@@ -102,12 +115,22 @@ public:
 
     // Re-checks inside one write transaction that the employee has no open Work record and adds
     // one; the unique open-record index stays the last guard.
-    Outcome clockIn(const QString& userId, const DateTime& t, bool tardy);
+    Outcome clockIn(const QString& userId, const Moment& t, bool tardy);
     // Completes the employee's open Work record with the worked minutes and the lunch mark, in
     // one write, after reading it again: only when it is still the record decided on (decidedId,
     // 0 for whichever is open) and t is not before its clock-in.
-    Outcome clockOut(const PunchEmployee& e, const DateTime& t, ClockOutResult& result,
+    Outcome clockOut(const PunchEmployee& e, const Moment& t, ClockOutResult& result,
                      qint64 decidedId = 0);
+    // The same at wall-clock times of the site (the earlier one where an hour repeats).
+    Outcome clockIn(const QString& userId, const DateTime& t, bool tardy)
+    {
+        return clockIn(userId, site::momentOf(t), tardy);
+    }
+    Outcome clockOut(const PunchEmployee& e, const DateTime& t, ClockOutResult& result,
+                     qint64 decidedId = 0)
+    {
+        return clockOut(e, site::momentOf(t), result, decidedId);
+    }
 
     Conflict lastConflict() const { return m_conflict; }
     QString lastErrorText() const { return m_errorText; }
@@ -137,13 +160,18 @@ private:
     {
         bool clockIn = true;
         QString userId;
-        DateTime t;
+        Moment t;
         qint64 recordId = 0;
         ClockOutResult result;
+        Moment written; // the moment the write carried (the server's, when it decides)
     };
     std::optional<Unanswered> m_unanswered;
-    bool isUnanswered(bool clockIn, const QString& userId, const DateTime& t) const;
+    bool isUnanswered(bool clockIn, const QString& userId, const Moment& t) const;
+    // The moment a punch at t is written at, read in the open write transaction.
+    bool momentToWrite(const Moment& t, Moment& out);
     Database& m_db;
+    bool m_serverMoment = false;
+    Moment m_written;
     Conflict m_conflict = Conflict::None;
     QString m_errorText;
 };

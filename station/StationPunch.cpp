@@ -157,12 +157,13 @@ StationPunch::Decision StationPunch::decideFromQueue()
     return Decision::Decided;
 }
 
-StationPunch::Punch StationPunch::keep(bool clockIn, const DateTime& t, bool maybeLanded)
+StationPunch::Punch StationPunch::keep(bool clockIn, const Moment& t, bool maybeLanded)
 {
     Punch p;
     p.clockIn = clockIn;
     p.maybeLanded = maybeLanded;
-    if (!m_queue->enqueue(m_userId, t, clockIn, maybeLanded, &p.punchId)) {
+    p.at = t;
+    if (!m_queue->enqueue(m_userId, t.local, clockIn, maybeLanded, &p.punchId)) {
         p.result = Result::NotKept;
         p.error = m_queue->lastError();
         return p;
@@ -172,12 +173,13 @@ StationPunch::Punch StationPunch::keep(bool clockIn, const DateTime& t, bool may
     return p;
 }
 
-StationPunch::Punch StationPunch::punch(const DateTime& t)
+StationPunch::Punch StationPunch::punch(const Moment& t)
 {
     if (m_offline)
         return keep(m_nextIsClockIn, t, false);
     const PunchEmployee e = employee();
     PunchLogic logic(m_db);
+    logic.setServerMoment(PunchLogic::serverDecides(m_db));
     // A connection lost on the way sends the punch to the queue, when there is one.
     auto queueInstead = [&](Conflict c) { return m_queue && c == Conflict::ConnectionLost; };
     Punch p;
@@ -189,7 +191,7 @@ StationPunch::Punch StationPunch::punch(const DateTime& t)
         for (;;) {
             const quint64 failures = m_db.failureCount();
             const quint64 losses = m_db.connectionLosses();
-            attempt([&] { d = logic.decideClockIn(e, t); });
+            attempt([&] { d = logic.decideClockIn(e, t.local); });
             if (m_db.failureCount() == failures)
                 break;
             const Conflict c =
@@ -214,7 +216,8 @@ StationPunch::Punch StationPunch::punch(const DateTime& t)
                 return p; // nothing written, the employee stays chosen
         }
         if (o == PunchLogic::Outcome::Written) {
-            noteOpenState(t);
+            p.at = logic.writtenMoment();
+            noteOpenState(p.at.local);
             p.result = Result::Written;
         } else {
             p.result = Result::AlreadyIn;
@@ -233,6 +236,7 @@ StationPunch::Punch StationPunch::punch(const DateTime& t)
     switch (o) {
     case PunchLogic::Outcome::Written:
         noteOpenState(std::nullopt);
+        p.at = logic.writtenMoment();
         p.result = Result::Written;
         p.recordId = m_decidedRecordId;
         break;

@@ -84,14 +84,18 @@ public:
         QString punchId;          // Queued: the ID the station gave the punch
         bool maybeLanded = false; // Queued: the server may hold it already
         QString error;            // NotKept: why
+        Moment at;                // Written: the moment the record holds
     };
-    // Writes the decided punch at t.
-    Punch punch(const DateTime& t);
+    // Writes the decided punch at t, the station's moment. Online at a server site the server's
+    // clock gives the moment written (Punch::at).
+    Punch punch(const Moment& t);
+    // The same at a wall-clock time of the site (the earlier one where an hour repeats).
+    Punch punch(const DateTime& t) { return punch(site::momentOf(t)); }
 
 private:
     Decision decideFromQueue();
     bool askRetry(const QString& message);
-    Punch keep(bool clockIn, const DateTime& t, bool maybeLanded);
+    Punch keep(bool clockIn, const Moment& t, bool maybeLanded);
     void noteOpenState(const std::optional<DateTime>& openSince);
     void queueChanged();
     template <typename F> auto attempt(F&& work);

@@ -20,13 +20,14 @@ inline QString employee()
 }
 inline QString openRecord()
 {
-    return QStringLiteral("SELECT HoursWorkedId, TimeIn FROM HoursWorked "
+    return QStringLiteral("SELECT HoursWorkedId, TimeIn, TimeInOffset FROM HoursWorked "
                           "WHERE UserId = ? AND Type = 0 AND Completed = FALSE");
 }
 inline QString insertClockIn()
 {
-    return QStringLiteral("INSERT INTO HoursWorked (UserId, Type, TimeIn, Completed, Tardy, Paid) "
-                          "VALUES (?, 0, ?, FALSE, ?, TRUE) RETURNING HoursWorkedId");
+    return QStringLiteral("INSERT INTO HoursWorked (UserId, Type, TimeIn, TimeInOffset, Completed, "
+                          "Tardy, Paid) VALUES (?, 0, ?, ?, FALSE, ?, TRUE) RETURNING "
+                          "HoursWorkedId");
 }
 // After a write whose commit went unanswered: did it land?
 inline QString clockInAt()
@@ -37,6 +38,11 @@ inline QString clockInAt()
 inline QString recordCompletion()
 {
     return QStringLiteral("SELECT Completed, TimeOut FROM HoursWorked WHERE HoursWorkedId = ?");
+}
+// The server's clock, read in the transaction that writes a punch: whole seconds since 1970 UTC.
+inline QString serverNow()
+{
+    return QStringLiteral("SELECT CAST(floor(EXTRACT(EPOCH FROM now())) AS bigint)");
 }
 // Whether the record's clock-in lies in a closed pay period, read in the completing statement
 // itself. The dates compare as "YYYY-MM-DD" on both engines.
@@ -54,19 +60,21 @@ inline QString clockInInClosedPeriod(Engine engine)
 // mark keeps the employee's lunch of this moment (bound twice: the mark, then whether to keep).
 inline QString completeRecord(Engine engine)
 {
-    return QStringLiteral("UPDATE HoursWorked SET TimeOut = ?, Completed = TRUE, TotalTime = ?, "
-                          "Lunch = ?, LunchMinutes = CASE WHEN ? THEN (SELECT LunchDuration "
-                          "FROM UserInfo WHERE UserInfo.UserId = HoursWorked.UserId) END, "
-                          "Paid = ?, NeedsReview = CASE WHEN %1 THEN TRUE ELSE NeedsReview END "
-                          "WHERE HoursWorkedId = ? AND Completed IS FALSE RETURNING %1, "
-                          "LunchMinutes")
+    return QStringLiteral(
+               "UPDATE HoursWorked SET TimeOut = ?, TimeOutOffset = ?, Completed = TRUE, "
+               "TotalTime = ?, Lunch = ?, LunchMinutes = CASE WHEN ? THEN (SELECT LunchDuration "
+               "FROM UserInfo WHERE UserInfo.UserId = HoursWorked.UserId) END, "
+               "Paid = ?, NeedsReview = CASE WHEN %1 THEN TRUE ELSE NeedsReview END "
+               "WHERE HoursWorkedId = ? AND Completed IS FALSE RETURNING %1, "
+               "LunchMinutes")
         .arg(clockInInClosedPeriod(engine));
 }
 inline QString completeRecordWithoutTotal(Engine engine)
 {
-    return QStringLiteral("UPDATE HoursWorked SET TimeOut = ?, Completed = TRUE, Paid = ?, "
-                          "NeedsReview = CASE WHEN %1 THEN TRUE ELSE NeedsReview END "
-                          "WHERE HoursWorkedId = ? AND Completed IS FALSE RETURNING %1")
+    return QStringLiteral(
+               "UPDATE HoursWorked SET TimeOut = ?, TimeOutOffset = ?, Completed = TRUE, "
+               "Paid = ?, NeedsReview = CASE WHEN %1 THEN TRUE ELSE NeedsReview END "
+               "WHERE HoursWorkedId = ? AND Completed IS FALSE RETURNING %1")
         .arg(clockInInClosedPeriod(engine));
 }
 inline QString recordsInWindow()

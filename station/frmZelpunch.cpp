@@ -887,7 +887,7 @@ void frmZelpunch::ClockInOut()
     }
     bActivateEnabled = false;
     if (verified) {
-        const StationPunch::Punch p = m_punch->punch(currentTime());
+        const StationPunch::Punch p = m_punch->punch(Clock::instance().moment());
         if (p.result == StationPunch::Result::Cancelled) {
             bActivateEnabled = true;
             return; // nothing written, the employee stays selected

@@ -1,5 +1,6 @@
 // Zelpunch: the punch station.
 #include "Audit.h"
+#include "Clock.h"
 #include "FileLists.h"
 #include "FileModes.h"
 #include "Installation.h"
@@ -31,6 +32,9 @@ int main(int argc, char** argv)
     // The first start: the administrator chooses the workplace's database.
     profile.firstRun = askStationDatabase;
     profile.confirmFirstRun = confirmStationAdministrator;
+    // The station shows and punches the server's time: its own clock, put right at each refresh.
+    OffsetClock serverTime;
+    Clock::setInstance(&serverTime);
     std::unique_ptr<Database> db = OpenDatabaseFile(profile);
     if (!db)
         return 1;

@@ -35,7 +35,10 @@ CREATE TABLE HoursWorked (
     NeedsReview boolean,
     PunchInId varchar(64),
     PunchOutId varchar(64),
-    LunchMinutes smallint
+    LunchMinutes smallint,
+    -- Minutes east of UTC of TimeIn and TimeOut: the wall-clock text is one instant.
+    TimeInOffset smallint,
+    TimeOutOffset smallint
 );
 CREATE TABLE Config (
     UserDigits smallint,
@@ -50,7 +53,11 @@ CREATE TABLE Config (
     HighSecurityThreshold smallint,
     TimeoutInterval smallint,
     ValidationAttempts smallint,
-    EnrollmentScans smallint
+    EnrollmentScans smallint,
+    -- The site's time zone (an IANA name) and how far a station's clock may differ from
+    -- the server's before it is named, in minutes.
+    SiteTimeZone varchar(64),
+    ClockSkewMinutes integer
 );
 CREATE TABLE "Default" (
     LunchClockOut boolean,
@@ -220,7 +227,9 @@ CREATE TABLE StationStatus (
     Station varchar(255) NOT NULL PRIMARY KEY,
     LastSeen timestamp(0),
     Queued integer NOT NULL DEFAULT 0,
-    OldestQueued timestamp(0)
+    OldestQueued timestamp(0),
+    -- Seconds the station's own clock ran ahead of the server's when last seen.
+    ClockOffset integer
 );
 CREATE INDEX ix_hoursworked_timein ON HoursWorked (TimeIn);
 CREATE INDEX ix_hoursworked_user_timein ON HoursWorked (UserId, TimeIn);
@@ -282,4 +291,4 @@ INSERT INTO FingerType (FingerId, Description) VALUES (7, 'Left Index');
 INSERT INTO FingerType (FingerId, Description) VALUES (8, 'Left Middle');
 INSERT INTO FingerType (FingerId, Description) VALUES (9, 'Left Ring');
 INSERT INTO FingerType (FingerId, Description) VALUES (10, 'Left Little');
-INSERT INTO SchemaInfo (Version) VALUES (6);
+INSERT INTO SchemaInfo (Version) VALUES (7);

@@ -35,7 +35,10 @@ CREATE TABLE HoursWorked (
     NeedsReview INTEGER,
     PunchInId TEXT,
     PunchOutId TEXT,
-    LunchMinutes INTEGER
+    LunchMinutes INTEGER,
+    -- Minutes east of UTC of TimeIn and TimeOut: the wall-clock text is one instant.
+    TimeInOffset INTEGER,
+    TimeOutOffset INTEGER
 );
 CREATE TABLE Config (
     UserDigits INTEGER,
@@ -50,7 +53,11 @@ CREATE TABLE Config (
     HighSecurityThreshold INTEGER,
     TimeoutInterval INTEGER,
     ValidationAttempts INTEGER,
-    EnrollmentScans INTEGER
+    EnrollmentScans INTEGER,
+    -- The site's time zone (an IANA name) and how far a station's clock may differ from
+    -- the server's before it is named, in minutes.
+    SiteTimeZone TEXT,
+    ClockSkewMinutes INTEGER
 );
 CREATE TABLE "Default" (
     LunchClockOut INTEGER,
@@ -220,7 +227,9 @@ CREATE TABLE StationStatus (
     Station TEXT NOT NULL PRIMARY KEY,
     LastSeen TEXT,
     Queued INTEGER NOT NULL DEFAULT 0,
-    OldestQueued TEXT
+    OldestQueued TEXT,
+    -- Seconds the station's own clock ran ahead of the server's when last seen.
+    ClockOffset INTEGER
 );
 CREATE INDEX ix_hoursworked_timein ON HoursWorked (TimeIn);
 CREATE INDEX ix_hoursworked_user_timein ON HoursWorked (UserId, TimeIn);
@@ -282,4 +291,4 @@ INSERT INTO FingerType (FingerId, Description) VALUES (7, 'Left Index');
 INSERT INTO FingerType (FingerId, Description) VALUES (8, 'Left Middle');
 INSERT INTO FingerType (FingerId, Description) VALUES (9, 'Left Ring');
 INSERT INTO FingerType (FingerId, Description) VALUES (10, 'Left Little');
-INSERT INTO SchemaInfo (Version) VALUES (6);
+INSERT INTO SchemaInfo (Version) VALUES (7);

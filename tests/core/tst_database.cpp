@@ -701,6 +701,41 @@ private slots:
                                     "102/2/c//null/null"}));
     }
 
+    // A database from before clock times kept their UTC offset: each time takes the offset the
+    // site's zone gave it then (this machine's zone, which the site is now named by), so a
+    // night over the autumn change keeps its nine hours.
+    void offsetsFromTheSiteZone_data() { addEngineRows(); }
+    void offsetsFromTheSiteZone()
+    {
+        const ZoneScope machine("America/New_York");
+        ZEL_SCRATCH(scratch);
+        {
+            auto db = scratch.open();
+            QVERIFY(undoSiteTimeStep(*db));
+            QVERIFY(db->execute(QStringLiteral("INSERT INTO Config (UserDigits) VALUES (3)")));
+            QVERIFY(db->execute(QStringLiteral(
+                "INSERT INTO HoursWorked (UserId, Type, TimeIn, TimeOut, Completed, Paid, "
+                "TotalTime) VALUES ('101', 0, '2026-07-01 08:00:00', '2026-07-01 16:00:00', TRUE, "
+                "TRUE, 480), ('101', 0, '2026-10-31 22:00:00', '2026-11-01 06:00:00', TRUE, TRUE, "
+                "540), ('102', 0, '2026-12-01 08:00:00', NULL, FALSE, TRUE, NULL), ('102', 1, "
+                "'2026-12-02 00:00:00', NULL, TRUE, TRUE, 480)")));
+        }
+        auto db = scratch.open();
+        QVERIFY(db);
+        QCOMPARE(count(*db, QStringLiteral("SELECT Version FROM SchemaInfo")), kSchemaVersion);
+        QCOMPARE(db->scalar(QStringLiteral("SELECT SiteTimeZone FROM Config")).toString(),
+                 QStringLiteral("America/New_York"));
+        QSqlQuery q;
+        QVERIFY(db->query(q, QStringLiteral("SELECT TimeInOffset, TimeOutOffset FROM HoursWorked "
+                                            "ORDER BY TimeIn")));
+        QStringList rows;
+        while (q.next())
+            rows << QStringLiteral("%1 %2").arg(q.value(0).toString(), q.value(1).isNull()
+                                                                           ? QStringLiteral("-")
+                                                                           : q.value(1).toString());
+        QCOMPARE(rows, (QStringList{"-240 -240", "-240 -300", "-300 -", "-300 -"}));
+    }
+
     // A database from before lunch minutes were kept with the mark: marked records take the
     // employee's present lunch, unmarked ones none; the standard Time Card is renewed over the
     // rule of pay with its answered dates kept, and a report the administrator changed stays.

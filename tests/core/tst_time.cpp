@@ -1,4 +1,5 @@
 #include "TestMain.h"
+#include "TestSupport.h"
 #include "TimeCalc.h"
 
 #include <QTest>
@@ -184,6 +185,49 @@ private slots:
         QCOMPARE(DateFormat::plainNumber(8.0), QStringLiteral("8"));
         QCOMPARE(DateFormat::plainNumber(0.25), QStringLiteral("0.25"));
         QVERIFY(DateFormat::shortDate(d).contains(QStringLiteral("1996")));
+    }
+
+    // A wall-clock time in the site's zone has one offset, two in the hour an autumn change
+    // repeats (summer time first) and none in the hour a spring change skips; the site's clock
+    // at a UTC instant reads back as the same instant, whatever this machine's zone.
+    void siteOffsets_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<DateTime>("wall");
+        QTest::addColumn<QVector<qint32>>("offsets");
+        const auto t = [](int mo, int d, int h, int mi) {
+            return DateTime::fromDate(2026, mo, d, h, mi);
+        };
+        QTest::newRow("New York summer")
+            << QByteArray("America/New_York") << t(7, 1, 12, 0) << QVector<qint32>{-240};
+        QTest::newRow("New York repeated")
+            << QByteArray("America/New_York") << t(11, 1, 1, 30) << QVector<qint32>{-240, -300};
+        QTest::newRow("New York after")
+            << QByteArray("America/New_York") << t(11, 1, 2, 0) << QVector<qint32>{-300};
+        QTest::newRow("New York skipped")
+            << QByteArray("America/New_York") << t(3, 8, 2, 30) << QVector<qint32>{};
+        QTest::newRow("Berlin repeated")
+            << QByteArray("Europe/Berlin") << t(10, 25, 2, 59) << QVector<qint32>{120, 60};
+        QTest::newRow("Berlin skipped")
+            << QByteArray("Europe/Berlin") << t(3, 29, 2, 0) << QVector<qint32>{};
+        QTest::newRow("Berlin just after")
+            << QByteArray("Europe/Berlin") << t(3, 29, 3, 0) << QVector<qint32>{120};
+    }
+    void siteOffsets()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(DateTime, wall);
+        QFETCH(QVector<qint32>, offsets);
+        const ZoneScope machine("Pacific/Kiritimati");
+        site::setZone(QTimeZone(zone));
+        QCOMPARE(site::offsetsAt(wall), offsets);
+        for (qint32 o : offsets) {
+            const Moment m{wall, o};
+            QCOMPARE(site::fromUtcSeconds(m.utcSeconds()), m);
+        }
+        // A skipped time reads as the clock would have shown it without the change.
+        if (offsets.isEmpty())
+            QCOMPARE(site::offsetAt(wall), zone == "Europe/Berlin" ? 60 : -300);
     }
 };
 

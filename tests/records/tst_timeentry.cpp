@@ -15,6 +15,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSqlQuery>
 #include <QTreeWidget>
 
 using namespace workplace;
@@ -178,6 +179,86 @@ private slots:
         QCOMPARE(dlg.focusWidget(), dlg.txtDateOut);
         QCOMPARE(dlg.result(), 0);
         QCOMPARE(count(*db), 0);
+    }
+
+    // Where the clocks change: a time in the hour an autumn change repeats is asked about and
+    // counted in real time (half past in summer time to ten past after the change is 40
+    // minutes); one in the hour a spring change skips is refused and nothing written.
+    void daylightSavingChanges_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("zone");
+        QTest::addColumn<QDate>("day");
+        QTest::addColumn<QString>("timeIn");
+        QTest::addColumn<QString>("timeOut");
+        QTest::addColumn<QString>("stored"); // minutes and offsets, or the message shown
+        for (const QString& engine : ScratchDatabase::engines()) {
+            const char* e = qPrintable(engine);
+            QTest::addRow("Berlin, repeated hour, %s", e)
+                << engine << "Europe/Berlin" << QDate(2026, 10, 25) << "02:30 AM"
+                << "02:10 AM"
+                << "40 120 60";
+            QTest::addRow("New York, repeated hour, %s", e)
+                << engine << "America/New_York" << QDate(2026, 11, 1) << "01:30 AM"
+                << "01:10 AM"
+                << "40 -240 -300";
+            QTest::addRow("Berlin, skipped hour, %s", e)
+                << engine << "Europe/Berlin" << QDate(2026, 3, 29) << "02:30 AM"
+                << "04:00 AM"
+                << "The 'Time In' 02:30 AM on " +
+                       RecordsText::shortDate(DateTime::fromQDate(QDate(2026, 3, 29))) +
+                       " did not happen: the clocks were put forward an hour then. Enter the "
+                       "time the clock showed.";
+            QTest::addRow("New York, skipped hour, %s", e)
+                << engine << "America/New_York" << QDate(2026, 3, 8) << "01:00 AM"
+                << "02:15 AM"
+                << "The 'Time Out' 02:15 AM on " +
+                       RecordsText::shortDate(DateTime::fromQDate(QDate(2026, 3, 8))) +
+                       " did not happen: the clocks were put forward an hour then. Enter the "
+                       "time the clock showed.";
+        }
+    }
+    void daylightSavingChanges()
+    {
+        QFETCH(QString, zone);
+        QFETCH(QDate, day);
+        QFETCH(QString, timeIn);
+        QFETCH(QString, timeOut);
+        QFETCH(QString, stored);
+        const ZoneScope machine(zone.toLatin1());
+        ZEL_SCRATCH(s);
+        ClockScope clock(DateTime::fromQDate(day).addSecs(12 * 3600));
+        auto db = s.open();
+        threeEmployees(*db);
+        frmDateTime dlg(*db, nullptr);
+        dlg.lstName->setCurrentRow(0);
+        dlg.cmdAddOne->click();
+        const QString d = RecordsText::shortDate(DateTime::fromQDate(day));
+        fillWork(dlg, d, timeIn, d, timeOut);
+        MessageScript script;
+        script.answer(kAnswerFirst);  // Time In: the first, in summer time
+        script.answer(kAnswerSecond); // Time Out: the second, after the change
+        dlg.cmdOK->click();
+        if (!stored.front().isDigit()) {
+            QCOMPARE(script.shown.size(), 1);
+            QCOMPARE(script.shown.first().text, stored);
+            QCOMPARE(count(*db), 0);
+            return;
+        }
+        QCOMPARE(script.shown.size(), 2);
+        QCOMPARE(script.shown.first().title, QStringLiteral("Which time?"));
+        QCOMPARE(script.shown.first().style, int(kYesNo));
+        QVERIFY(script.shown.first().text.contains(QStringLiteral("'Time In' ") + timeIn));
+        QSqlQuery q;
+        QVERIFY(db->query(q, QStringLiteral("SELECT TotalTime, TimeInOffset, TimeOutOffset FROM "
+                                            "HoursWorked")));
+        QVERIFY(q.next());
+        QCOMPARE(QStringLiteral("%1 %2 %3")
+                     .arg(q.value(0).toInt())
+                     .arg(q.value(1).toInt())
+                     .arg(q.value(2).toInt()),
+                 stored);
+        QVERIFY(!q.next());
     }
 
     void employeesAndEnabling()

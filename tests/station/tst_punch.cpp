@@ -330,7 +330,7 @@ private slots:
         }
         const QVariant id = db->scalar(
             QStringLiteral("SELECT MAX(HoursWorkedId) FROM HoursWorked WHERE Completed = FALSE"));
-        const QVariantList values{monday(16, 0).toDbValue(), 480, false, false, true, id};
+        const QVariantList values{monday(16, 0).toDbValue(), 0, 480, false, false, true, id};
         const QString sql = StationSql::completeRecord(db->engine());
         QStringList plan;
         if (!scratch.isPostgres()) {
@@ -354,7 +354,7 @@ private slots:
                 QVERIFY(
                     db->execute(QStringLiteral("SET plan_cache_mode = ") + QLatin1String(mode)));
                 Database::Rows q;
-                QVERIFY2(db->query(q, QStringLiteral("EXPLAIN EXECUTE zt_complete('%1', 480, "
+                QVERIFY2(db->query(q, QStringLiteral("EXPLAIN EXECUTE zt_complete('%1', 0, 480, "
                                                      "FALSE, FALSE, TRUE, %2)")
                                           .arg(values[0].toString(), id.toString())),
                          qPrintable(db->lastErrorText()));
@@ -465,7 +465,8 @@ private slots:
         auto station = scratch.open(100);
         const QString id = QStringLiteral("105");
         QVERIFY(other->beginWrite());
-        QVERIFY(other->execute(StationSql::insertClockIn(), {id, monday(8, 0).toDbValue(), false}));
+        QVERIFY(
+            other->execute(StationSql::insertClockIn(), {id, monday(8, 0).toDbValue(), 0, false}));
         PunchLogic logic(*station);
         const QString prepared = QStringLiteral("SELECT COUNT(*) FROM pg_prepared_statements");
         QCOMPARE(logic.clockIn(id, monday(8, 1), false), PunchLogic::Outcome::Locked);

@@ -298,9 +298,20 @@ bool ScratchDatabase::runAsServerAdmin(const QString& script, QString* error) co
     return ok;
 }
 
+bool undoSiteTimeStep(Database& db)
+{
+    return db.execute(QStringLiteral("ALTER TABLE HoursWorked DROP COLUMN TimeInOffset")) &&
+           db.execute(QStringLiteral("ALTER TABLE HoursWorked DROP COLUMN TimeOutOffset")) &&
+           db.execute(QStringLiteral("ALTER TABLE Config DROP COLUMN SiteTimeZone")) &&
+           db.execute(QStringLiteral("ALTER TABLE Config DROP COLUMN ClockSkewMinutes")) &&
+           db.execute(QStringLiteral("ALTER TABLE StationStatus DROP COLUMN ClockOffset")) &&
+           db.execute(QStringLiteral("UPDATE SchemaInfo SET Version = ?"),
+                      {kSiteTimeSchemaVersion - 1});
+}
+
 bool undoLunchStep(Database& db)
 {
-    return db.execute(QStringLiteral("DROP VIEW PayHours")) &&
+    return undoSiteTimeStep(db) && db.execute(QStringLiteral("DROP VIEW PayHours")) &&
            db.execute(QStringLiteral("ALTER TABLE HoursWorked DROP COLUMN LunchMinutes")) &&
            db.execute(QStringLiteral("UPDATE SchemaInfo SET Version = ?"),
                       {kLunchSchemaVersion - 1});

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Database.h"
+#include "SiteTime.h"
 
 #include <QStringList>
 #include <QTemporaryDir>
@@ -69,6 +70,32 @@ QByteArray march15(quint32 id);
 // Bytes from numbers 0..255, as a card reader sends them.
 QByteArray cardBytes(std::initializer_list<int> values);
 
+// This machine's zone (TZ) and the site's are the named zone while the object lives.
+class ZoneScope
+{
+public:
+    explicit ZoneScope(const QByteArray& ianaId)
+        : m_had(qEnvironmentVariableIsSet("TZ")), m_old(qgetenv("TZ"))
+    {
+        qputenv("TZ", ianaId);
+        site::setZone(QTimeZone(ianaId));
+    }
+    ~ZoneScope()
+    {
+        if (m_had)
+            qputenv("TZ", m_old);
+        else
+            qunsetenv("TZ");
+        site::setZone(QTimeZone::systemTimeZone());
+    }
+    ZoneScope(const ZoneScope&) = delete;
+    ZoneScope& operator=(const ZoneScope&) = delete;
+
+private:
+    bool m_had;
+    QByteArray m_old;
+};
+
 // Adds one data row per configured engine to a data-driven test ("engine" column).
 void addEngineRows();
 
@@ -80,6 +107,7 @@ void addEngineRows();
 
 // Take a database of the current schema back to the version before a step: what the step and
 // every later one added goes, and the recorded version steps back.
+bool undoSiteTimeStep(Database& db);    // clock time offsets, site zone, station clocks
 bool undoLunchStep(Database& db);       // lunch minutes kept with the mark, the rule of pay
 bool undoPunchIdStep(Database& db);     // station punch IDs and queue status
 bool undoReaderPrintStep(Database& db); // whole reader prints

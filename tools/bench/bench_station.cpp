@@ -187,18 +187,19 @@ Sequence clockInSequence(const QString& id, const DateTime& t)
               {id, day.addSecs(15 * 60).toDbValue(), day.addSecs(23 * 3600 + 30 * 60).toDbValue()}},
              {configSql(), {}}},
             {{StationSql::openRecord(), {id}},
-             {StationSql::insertClockIn(), {id, t.toDbValue(), false}},
+             {StationSql::insertClockIn(), {id, t.toDbValue(), 0, false}},
              {kAuditInsert, auditValues(t, QVariant(), QStringLiteral("insert"))}}};
 }
 
 // The clock-out's steps; the record's key comes from the open-record read before it.
 Sequence clockOutSequence(Engine engine, const QString& id, const DateTime& t)
 {
-    return {{{StationSql::employee(), {id}}, {StationSql::openRecord(), {id}}},
-            {{StationSql::openRecord(), {id}},
-             {configSql(), {}},
-             {StationSql::completeRecord(engine), {t.toDbValue(), 300, false, false, true, 0}, 5},
-             {kAuditInsert, auditValues(t, QVariant(), QStringLiteral("update"))}}};
+    return {
+        {{StationSql::employee(), {id}}, {StationSql::openRecord(), {id}}},
+        {{StationSql::openRecord(), {id}},
+         {configSql(), {}},
+         {StationSql::completeRecord(engine), {t.toDbValue(), 0, 300, false, false, true, 0}, 6},
+         {kAuditInsert, auditValues(t, QVariant(), QStringLiteral("update"))}}};
 }
 
 // Runs sequences with each statement prepared once, through Qt's driver.

@@ -1,5 +1,6 @@
 #include "Soak.h"
 
+#include "Clock.h"
 #include "Database.h"
 #include "MessagePrompter.h"
 #include "OfflineForwarder.h"
@@ -78,7 +79,15 @@ std::unique_ptr<Database> openDatabase(const QString& location)
 class Station
 {
 public:
-    Station(Database& db, OfflineQueue* queue) : m_punch(db, queue) {}
+    // The soak's own timeline is the site's clock, the server's included: every punch is
+    // written at the moment the worker gives it, so the checker can find it again.
+    Station(Database& db, OfflineQueue* queue) : m_punch(db, queue)
+    {
+        Clock::setInstance(&m_clock);
+    }
+    ~Station() { Clock::setInstance(nullptr); }
+    Station(const Station&) = delete;
+    Station& operator=(const Station&) = delete;
 
     // Sends what is queued; true when nothing is left.
     bool catchUp() { return m_punch.catchUp(); }
@@ -97,6 +106,7 @@ public:
             return;
         }
         const DateTime t = punchTime(startMs);
+        m_clock.set(t);
         const StationPunch::Punch p = m_punch.punch(t);
         switch (p.result) {
         case StationPunch::Result::Written:
@@ -126,6 +136,7 @@ public:
 
 private:
     PatientEmployee m_employee;
+    SettableClock m_clock;
     StationPunch m_punch;
 };
 } // namespace

@@ -4,6 +4,7 @@
 #include "Clock.h"
 #include "Database.h"
 #include "Schema.h"
+#include "StationClock.h"
 
 #include <QDateTime>
 #include <QSqlQuery>
@@ -16,6 +17,28 @@ struct Finding
     QStringList problems; // empty: passed
     QString note;         // said when it passed
 };
+
+// A clock time as minutes on one scale for both engines, less its UTC offset (none kept: 0).
+QString utcMinutes(Database& db, const char* column, const char* offset)
+{
+    return (db.engine() == Engine::SQLite
+                ? QStringLiteral("(julianday(%1) * 1440 - COALESCE(%2, 0))")
+                : QStringLiteral("(EXTRACT(EPOCH FROM %1) / 60 - COALESCE(%2, 0))"))
+        .arg(QLatin1String(column), QLatin1String(offset));
+}
+
+// Stations whose own clock differs from the server's by more than the site allows.
+Finding stationClocks(Database& db)
+{
+    Finding f{QStringLiteral("station clocks"), {}, {}};
+    QString error;
+    const QVector<SkewedStation> skewed = skewedStations(db, &error);
+    if (!error.isEmpty())
+        f.problems << error;
+    for (const SkewedStation& s : skewed)
+        f.problems << skewText(s) + QStringLiteral(" (last seen %1).").arg(s.lastSeen.toDbString());
+    return f;
+}
 
 Finding schemaVersion(Database& db)
 {
@@ -152,8 +175,11 @@ int runCheck(const QString& location)
                                  "ORDER BY UserId"),
                   {}, QStringLiteral("Employee %1 has %2 open Work records.")),
         rowsFound(*db, QStringLiteral("out-times after in-times"),
+                  // As instants: out at 1:10 after the clocks went back follows in at 1:30.
                   QStringLiteral("SELECT HoursWorkedId, UserId, TimeIn, TimeOut FROM HoursWorked "
-                                 "WHERE TimeOut < TimeIn ORDER BY HoursWorkedId"),
+                                 "WHERE %1 < %2 ORDER BY HoursWorkedId")
+                      .arg(utcMinutes(*db, "TimeOut", "TimeOutOffset"),
+                           utcMinutes(*db, "TimeIn", "TimeInOffset")),
                   {},
                   QStringLiteral("Record %1 of employee %2 ends at %4, before it starts at %3.")),
         rowsFound(*db, QStringLiteral("no record open for more than 24 hours"),
@@ -169,6 +195,7 @@ int runCheck(const QString& location)
                   {currentTime().addSecs(-3600).toDbString()},
                   QStringLiteral("Station %1 has %2 punches not yet sent to the server, the "
                                  "oldest from %3.")),
+        stationClocks(*db),
     };
     int problems = 0;
     for (const Finding& f : findings) {
