@@ -186,12 +186,17 @@ bool record(Database& db, const Change& c)
                        g_reason.isEmpty() ? QVariant() : QVariant(g_reason)});
 }
 
+int rowsPerInsert(const Database& db)
+{
+    return db.engine() == Engine::PostgreSQL ? 400 : 8;
+}
+
 bool recordAll(Database& db, const QVector<Change>& changes)
 {
     if (!g_enabled)
         return true;
     constexpr int kColumns = 9;
-    constexpr int kRowsPerStatement = 400; // far below either engine's limit of bound values
+    const int perStatement = rowsPerInsert(db);
     const QVariant moment = currentTime().toDbValue();
     const QString program = programName(g_program);
     const QString machine = machineName();
@@ -205,15 +210,15 @@ bool recordAll(Database& db, const QVector<Change>& changes)
                               "RecordKey, Action, Changes, Reason) VALUES ") +
                tuples.join(QStringLiteral(", "));
     };
-    Database::Statement full(db, statementFor(kRowsPerStatement));
+    Database::Statement full(db, statementFor(perStatement));
     QVariantList binds;
-    binds.reserve(kColumns * kRowsPerStatement);
+    binds.reserve(kColumns * perStatement);
     int rows = 0;
     auto flush = [&] {
         if (rows == 0)
             return true;
-        const bool ok = rows == kRowsPerStatement ? db.execute(full, binds)
-                                                  : db.execute(statementFor(rows), binds);
+        const bool ok =
+            rows == perStatement ? db.execute(full, binds) : db.execute(statementFor(rows), binds);
         binds.clear();
         rows = 0;
         return ok;
@@ -224,7 +229,7 @@ bool recordAll(Database& db, const QVector<Change>& changes)
             continue;
         binds << moment << program << machine << user << c.table << c.key << c.action << text
               << reason;
-        if (++rows == kRowsPerStatement && !flush())
+        if (++rows == perStatement && !flush())
             return false;
     }
     const bool ok = flush();

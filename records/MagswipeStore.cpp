@@ -21,6 +21,17 @@ QString key(const QString& id, const DateTime& in, const DateTime& out)
 }
 } // namespace
 
+namespace {
+// A moment as a row gives it back, in the stored text form: SQLite hands the text itself.
+QString momentText(const QVariant& v)
+{
+    if (v.typeId() == QMetaType::QString)
+        return v.toString();
+    const std::optional<DateTime> t = DateTime::fromVariant(v);
+    return t ? t->toDbString() : QString();
+}
+} // namespace
+
 HoursFault hoursFault(const CardRecord& r, int roundTo)
 {
     return workHoursFault(nWorkedMinutes(r.timeIn, r.timeOut, roundTo));
@@ -112,7 +123,7 @@ Result store(Database& db, const QVector<CardRecord>& records, const QSet<int>& 
 
     // The rows go in a few hundred to a statement, and their audit rows after them in the same
     // transaction: a download of thousands of records costs about as much as its bare inserts.
-    constexpr int kRowsPerStatement = 400;
+    const int perStatement = audit::rowsPerInsert(db);
     auto insertFor = [](int rows) {
         QStringList tuples;
         for (int i = 0; i < rows; ++i)
@@ -125,7 +136,7 @@ Result store(Database& db, const QVector<CardRecord>& records, const QSet<int>& 
     WriteTransaction tx(db);
     if (!tx.ok())
         return failWith(Result::WriteFailed);
-    Database::Statement full(db, insertFor(kRowsPerStatement));
+    Database::Statement full(db, insertFor(perStatement));
     QVector<audit::Change> changes;
     QVector<audit::Change> batch; // the rows of the statement being filled, their keys unknown
     QVariantList binds;
@@ -134,26 +145,24 @@ Result store(Database& db, const QVector<CardRecord>& records, const QSet<int>& 
             return true;
         std::optional<Database::Statement> tail;
         Database::Statement* st = &full;
-        if (batch.size() != kRowsPerStatement)
+        if (batch.size() != perStatement)
             st = &tail.emplace(db, insertFor(int(batch.size())));
         if (!db.execute(*st, binds))
             return false;
         // The engines give no promise on the order of the returned rows: each key goes to a row
         // of the same employee, clock-in and clock-out (records alike in those are alike in all).
         QHash<QString, QList<QVariant>> ids;
-        while (st->next()) {
-            const auto in = DateTime::fromVariant(st->value(2));
-            const auto out = DateTime::fromVariant(st->value(3));
-            if (in && out)
-                ids[key(st->value(1).toString(), *in, *out)].append(st->value(0));
-        }
+        while (st->next())
+            ids[st->value(1).toString() + QLatin1Char('|') + momentText(st->value(2)) +
+                QLatin1Char('|') + momentText(st->value(3))]
+                .append(st->value(0));
         const bool whole = st->lastError().type() == QSqlError::NoError;
         st->finish();
         for (audit::Change& c : batch) {
             QList<QVariant>& found =
-                ids[key(c.after.value(QStringLiteral("UserId")).toString(),
-                        *DateTime::fromVariant(c.after.value(QStringLiteral("TimeIn"))),
-                        *DateTime::fromVariant(c.after.value(QStringLiteral("TimeOut"))))];
+                ids[c.after.value(QStringLiteral("UserId")).toString() + QLatin1Char('|') +
+                    c.after.value(QStringLiteral("TimeIn")).toString() + QLatin1Char('|') +
+                    c.after.value(QStringLiteral("TimeOut")).toString()];
             if (found.isEmpty())
                 return false;
             const QVariant id = found.takeFirst();
@@ -197,7 +206,7 @@ Result store(Database& db, const QVector<CardRecord>& records, const QSet<int>& 
                        {QStringLiteral("Tardy"), false},
                        {QStringLiteral("Paid"), plausible}}});
         ++n;
-        if (batch.size() == kRowsPerStatement && !flush())
+        if (batch.size() == perStatement && !flush())
             return failWith(Result::WriteFailed); // the transaction rolls back as tx goes
     }
     if (!flush() || !audit::recordAll(db, changes))

@@ -17,6 +17,7 @@
 // server keeps in its queue file, taken at each refresh. The cost of one fsync on this disk is
 // printed with each engine's figures: the queue file and a SQLite database wait for it.
 #include "Audit.h"
+#include "BenchHelp.h"
 #include "Clock.h"
 #include "ConfigRow.h"
 #include "Database.h"
@@ -47,6 +48,15 @@
 #include <unordered_map>
 
 namespace {
+
+const char* const kHelp =
+    "Usage: bench_station [--quick]\n"
+    "The station's punch and refresh against the bare engine doing the same statements, 6,000\n"
+    "employees over 1,000 and 1,200,000 clock records (--quick: 1,000 only). The station runs\n"
+    "as it does at a site: its answer time-out, on a server its queue file's bookkeeping and its\n"
+    "background refresh with the catch-up. SQLite always; PostgreSQL too when ZELMORA_TEST_PG\n"
+    "names a server (password in ZELMORA_TEST_PG_PASSWORD). Prints medians, 99th percentiles,\n"
+    "the ratios of the medians with their goals, and the cost of one fsync on this disk.\n";
 
 constexpr int kEmployees = 6000;
 constexpr int kRounds = 300; // clock-in and clock-out pairs per runner
@@ -672,21 +682,11 @@ void line(QTextStream& out, const char* what, const Sample& ours, const Sample& 
 
 int main(int argc, char** argv)
 {
+    if (answerBenchHelp(argc, argv, kHelp))
+        return 0;
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     const QStringList args = app.arguments().mid(1);
-    if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))) {
-        out << "Usage: bench_station [--quick]\n"
-               "The station's punch and refresh against the bare engine doing the same\n"
-               "statements, "
-            << kEmployees
-            << " employees, over 1,000 and 1,200,000 clock records\n"
-               "(--quick: 1,000 only). SQLite always; PostgreSQL too when ZELMORA_TEST_PG names\n"
-               "a server (password in ZELMORA_TEST_PG_PASSWORD). Prints medians, 99th\n"
-               "percentiles, the ratios of the medians with their goals, and the cost of one\n"
-               "fsync on this disk beside them.\n";
-        return 0;
-    }
     for (const QString& a : args)
         if (a != QLatin1String("--quick")) {
             out << "unknown option " << a << " (see --help)" << Qt::endl;
