@@ -498,6 +498,19 @@ bool measure(const QString& engine, int records, Figures& f, QTextStream& out)
     stationOptions.answerTimeoutMs = 5000;
     stationOptions.openUnreachable =
         !scratch.location().isEmpty() && Database::isServerAddress(scratch.location());
+    QString error;
+    {
+        // Filled without the station's time-out: a million rows take longer than a punch may.
+        auto filler = scratch.open();
+        QElapsedTimer fillTime;
+        fillTime.start();
+        if (!filler || !fill(*filler, records, error)) {
+            out << "cannot fill the database: " << error << Qt::endl;
+            return false;
+        }
+        out << "  " << engine << ", " << records << " clock records written in "
+            << fillTime.elapsed() / 1000.0 << " s" << Qt::endl;
+    }
     QString openError;
     auto db = Database::open(scratch.location(), stationOptions, &openError);
     if (!db)
@@ -505,15 +518,6 @@ bool measure(const QString& engine, int records, Figures& f, QTextStream& out)
     BareConnection bare(scratch);
     if (!db || !bare.ok())
         return false;
-    QString error;
-    QElapsedTimer fillTime;
-    fillTime.start();
-    if (!fill(*db, records, error)) {
-        out << "cannot fill the database: " << error << Qt::endl;
-        return false;
-    }
-    out << "  " << engine << ", " << records << " clock records written in "
-        << fillTime.elapsed() / 1000.0 << " s" << Qt::endl;
 
     const bool sqlite = db->engine() == Engine::SQLite;
     QtRunner qt(bare.db(), db->engine());
@@ -716,9 +720,16 @@ int main(int argc, char** argv)
             line(out, "clock-out", f.stationOut, f.cOut, "C API");
             out << "  goal: clock-in and clock-out at most " << (server ? "1.3" : "1.2")
                 << " x bare" << Qt::endl;
-            line(out, server ? "refresh+catch-up" : "refresh", f.stationRefresh, f.qtRefresh,
-                 "bare names");
-            line(out, "refresh", f.stationRefresh, f.cRefresh, "C API");
+            if (server) {
+                // The names and the whole catch-up, on the refresh's own thread.
+                out << "  " << qSetFieldWidth(16) << Qt::left << "refresh round"
+                    << qSetFieldWidth(0) << "station " << f.stationRefresh.median() << " ms (p99 "
+                    << f.stationRefresh.p99() << "), its names read bare " << f.qtRefresh.median()
+                    << " ms, off the window's thread" << Qt::endl;
+            } else {
+                line(out, "refresh", f.stationRefresh, f.qtRefresh, "bare");
+                line(out, "refresh", f.stationRefresh, f.cRefresh, "C API");
+            }
             out << "  " << qSetFieldWidth(16) << Qt::left << "window step" << qSetFieldWidth(0)
                 << "median " << f.windowStep.median() << " ms, longest " << f.windowStep.quantile(1)
                 << " ms (goal: at most 50 ms)" << Qt::endl;
