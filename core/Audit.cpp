@@ -186,6 +186,57 @@ bool record(Database& db, const Change& c)
                        g_reason.isEmpty() ? QVariant() : QVariant(g_reason)});
 }
 
+int rowsPerInsert(const Database& db)
+{
+    return db.engine() == Engine::PostgreSQL ? 400 : 8;
+}
+
+bool recordAll(Database& db, const QVector<Change>& changes)
+{
+    if (!g_enabled)
+        return true;
+    constexpr int kColumns = 9;
+    const int perStatement = rowsPerInsert(db);
+    const QVariant moment = currentTime().toDbValue();
+    const QString program = programName(g_program);
+    const QString machine = machineName();
+    const QString user = osUser();
+    const QVariant reason = g_reason.isEmpty() ? QVariant() : QVariant(g_reason);
+    auto statementFor = [](int rows) {
+        QStringList tuples;
+        for (int i = 0; i < rows; ++i)
+            tuples << QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        return QStringLiteral("INSERT INTO AuditLog (Moment, Program, Machine, OsUser, TableName, "
+                              "RecordKey, Action, Changes, Reason) VALUES ") +
+               tuples.join(QStringLiteral(", "));
+    };
+    Database::Statement full(db, statementFor(perStatement));
+    QVariantList binds;
+    binds.reserve(kColumns * perStatement);
+    int rows = 0;
+    auto flush = [&] {
+        if (rows == 0)
+            return true;
+        const bool ok =
+            rows == perStatement ? db.execute(full, binds) : db.execute(statementFor(rows), binds);
+        binds.clear();
+        rows = 0;
+        return ok;
+    };
+    for (const Change& c : changes) {
+        const QString text = changesText(c.before, c.after);
+        if (text.isEmpty() && c.action == QLatin1String("update"))
+            continue;
+        binds << moment << program << machine << user << c.table << c.key << c.action << text
+              << reason;
+        if (++rows == perStatement && !flush())
+            return false;
+    }
+    const bool ok = flush();
+    full.finish();
+    return ok;
+}
+
 namespace {
 // A text value as a JSON string, in SQL: the same text changesText would write for it.
 QString jsonStringSql(const QString& expr)

@@ -78,6 +78,12 @@ QString changesText(const QVariantMap& before, const QVariantMap& after);
 // Writes the audit row of a change; an update that changes nothing writes none. False with the
 // database's error when the row could not be written: the caller then rolls its change back.
 bool record(Database& db, const Change& c);
+// The same for many changes at once, a few hundred rows to a statement (a download of thousands
+// of records); updates that change nothing write none.
+bool recordAll(Database& db, const QVector<Change>& changes);
+// How many rows one INSERT of many rows carries: a server is spared its round trips, while
+// SQLite's driver looks up each bound value among all of a statement's, so few there.
+int rowsPerInsert(const Database& db);
 
 // Writes one "renumber" row for every row of the table whose column is about to be rewritten,
 // before the rewrite runs, in the caller's transaction. keyExpr gives each row's key as it will

@@ -87,6 +87,8 @@ public:
 
     Engine engine() const { return m_engine; }
     QString location() const { return m_location; }
+    // What it was opened with: a second connection to the same place opens alike.
+    const OpenOptions& options() const { return m_options; }
 
     // Runs one statement with bound values. Sets lastError/lastConflict on failure.
     bool execute(const QString& sql, const QVariantList& binds = {}, int* rowsAffected = nullptr);

@@ -105,14 +105,17 @@ AnswerWatchdog::~AnswerWatchdog()
 
 void AnswerWatchdog::arm(int socket, int timeoutMs)
 {
+    bool wake = false;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_socket = socket;
         m_armed = socket >= 0 && timeoutMs > 0;
         m_fired = false;
         m_deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        wake = m_armed && (m_idle || m_deadline < m_sleepingUntil);
     }
-    m_wake.notify_all();
+    if (wake)
+        m_wake.notify_all();
 }
 
 bool AnswerWatchdog::disarm()
@@ -127,9 +130,14 @@ void AnswerWatchdog::run()
     std::unique_lock<std::mutex> lock(m_mutex);
     while (!m_stop) {
         if (!m_armed) {
+            m_idle = true;
             m_wake.wait(lock);
+            m_idle = false;
             continue;
         }
+        // A later arming moves the deadline on without waking this thread: at the old deadline
+        // it finds the new one and sleeps again.
+        m_sleepingUntil = m_deadline;
         if (m_wake.wait_until(lock, m_deadline) == std::cv_status::timeout && m_armed &&
             std::chrono::steady_clock::now() >= m_deadline) {
             // The statement's thread is blocked reading this socket; shutting it down (not

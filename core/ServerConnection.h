@@ -49,5 +49,9 @@ private:
     bool m_fired = false;
     int m_socket = -1;
     std::chrono::steady_clock::time_point m_deadline;
+    // What the thread sleeps towards: woken only for an earlier deadline, so that a run of
+    // statements does not wake it for each one.
+    bool m_idle = false;
+    std::chrono::steady_clock::time_point m_sleepingUntil;
     std::thread m_thread;
 };

@@ -7,7 +7,9 @@
 #include "TimeCalc.h"
 
 #include <QHash>
+#include <QSqlError>
 #include <QSqlQuery>
+#include <QStringList>
 #include <optional>
 
 namespace MagswipeStore {
@@ -16,6 +18,17 @@ namespace {
 QString key(const QString& id, const DateTime& in, const DateTime& out)
 {
     return id + QLatin1Char('|') + in.toDbString() + QLatin1Char('|') + out.toDbString();
+}
+} // namespace
+
+namespace {
+// A moment as a row gives it back, in the stored text form: SQLite hands the text itself.
+QString momentText(const QVariant& v)
+{
+    if (v.typeId() == QMetaType::QString)
+        return v.toString();
+    const std::optional<DateTime> t = DateTime::fromVariant(v);
+    return t ? t->toDbString() : QString();
 }
 } // namespace
 
@@ -108,13 +121,59 @@ Result store(Database& db, const QVector<CardRecord>& records, const QSet<int>& 
     }
     const audit::ProgramScope download(audit::Program::CardReader);
 
-    Database::Statement ins(
-        db, QStringLiteral("INSERT INTO HoursWorked (UserId, Type, TimeIn, TimeOut, Completed, "
-                           "TotalTime, Lunch, Tardy, Paid, LunchMinutes) VALUES (?, ?, ?, ?, ?, ?, "
-                           "?, ?, ?, ?) RETURNING HoursWorkedId"));
+    // The rows go in a few hundred to a statement, and their audit rows after them in the same
+    // transaction: a download of thousands of records costs about as much as its bare inserts.
+    const int perStatement = audit::rowsPerInsert(db);
+    auto insertFor = [](int rows) {
+        QStringList tuples;
+        for (int i = 0; i < rows; ++i)
+            tuples << QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        return QStringLiteral("INSERT INTO HoursWorked (UserId, Type, TimeIn, TimeOut, Completed, "
+                              "TotalTime, Lunch, Tardy, Paid, LunchMinutes) VALUES ") +
+               tuples.join(QStringLiteral(", ")) +
+               QStringLiteral(" RETURNING HoursWorkedId, UserId, TimeIn, TimeOut");
+    };
     WriteTransaction tx(db);
     if (!tx.ok())
         return failWith(Result::WriteFailed);
+    Database::Statement full(db, insertFor(perStatement));
+    QVector<audit::Change> changes;
+    QVector<audit::Change> batch; // the rows of the statement being filled, their keys unknown
+    QVariantList binds;
+    auto flush = [&] {
+        if (batch.isEmpty())
+            return true;
+        std::optional<Database::Statement> tail;
+        Database::Statement* st = &full;
+        if (batch.size() != perStatement)
+            st = &tail.emplace(db, insertFor(int(batch.size())));
+        if (!db.execute(*st, binds))
+            return false;
+        // The engines give no promise on the order of the returned rows: each key goes to a row
+        // of the same employee, clock-in and clock-out (records alike in those are alike in all).
+        QHash<QString, QList<QVariant>> ids;
+        while (st->next())
+            ids[st->value(1).toString() + QLatin1Char('|') + momentText(st->value(2)) +
+                QLatin1Char('|') + momentText(st->value(3))]
+                .append(st->value(0));
+        const bool whole = st->lastError().type() == QSqlError::NoError;
+        st->finish();
+        for (audit::Change& c : batch) {
+            QList<QVariant>& found =
+                ids[c.after.value(QStringLiteral("UserId")).toString() + QLatin1Char('|') +
+                    c.after.value(QStringLiteral("TimeIn")).toString() + QLatin1Char('|') +
+                    c.after.value(QStringLiteral("TimeOut")).toString()];
+            if (found.isEmpty())
+                return false;
+            const QVariant id = found.takeFirst();
+            c.key = id.toString();
+            c.after.insert(QStringLiteral("HoursWorkedId"), id);
+            changes.append(std::move(c));
+        }
+        batch.clear();
+        binds.clear();
+        return whole;
+    };
     int n = 0;
     for (int i = 0; i < records.size(); ++i) {
         const CardRecord& r = records.at(i);
@@ -128,30 +187,31 @@ Result store(Database& db, const QVector<CardRecord>& records, const QSet<int>& 
         // The lunch deducted stays with the mark, whatever the employee's lunch becomes.
         const QVariant lunchMinutes =
             lunch ? lunchDuration.value(r.idText) : QVariant(QMetaType(QMetaType::Int));
-        if (!db.execute(ins, {r.idText, 0, r.timeIn.toDbString(), r.timeOut.toDbString(), true,
-                              storedWorkMinutes(minutes), lunch, false, plausible, lunchMinutes}))
-            return failWith(Result::WriteFailed); // the transaction rolls back as tx goes
-        const QVariant id = ins.next() ? ins.value(0) : QVariant();
-        ins.finish();
-        if (!audit::record(db, {QStringLiteral("HoursWorked"),
-                                id.toString(),
-                                QStringLiteral("insert"),
-                                {},
-                                {{QStringLiteral("HoursWorkedId"), id},
-                                 {QStringLiteral("UserId"), r.idText},
-                                 {QStringLiteral("Type"), 0},
-                                 {QStringLiteral("TimeIn"), r.timeIn.toDbString()},
-                                 {QStringLiteral("TimeOut"), r.timeOut.toDbString()},
-                                 {QStringLiteral("Completed"), true},
-                                 {QStringLiteral("TotalTime"), storedWorkMinutes(minutes)},
-                                 {QStringLiteral("Lunch"), lunch},
-                                 {QStringLiteral("LunchMinutes"), lunchMinutes},
-                                 {QStringLiteral("Tardy"), false},
-                                 {QStringLiteral("Paid"), plausible}}}))
-            return failWith(Result::WriteFailed);
+        const QString in = r.timeIn.toDbString();
+        const QString out = r.timeOut.toDbString();
+        binds << r.idText << 0 << in << out << true << storedWorkMinutes(minutes) << lunch << false
+              << plausible << lunchMinutes;
+        batch.append({QStringLiteral("HoursWorked"),
+                      QString(),
+                      QStringLiteral("insert"),
+                      {},
+                      {{QStringLiteral("UserId"), r.idText},
+                       {QStringLiteral("Type"), 0},
+                       {QStringLiteral("TimeIn"), in},
+                       {QStringLiteral("TimeOut"), out},
+                       {QStringLiteral("Completed"), true},
+                       {QStringLiteral("TotalTime"), storedWorkMinutes(minutes)},
+                       {QStringLiteral("Lunch"), lunch},
+                       {QStringLiteral("LunchMinutes"), lunchMinutes},
+                       {QStringLiteral("Tardy"), false},
+                       {QStringLiteral("Paid"), plausible}}});
         ++n;
+        if (batch.size() == perStatement && !flush())
+            return failWith(Result::WriteFailed); // the transaction rolls back as tx goes
     }
-    ins.finish();
+    if (!flush() || !audit::recordAll(db, changes))
+        return failWith(Result::WriteFailed);
+    full.finish();
     if (!tx.commit())
         return failWith(Result::WriteFailed);
     if (stored)

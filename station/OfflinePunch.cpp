@@ -3,7 +3,6 @@
 #include "frmZelpunch.h"
 
 #include "Devices.h"
-#include "OfflineForwarder.h"
 #include "OfflineQueue.h"
 #include "VMessage.h"
 
@@ -45,14 +44,6 @@ void frmZelpunch::announceKept(const StationPunch::Punch& p)
     showOfflineMark();
 }
 
-void frmZelpunch::sendQueued()
-{
-    if (!offline)
-        return;
-    OfflineForwarder(*db, *offline).catchUp();
-    showOfflineMark();
-}
-
 void frmZelpunch::showOfflineMark()
 {
     const int n = offline ? offline->count() : 0;
@@ -62,5 +53,5 @@ void frmZelpunch::showOfflineMark()
         lblOffline->setText(QStringLiteral("Offline: %1 punches waiting for the server").arg(n));
     else
         lblOffline->setText(QStringLiteral("Offline: the server cannot be reached"));
-    lblOffline->setVisible(n > 0 || (offline && db->connectionLost()));
+    lblOffline->setVisible(n > 0 || (offline && m_punch->serverAway()));
 }

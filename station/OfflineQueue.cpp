@@ -93,6 +93,7 @@ bool ownerOnlyFile(const QString& path, QString* why)
 
 OfflineQueue::~OfflineQueue()
 {
+    m_kept.clear();
     if (m_db.isValid())
         m_db.close();
     m_db = QSqlDatabase();
@@ -174,6 +175,31 @@ bool OfflineQueue::select(QSqlQuery& q, const QString& sql, const QVariantList& 
         q.addBindValue(v);
     if (!q.exec())
         return fail(q.lastError().text());
+    return true;
+}
+
+QSqlQuery& OfflineQueue::kept(const QString& sql)
+{
+    auto it = m_kept.find(sql);
+    if (it == m_kept.end()) {
+        QSqlQuery q(m_db);
+        q.setForwardOnly(true);
+        it = m_kept.emplace(sql, std::move(q)).first;
+        if (!it->second.prepare(sql))
+            m_error = it->second.lastError().text();
+    }
+    return it->second;
+}
+
+bool OfflineQueue::run(QSqlQuery& q, const QVariantList& binds)
+{
+    for (int i = 0; i < binds.size(); ++i)
+        q.bindValue(i, binds[i]);
+    if (!q.exec()) {
+        m_error = q.lastError().text();
+        q.finish();
+        return false;
+    }
     return true;
 }
 
@@ -490,25 +516,39 @@ int OfflineQueue::cachedTemplates()
 
 bool OfflineQueue::noteOpenState(const QString& userId, const std::optional<DateTime>& openSince)
 {
-    return exec(
-        QStringLiteral("UPDATE Employee SET OpenSince = ? WHERE UserId = ?"),
-        {openSince ? openSince->toDbValue() : QVariant(QMetaType(QMetaType::QString)), userId});
+    // Most punches find the state the cache holds already, and then nothing is written. A note
+    // is a hint until the next refresh, not a punch: it is written without waiting for the
+    // disk (a crash of the program keeps it, a power cut may lose it, and the forward then marks
+    // a punch decided on the older state for review); the next punch queued makes it durable.
+    const QVariant open =
+        openSince ? openSince->toDbValue() : QVariant(QMetaType(QMetaType::QString));
+    QSqlQuery& lazy = kept(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    QSqlQuery& note = kept(QStringLiteral("UPDATE Employee SET OpenSince = ? WHERE UserId = ? AND "
+                                          "OpenSince IS NOT ?"));
+    QSqlQuery& full = kept(QStringLiteral("PRAGMA synchronous=FULL"));
+    const bool ok = run(lazy, {}) && run(note, {open, userId, open});
+    note.finish();
+    // Whatever happened, punches are written with the full wait again.
+    return run(full, {}) && ok;
 }
 
 bool OfflineQueue::hasQueued(const QString& userId)
 {
-    QSqlQuery q;
-    return select(q, QStringLiteral("SELECT 1 FROM Punch WHERE UserId = ? LIMIT 1"), {userId}) &&
-           q.next();
+    QSqlQuery& q = kept(QStringLiteral("SELECT 1 FROM Punch WHERE UserId = ? LIMIT 1"));
+    const bool found = run(q, {userId}) && q.next();
+    q.finish();
+    return found;
 }
 
 bool OfflineQueue::enqueue(const QString& userId, const DateTime& moment, bool clockIn,
                            bool maybeLanded, QString* punchId)
 {
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    if (!exec(QStringLiteral("INSERT INTO Punch (PunchId, UserId, Moment, ClockIn, MaybeLanded) "
-                             "VALUES (?, ?, ?, ?, ?)"),
-              {id, userId, moment.toDbValue(), clockIn, maybeLanded}))
+    QSqlQuery& q = kept(QStringLiteral("INSERT INTO Punch (PunchId, UserId, Moment, ClockIn, "
+                                       "MaybeLanded) VALUES (?, ?, ?, ?, ?)"));
+    const bool ok = run(q, {id, userId, moment.toDbValue(), clockIn, maybeLanded});
+    q.finish();
+    if (!ok)
         return false;
     if (punchId)
         *punchId = id;
@@ -542,9 +582,10 @@ bool OfflineQueue::remove(qint64 seq)
 
 int OfflineQueue::count()
 {
-    QSqlQuery q;
-    return select(q, QStringLiteral("SELECT COUNT(*) FROM Punch")) && q.next() ? q.value(0).toInt()
-                                                                               : 0;
+    QSqlQuery& q = kept(QStringLiteral("SELECT COUNT(*) FROM Punch"));
+    const int n = run(q, {}) && q.next() ? q.value(0).toInt() : 0;
+    q.finish();
+    return n;
 }
 
 std::optional<DateTime> OfflineQueue::oldest()

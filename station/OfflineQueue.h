@@ -10,6 +10,7 @@
 #include <QVariant>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 class Database;
@@ -110,7 +111,16 @@ private:
     // Runs a statement on the queue file, q positioned before its first row.
     bool select(QSqlQuery& q, const QString& sql, const QVariantList& binds = {});
     bool exec(const QString& sql, const QVariantList& binds = {});
+    // A statement of the punch's own path, prepared once on the file; run() binds and runs it,
+    // the caller finishes it once read.
+    QSqlQuery& kept(const QString& sql);
+    bool run(QSqlQuery& q, const QVariantList& binds);
     bool fail(const QString& why);
+    struct TextHash
+    {
+        size_t operator()(const QString& s) const { return qHash(s); }
+    };
+    std::unordered_map<QString, QSqlQuery, TextHash> m_kept;
     QString m_connection;
     QSqlDatabase m_db;
     QString m_path;

@@ -62,6 +62,21 @@ void StationPunch::queueChanged()
         m_queueChanged();
 }
 
+void StationPunch::setServerAway(bool away)
+{
+    if (away == m_serverAway)
+        return;
+    m_serverAway = away;
+    if (m_awayChanged)
+        m_awayChanged(away);
+}
+
+void StationPunch::noteLoss()
+{
+    if (m_queue && m_db.connectionLost())
+        setServerAway(true);
+}
+
 bool StationPunch::catchUp()
 {
     if (!m_queue)
@@ -107,11 +122,23 @@ StationPunch::Decision StationPunch::decide(const QString& userId)
     clear();
     m_userId = userId;
     if (m_queue) {
+        // The server did not answer the last time: the punch goes to the queue at once, and a
+        // probe elsewhere says when the server is back.
+        if (m_serverAway)
+            return decideFromQueue();
         // Punches queued here reach the server before it is asked about the employee; while
         // some of the employee's cannot, the next one queues behind them.
-        const bool queueDecides =
-            attempt([&] { return OfflineForwarder(m_db, *m_queue).queueDecides(userId); });
-        queueChanged();
+        bool queueDecides = false;
+        if (m_catchUpElsewhere) {
+            queueDecides = m_queue->hasQueued(userId);
+            if (queueDecides)
+                m_catchUpElsewhere();
+        } else {
+            queueDecides =
+                attempt([&] { return OfflineForwarder(m_db, *m_queue).queueDecides(userId); });
+            noteLoss();
+            queueChanged();
+        }
         if (queueDecides)
             return decideFromQueue();
     }
@@ -123,8 +150,10 @@ StationPunch::Decision StationPunch::decide(const QString& userId)
         return m_row && logic.readOpenRecord(userId, open);
     };
     while (!attempt(read)) {
-        if (m_queue && m_db.lastConflict() == Conflict::ConnectionLost)
+        if (m_queue && m_db.lastConflict() == Conflict::ConnectionLost) {
+            noteLoss();
             return decideFromQueue();
+        }
         // A lock held by maintenance or a lost connection says nothing about the employee:
         // guessing "Clock In" here would open a second record.
         const QString why = m_db.lastConflict() == Conflict::ConnectionLost ? lostConnectionAdvice()
@@ -198,6 +227,7 @@ StationPunch::Punch StationPunch::punch(const Moment& t)
                 m_db.connectionLosses() != losses ? Conflict::ConnectionLost : Conflict::Other;
             if (queueInstead(c)) {
                 // The schedule is checked when the punch is forwarded.
+                noteLoss();
                 m_offline = true;
                 return keep(true, t, false);
             }
@@ -210,8 +240,10 @@ StationPunch::Punch StationPunch::punch(const Moment& t)
         }
         PunchLogic::Outcome o;
         while (retryable(o = attempt([&] { return logic.clockIn(m_userId, t, d.tardy); }))) {
-            if (queueInstead(punchConflict(o, true)))
+            if (queueInstead(punchConflict(o, true))) {
+                noteLoss();
                 return keep(true, t, true);
+            }
             if (!askRetry(guardedMessage(punchConflict(o, true), false)))
                 return p; // nothing written, the employee stays chosen
         }
@@ -228,8 +260,10 @@ StationPunch::Punch StationPunch::punch(const Moment& t)
     // Each try reads the employee's state again and writes only to the record decided on.
     while (retryable(
         o = attempt([&] { return logic.clockOut(e, t, p.clockOut, m_decidedRecordId); }))) {
-        if (queueInstead(punchConflict(o, false)))
+        if (queueInstead(punchConflict(o, false))) {
+            noteLoss();
             return keep(false, t, true);
+        }
         if (!askRetry(guardedMessage(punchConflict(o, false), false)))
             return p;
     }

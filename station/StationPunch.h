@@ -40,6 +40,23 @@ public:
     // Sends what is queued here and refreshes the cache once nothing is; true when nothing is
     // left queued (or there is no queue).
     bool catchUp();
+    // When set, the queue is sent by someone else on a connection of their own (the station's
+    // refresh thread): a decision only asks for that and never waits for the server to take
+    // the queue.
+    void setCatchUpElsewhere(std::function<void()> request)
+    {
+        m_catchUpElsewhere = std::move(request);
+    }
+
+    // Once the server failed to answer, a station with a queue file keeps every punch there at
+    // once, without asking the server again, until told that it answers (a probe on another
+    // connection); the watcher hears each change.
+    bool serverAway() const { return m_serverAway; }
+    void setServerAway(bool away);
+    void setServerAwayWatcher(std::function<void(bool away)> watcher)
+    {
+        m_awayChanged = std::move(watcher);
+    }
 
     enum class Decision
     {
@@ -98,6 +115,8 @@ private:
     Punch keep(bool clockIn, const Moment& t, bool maybeLanded);
     void noteOpenState(const std::optional<DateTime>& openSince);
     void queueChanged();
+    // Notes a lost connection as the server being away (with a queue file only).
+    void noteLoss();
     template <typename F> auto attempt(F&& work);
 
     Database& m_db;
@@ -105,6 +124,9 @@ private:
     QObject* m_owner = nullptr;
     std::function<void(bool)> m_busy;
     std::function<void()> m_queueChanged;
+    std::function<void()> m_catchUpElsewhere;
+    std::function<void(bool)> m_awayChanged;
+    bool m_serverAway = false;
 
     QString m_userId;
     bool m_nextIsClockIn = true;

@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -97,12 +98,25 @@ frmZelpunch::frmZelpunch(Database& database, QWidget* parent)
             QApplication::restoreOverrideCursor();
     });
     m_punch->setQueueWatcher([this] { showOfflineMark(); });
+    // Once the server did not answer, punches are kept at once and the server is tried again
+    // in the background until it answers.
+    m_punch->setServerAwayWatcher([this](bool away) {
+        if (away)
+            tmrProbe->start();
+        else
+            tmrProbe->stop();
+        showOfflineMark();
+    });
 }
 
 void frmZelpunch::setOfflineQueue(OfflineQueue* queue)
 {
     offline = queue;
     m_punch->setQueue(queue);
+    // The queue is sent from the refresh's thread; a punch only asks for that.
+    m_punch->setCatchUpElsewhere(
+        queue ? std::function<void()>([this] { startRefresh(StationRefresh::CatchUp); })
+              : std::function<void()>());
 }
 
 frmZelpunch::~frmZelpunch() = default;
@@ -266,6 +280,10 @@ void frmZelpunch::buildControls()
     tmrDateTime->setObjectName(QStringLiteral("tmrDateTime"));
     tmrDateTime->setInterval(kClockTickMs);
     connect(tmrDateTime, &QTimer::timeout, this, &frmZelpunch::tmrDateTime_Timer);
+    tmrProbe = new QTimer(this);
+    tmrProbe->setObjectName(QStringLiteral("tmrProbe"));
+    tmrProbe->setInterval(kProbeMs);
+    connect(tmrProbe, &QTimer::timeout, this, &frmZelpunch::probeServer);
 
     mnuFunction = new QMenu(QStringLiteral("Function"), this);
     mnuFunction->setObjectName(QStringLiteral("mnuFunction"));
@@ -343,24 +361,64 @@ bool frmZelpunch::FormLoad()
 
 void frmZelpunch::loadEmployees()
 {
-    // Only the names: an employee's whole row is read when they are chosen, clock records one
-    // employee at a time. A read that failed (the server away included) leaves the list as it
-    // was; punches then go to the queue.
+    // At start-up, before the window shows: only the names, read here. An employee's whole row
+    // is read when they are chosen, clock records one employee at a time. A read that failed
+    // (the server away included) leaves the list as it was; punches then go to the queue.
     std::vector<EmployeeName> names;
     if (!readEmployeeNames(*db, names)) {
         // A station started while its server is away lists the names it cached.
-        if (offline && db->connectionLost() && m_names->count() == 0 && offline->names(names)) {
-            m_selecting = true;
-            m_names->update(std::move(names));
-            m_selecting = false;
+        if (offline && db->connectionLost()) {
+            if (m_names->count() == 0 && offline->names(names)) {
+                m_selecting = true;
+                m_names->update(std::move(names));
+                m_selecting = false;
+            }
+            m_punch->setServerAway(true);
         }
         showOfflineMark();
         return;
     }
-    sendQueued();
     m_selecting = true;
     m_names->update(std::move(names));
     m_selecting = false;
+    // What was queued while the station was down goes to the server in the background.
+    if (offline)
+        startRefresh(StationRefresh::CatchUp);
+}
+
+void frmZelpunch::startRefresh(int work)
+{
+    QElapsedTimer step;
+    step.start();
+    if (!m_refresh) {
+        m_refresh = std::make_unique<StationRefresh>(db->location(), db->options(),
+                                                     offline ? offline->path() : QString(),
+                                                     offline ? offline->stationName() : QString());
+        m_refresh->setResultHandler([this](StationRefreshResult r) { applyRefresh(std::move(r)); });
+    }
+    m_refresh->request(work);
+    m_longestRefreshStepNs = qMax(m_longestRefreshStepNs, step.nsecsElapsed());
+}
+
+void frmZelpunch::applyRefresh(StationRefreshResult result)
+{
+    QElapsedTimer step;
+    step.start();
+    if (result.namesRead) {
+        // One step: the view hears only what changed, and a chosen employee stays chosen.
+        m_selecting = true;
+        m_names->update(std::move(result.names));
+        m_selecting = false;
+    }
+    if (offline)
+        m_punch->setServerAway(!result.serverAnswered);
+    showOfflineMark();
+    m_longestRefreshStepNs = qMax(m_longestRefreshStepNs, step.nsecsElapsed());
+}
+
+void frmZelpunch::probeServer()
+{
+    startRefresh(StationRefresh::Names | StationRefresh::CatchUp);
 }
 
 void frmZelpunch::restoreWindowPlace()
@@ -459,19 +517,15 @@ void frmZelpunch::tmrDateTime_Timer()
         return;
     }
     // A half-typed ID counts as someone at the station, like a selected employee: the refresh
-    // would wipe it.
-    if (!isEmployeeSelected() && txtUserId->text().isEmpty()) {
-        bActivateEnabled = false;
-        txtUserId->clear();
-        loadEmployees();
-        bActivateEnabled = true;
-    }
+    // waits for the next time nobody is.
+    if (!isEmployeeSelected() && txtUserId->text().isEmpty())
+        startRefresh(StationRefresh::Names | StationRefresh::CatchUp);
     nRefreshTicks = 0;
 }
 
 void frmZelpunch::RefreshNameList()
 {
-    loadEmployees();
+    startRefresh(StationRefresh::Names | StationRefresh::CatchUp);
     txtUserId->clear();
 }
 
@@ -1007,7 +1061,7 @@ void frmZelpunch::FunctionEnrollFinger()
         }
         // Newly enrolled fingers change how employees identify. The list is refilled with the
         // set, so that list index k stays row k even when employees were added meanwhile.
-        loadEmployees();
+        startRefresh(StationRefresh::Names | StationRefresh::CatchUp);
         txtUserId->clear();
     }
     bActivateEnabled = true;

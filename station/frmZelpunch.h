@@ -5,6 +5,7 @@
 #include "GuessThrottle.h"
 #include "OfflineQueue.h"
 #include "StationPunch.h"
+#include "StationRefresh.h"
 
 #include <QWidget>
 #include <array>
@@ -74,6 +75,15 @@ public:
     void lstName_Click();
     void tmrDateTime_Timer();
     void RefreshNameList();
+    // While the server is away: one more try at it, in the background (the probe timer's slot).
+    void probeServer();
+    // A refresh or catch-up runs in the background, or waits to.
+    bool refreshBusy() const { return m_refresh && m_refresh->busy(); }
+    // The longest time this window's thread spent in a refresh's own work (starting one,
+    // taking its result), in milliseconds: the reads and writes run on a thread of their own.
+    double longestRefreshStepMs() const { return double(m_longestRefreshStepNs) / 1e6; }
+    // While the server is away, how often the station tries it again.
+    static constexpr int kProbeMs = 10000;
     void Activate();
 
     void EmployeeStatus();
@@ -121,6 +131,7 @@ private:
     QPushButton* cmdFunction;
     QPushButton* cmdClockInOut;
     QTimer* tmrDateTime;
+    QTimer* tmrProbe;
     QMenu* mnuFunction;
     QAction* mnuStatus;
     QAction* mnuReviewHours;
@@ -133,6 +144,9 @@ private:
     void showDateTime();
     int msToNextTick() const;
     void loadEmployees();
+    // Starts background work (StationRefresh::Work) and takes its result in one step.
+    void startRefresh(int work);
+    void applyRefresh(StationRefreshResult result);
     void restoreWindowPlace();
     void saveWindowPlace();
     void beepThree();
@@ -151,7 +165,6 @@ private:
     // server answers again.
     void announceUnknownOffline(const QString& userId);
     void announceKept(const StationPunch::Punch& p);
-    void sendQueued();
     void showOfflineMark();
 
     OfflineQueue* offline = nullptr;
@@ -168,4 +181,7 @@ private:
     QSize m_frameBase;
     bool m_selecting = false;
     EmployeeNameModel* m_names = nullptr; // the rows of lstName
+    qint64 m_longestRefreshStepNs = 0;
+    // Last, so that it goes first: no result arrives for a window being taken down.
+    std::unique_ptr<StationRefresh> m_refresh;
 };

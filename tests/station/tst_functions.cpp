@@ -315,7 +315,8 @@ private slots:
         QCOMPARE(listed, employees + 1);
         QVERIFY(script.shown.isEmpty());
         QVERIFY(station.activateEnabled());
-        QCOMPARE(itemview::count(ui(station).lstName), employees + 1);
+        // The list is refilled in the background.
+        QTRY_COMPARE(itemview::count(ui(station).lstName), employees + 1);
         itemview::setCurrentRow(ui(station).lstName, 0);
         QCOMPARE(ui(station).txtUserId->text(), QStringLiteral("120"));
     }

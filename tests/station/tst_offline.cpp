@@ -133,21 +133,32 @@ class TestOffline : public QObject
         std::unique_ptr<OfflineQueue> queue;
         std::unique_ptr<frmZelpunch> form;
     };
-    Station station(const QString& name)
+    Station station(const QString& name, int port = 0)
     {
         Station s;
-        s.db = connect();
+        s.db = connect(port);
         s.queue = queue(name);
         if (!s.db || !s.queue)
             return s;
         s.form = std::make_unique<frmZelpunch>(*s.db);
         s.form->setBeepPause(0);
         s.form->setOfflineQueue(s.queue.get());
-        if (s.form->FormLoad())
+        if (s.form->FormLoad() && idle(*s.form))
             s.form->ShowStation();
         else
             s.form.reset();
         return s;
+    }
+    // Waits for the station's background work (catch-up, names) to end.
+    static bool idle(frmZelpunch& f)
+    {
+        return QTest::qWaitFor([&] { return !f.refreshBusy(); }, 30000);
+    }
+    // The Refresh function, and its result taken.
+    static bool refreshed(frmZelpunch& f)
+    {
+        f.RefreshNameList();
+        return idle(f);
     }
     static void punch(frmZelpunch& f, const QString& id, const QString& password)
     {
@@ -345,8 +356,8 @@ private slots:
         QCOMPARE(b.queue->count(), 2);
 
         QVERIFY2(server.startAgain(), qPrintable(server.error()));
-        a.form->RefreshNameList();
-        b.form->RefreshNameList();
+        QVERIFY(refreshed(*a.form));
+        QVERIFY(refreshed(*b.form));
         QCOMPARE(a.queue->count(), 0);
         QCOMPARE(b.queue->count(), 0);
         QVERIFY(!ui(*a.form).lblOffline->isVisible());
@@ -412,6 +423,51 @@ private slots:
             QVERIFY(script.texts().contains(QStringLiteral("Initialization Failed!")));
             QVERIFY(reader.verifyTemplates.isEmpty());
         }
+    }
+
+    // A network that stops answering costs one time-out: the punches after it are kept at
+    // once without asking the server, the window stays free while the server is tried again in
+    // the background, and everything kept reaches the server once it answers.
+    void heldNetworkKeepsPunchesAtOnce()
+    {
+        ClockScope clock(monday(8, 0));
+        Station a = station(QStringLiteral("A"), proxy->port());
+        QVERIFY(a.form);
+        MessageScript script;
+        punch(*a.form, QStringLiteral("105"), QStringLiteral("5"));
+        QCOMPARE(script.texts(), QStringList{QStringLiteral("Clocked IN Successfully!")});
+
+        proxy->hold();
+        script.clear();
+        clock.clock.set(monday(12, 0));
+        punch(*a.form, QStringLiteral("105"), QStringLiteral("5")); // meets the time-out
+        QVERIFY(a.db->connectionLost());
+        const quint64 failures = a.db->failureCount();
+        clock.clock.set(monday(12, 5));
+        punch(*a.form, QStringLiteral("108"), QStringLiteral("8"));
+        // Tried again in the background; the window takes punches meanwhile.
+        a.form->probeServer();
+        QVERIFY(a.form->refreshBusy());
+        clock.clock.set(monday(12, 30));
+        punch(*a.form, QStringLiteral("105"), QStringLiteral("5"));
+        QVERIFY(a.form->refreshBusy());
+        QCOMPARE(a.db->failureCount(), failures); // the server was not asked again
+        QCOMPARE(script.shown.size(), 3);
+        for (const auto& shown : std::as_const(script.shown))
+            QCOMPARE(shown.title, QStringLiteral("Recorded Offline"));
+        QCOMPARE(a.queue->count(), 3);
+
+        proxy->release();
+        QVERIFY(idle(*a.form));
+        // The round held by the network may have given up: the next one finds the server.
+        if (a.queue->count() != 0)
+            QVERIFY(refreshed(*a.form));
+        QCOMPARE(a.queue->count(), 0);
+        QVERIFY(!ui(*a.form).lblOffline->isVisible());
+        QCOMPARE(records(),
+                 (QList<QStringList>{row("105", monday(8, 0), monday(12, 0), 240),
+                                     {"105", monday(12, 30).toDbString(), "", "", "", "paid"},
+                                     {"108", monday(12, 5).toDbString(), "", "", "", "paid"}}));
     }
 
     // An employee the station's cache does not know is refused while the server is away.
@@ -480,12 +536,19 @@ private slots:
                  QStringLiteral("Offline: 1 punch waiting for the server"));
 
         QVERIFY2(server.startAgain(), qPrintable(server.error()));
-        form.RefreshNameList();
+        QVERIFY(refreshed(form));
         QCOMPARE(q->count(), 0);
         QVERIFY(!ui(form).lblOffline->isVisible());
-        QVERIFY(!db->connectionLost());
         QCOMPARE(records(),
                  (QList<QStringList>{{"105", monday(8, 0).toDbString(), "", "", "", "paid"}}));
+        // The station's own connection is made again at its next punch.
+        script.clear();
+        clock.clock.set(monday(12, 0));
+        punch(form, QStringLiteral("105"), QStringLiteral("5"));
+        QCOMPARE(script.shown.size(), 1);
+        QVERIFY2(script.shown[0].text.startsWith(QLatin1String("Clocked OUT Successfully!")),
+                 qPrintable(script.shown[0].text));
+        QVERIFY(!db->connectionLost());
     }
 
     // A connection opened while the server was away is checked as an opening would have been,
@@ -539,6 +602,7 @@ private slots:
         restarted.form = std::make_unique<frmZelpunch>(*restarted.db);
         restarted.form->setOfflineQueue(restarted.queue.get());
         QVERIFY(restarted.form->FormLoad());
+        QVERIFY(idle(*restarted.form));
         QCOMPARE(restarted.queue->count(), 0);
         QCOMPARE(records(),
                  (QList<QStringList>{row("105", monday(8, 0), monday(16, 0), 480),

@@ -646,6 +646,7 @@ private slots:
         QTest::keyClicks(ui(f).txtUserId, QStringLiteral("101"));
         for (int i = 0; i < 3; ++i)
             f.tmrDateTime_Timer();
+        QVERIFY(!f.refreshBusy());
         QCOMPARE(itemview::count(ui(f).lstName), employees);
         QCOMPARE(f.refreshTicks(), 0);
         QVERIFY(f.isEmployeeSelected());
@@ -655,15 +656,17 @@ private slots:
         ui(f).txtUserId->setText(QStringLiteral("10"));
         for (int i = 0; i < 3; ++i)
             f.tmrDateTime_Timer();
+        QVERIFY(!f.refreshBusy());
         QCOMPARE(itemview::count(ui(f).lstName), employees);
         QCOMPARE(ui(f).txtUserId->text(), QStringLiteral("10"));
 
         ui(f).txtUserId->clear();
         f.tmrDateTime_Timer();
         f.tmrDateTime_Timer();
+        QVERIFY(!f.refreshBusy());
         QCOMPARE(itemview::count(ui(f).lstName), employees);
         f.tmrDateTime_Timer();
-        QCOMPARE(itemview::count(ui(f).lstName), employees + 1);
+        QTRY_COMPARE(itemview::count(ui(f).lstName), employees + 1);
         QCOMPARE(f.refreshTicks(), 0);
         QVERIFY(f.activateEnabled());
     }
@@ -693,10 +696,48 @@ private slots:
             f.tmrDateTime_Timer();
         }
         QCOMPARE(ui(f).lblTime->text(), QStringLiteral("9:24 PM"));
-        QCOMPARE(itemview::count(ui(f).lstName), employees + 1); // refreshed on the third tick
+        QTRY_COMPARE(itemview::count(ui(f).lstName), employees + 1); // refreshed on the third tick
         clock.clock.advanceSecs(70);
         f.Activate();
         QCOMPARE(ui(f).lblTime->text(), QStringLiteral("9:25 PM"));
+    }
+
+    // The idle refresh over 6,000 employees, all renamed since the last one: the reads run on
+    // the refresh's own thread, and the window's share (starting it, taking its result in one
+    // step) stays far below what a person would notice as a frozen window.
+    void refreshNeverFreezesTheWindow_data() { addEngineRows(); }
+    void refreshNeverFreezesTheWindow()
+    {
+        ZEL_SCRATCH(scratch);
+        Station s(scratch);
+        fillStation(*s.db);
+        const bool pg = s.db->engine() == Engine::PostgreSQL;
+        // One statement makes them all: the fixture is quick on either engine.
+        QVERIFY2(s.db->execute(pg ? QStringLiteral("INSERT INTO UserInfo (UserId, Name) SELECT "
+                                                   "lpad(i::text, 5, '0'), 'Crowd ' || "
+                                                   "lpad(i::text, 5, '0') FROM "
+                                                   "generate_series(10000, 15999) AS i")
+                                  : QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 10000 UNION "
+                                                   "ALL SELECT i + 1 FROM n WHERE i < 15999) "
+                                                   "INSERT INTO UserInfo (UserId, Name) SELECT "
+                                                   "i, 'Crowd ' || i FROM n")),
+                 qPrintable(s.db->lastErrorText()));
+        MessageScript script;
+        QVERIFY(s.load());
+        frmZelpunch& f = *s.form;
+        const int employees = itemview::count(ui(f).lstName);
+        QVERIFY(employees > 6000);
+        QVERIFY(s.db->execute(QStringLiteral("UPDATE UserInfo SET Name = 'A ' || Name WHERE Name "
+                                             "LIKE 'Crowd %'")));
+        for (int i = 0; i < 3; ++i)
+            f.tmrDateTime_Timer();
+        QVERIFY(QTest::qWaitFor([&] { return !f.refreshBusy(); }, 60000));
+        QCOMPARE(itemview::count(ui(f).lstName), employees);
+        QCOMPARE(ui(f).lstName->model()->index(0, 0).data().toString(),
+                 QStringLiteral("A Crowd 10000"));
+        QVERIFY2(f.longestRefreshStepMs() < 50.0,
+                 qPrintable(QString::number(f.longestRefreshStepMs())));
+        QVERIFY(script.shown.isEmpty());
     }
 
     // Two stations decided "Clock In" for the same employee; the slower one is told and writes

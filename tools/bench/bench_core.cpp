@@ -1,6 +1,7 @@
 // Finding an employee's open record and adding a clock record, with 1,000 and with 1,000,000
 // clock records in the database. Prints both figures and their ratio; the punch path must not
 // grow with history.
+#include "BenchHelp.h"
 #include "Database.h"
 #include "DateTime.h"
 #include "Schema.h"
@@ -12,6 +13,12 @@
 #include <QTextStream>
 
 namespace {
+
+const char* const kHelp =
+    "Usage: bench_core\n"
+    "Finding an employee's open record and adding a clock record on SQLite, with 1,000 and with\n"
+    "1,000,000 clock records in the database. Prints both figures and their ratio: the punch path\n"
+    "must not grow with history.\n";
 
 constexpr int kEmployees = 1000;
 constexpr int kPunches = 2000;
@@ -97,6 +104,8 @@ double run(int records, QTextStream& out)
 
 int main(int argc, char** argv)
 {
+    if (answerBenchHelp(argc, argv, kHelp))
+        return 0;
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     out << "SQLite, " << kEmployees << " employees, " << kPunches << " punches each run\n";

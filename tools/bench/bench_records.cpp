@@ -5,6 +5,8 @@
 //     load from 10,000.
 // Runs on SQLite, and also on PostgreSQL when ZELMORA_TEST_PG (and its password in
 // ZELMORA_TEST_PG_PASSWORD) names a server where a scratch database may be created.
+#include "Audit.h"
+#include "BenchHelp.h"
 #include "Database.h"
 #include "DateTime.h"
 #include "MagswipeStore.h"
@@ -23,6 +25,17 @@
 #include <functional>
 
 namespace {
+
+const char* const kHelp =
+    "Usage: bench_records\n"
+    "The card reader download and the manual editor against the bare engine: storing a download "
+    "of\n"
+    "10,000 records (audit rows included; also with the duplicate check the window runs first)\n"
+    "against a bare insert of the same rows in one transaction, and the editor's load of three "
+    "days\n"
+    "from 1,000,000 clock records against the same load from 10,000. SQLite always; PostgreSQL "
+    "too\n"
+    "when ZELMORA_TEST_PG names a server (password in ZELMORA_TEST_PG_PASSWORD).\n";
 
 QTextStream out(stdout);
 
@@ -107,7 +120,7 @@ bool benchDownload(Database& db)
         minutes << nWorkedMinutes(r.timeIn, r.timeOut, 15);
         lunch << (r.id % 2 == 0 && minutes.last() >= 300);
     }
-    QVector<double> bare, store, full;
+    QVector<double> bare, store, full, unaudited;
     bool ok = true;
     for (int round = 0; round < 5 && ok; ++round) {
         ok = emptyRecords(db);
@@ -115,6 +128,12 @@ bool benchDownload(Database& db)
         ok = ok && emptyRecords(db);
         store << timeMs(
             [&] { return MagswipeStore::store(db, recs) == MagswipeStore::Result::Stored; }, &ok);
+        ok = ok && emptyRecords(db);
+        // The same without the audit rows: what they cost.
+        audit::setEnabled(false);
+        unaudited << timeMs(
+            [&] { return MagswipeStore::store(db, recs) == MagswipeStore::Result::Stored; }, &ok);
+        audit::setEnabled(true);
         ok = ok && emptyRecords(db);
         full << timeMs(
             [&] {
@@ -128,7 +147,7 @@ bool benchDownload(Database& db)
         out << "  download: failed: " << db.lastErrorText() << '\n';
         return false;
     }
-    const double b = median(bare), s = median(store), f = median(full);
+    const double b = median(bare), s = median(store), f = median(full), u = median(unaudited);
     out << QStringLiteral("  download of %1 records, median of 5:\n").arg(kDownload);
     out << QStringLiteral("    bare insert in one transaction   %1 ms\n").arg(b, 8, 'f', 1);
     out << QStringLiteral("    MagswipeStore::store             %1 ms  (%2 x bare)\n")
@@ -137,6 +156,10 @@ bool benchDownload(Database& db)
     out << QStringLiteral("    duplicate check + store          %1 ms  (%2 x bare)\n")
                .arg(f, 8, 'f', 1)
                .arg(f / b, 0, 'f', 2);
+    out << QStringLiteral("    store without its audit rows     %1 ms  (%2 x bare)\n")
+               .arg(u, 8, 'f', 1)
+               .arg(u / b, 0, 'f', 2);
+    out << QStringLiteral("    goal: store at most 1.5 x bare, audit rows included\n");
     out.flush();
     return emptyRecords(db);
 }
@@ -227,6 +250,8 @@ bool benchEditor(Database& db, int small, int large)
 
 int main(int argc, char** argv)
 {
+    if (answerBenchHelp(argc, argv, kHelp))
+        return 0;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     int status = 0;

@@ -1,6 +1,7 @@
 // The report engine against the bare engine: a one-month Time Card for 100 employees out of
 // 1,000,000 clock records, exported to CSV and to PDF, against the same query written as CSV by
 // the sqlite3 shell. Prints the times, the CSV ratio and the peak memory. SQLite only.
+#include "BenchHelp.h"
 #include "Database.h"
 #include "DateTime.h"
 #include "ReportDefinition.h"
@@ -20,6 +21,13 @@
 
 namespace {
 
+const char* const kHelp = "Usage: bench_reports\n"
+                          "The report engine against the bare engine on SQLite: a one-month Time "
+                          "Card for 100 employees out\n"
+                          "of 1,000,000 clock records exported to CSV and PDF, against the same "
+                          "query written as CSV by the\n"
+                          "sqlite3 shell. Prints the times, the CSV ratio and the peak memory.\n";
+
 QTextStream out(stdout);
 
 constexpr int kEmployees = 100;
@@ -36,6 +44,8 @@ long peakKb()
 
 int main(int argc, char** argv)
 {
+    if (answerBenchHelp(argc, argv, kHelp))
+        return 0;
     // The PDF needs fonts, hence a GUI application (offscreen is fine).
     QGuiApplication app(argc, argv);
     QTemporaryDir dir;

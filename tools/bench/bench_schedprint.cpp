@@ -1,6 +1,7 @@
 // Schedule printing with 500 employees on a SQLite scratch database: redrawing the Reports
 // tab's preview after a change of zoom, format, type or date, and writing every page of the
 // week report as a PDF. Prints the median of several runs beside the goal.
+#include "BenchHelp.h"
 #include "Database.h"
 #include "Dialogs.h"
 #include "ScheduleReportsTab.h"
@@ -22,6 +23,13 @@
 #include <functional>
 
 namespace {
+
+const char* const kHelp = "Usage: bench_schedprint\n"
+                          "Schedule printing with 500 employees on SQLite: redrawing the preview "
+                          "after a change of zoom,\n"
+                          "format, type or date, and writing every page of the week report as a "
+                          "PDF. Prints the median of\n"
+                          "several runs beside the goal.\n";
 
 QTextStream out(stdout);
 
@@ -78,6 +86,8 @@ double median(QVector<double> v)
 
 int main(int argc, char** argv)
 {
+    if (answerBenchHelp(argc, argv, kHelp))
+        return 0;
     QApplication app(argc, argv);
     QTemporaryDir tmp;
     qputenv("XDG_CONFIG_HOME", tmp.path().toLocal8Bit()); // window sizes stay here

@@ -5,6 +5,7 @@
 //     run bare in one transaction.
 // Runs on SQLite, and also on PostgreSQL when ZELMORA_TEST_PG (and its password in
 // ZELMORA_TEST_PG_PASSWORD) names a server where a scratch database may be created.
+#include "BenchHelp.h"
 #include "Database.h"
 #include "Schedule.h"
 #include "SchedulePersistence.h"
@@ -19,6 +20,15 @@
 #include <functional>
 
 namespace {
+
+const char* const kHelp =
+    "Usage: bench_scheduler\n"
+    "The scheduler's loading and storing against the bare engine, 500 employees and ten years of "
+    "week\n"
+    "schedules: loading the day and week views, and saving 500 changed rows of the day view. "
+    "SQLite\n"
+    "always; PostgreSQL too when ZELMORA_TEST_PG names a server (password in\n"
+    "ZELMORA_TEST_PG_PASSWORD).\n";
 
 QTextStream out(stdout);
 
@@ -239,6 +249,8 @@ bool bench(const QString& engine)
 
 int main(int argc, char** argv)
 {
+    if (answerBenchHelp(argc, argv, kHelp))
+        return 0;
     QCoreApplication app(argc, argv);
     bool ok = true;
     for (const QString& engine : ScratchDatabase::engines())

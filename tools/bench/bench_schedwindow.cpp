@@ -2,6 +2,7 @@
 // day schedule, one mouse move of a drag on the day grid (with its repaint), one change of
 // the zoom, and loading the week tab (on entering it and on a change of week). Prints the
 // median of several runs beside the goals.
+#include "BenchHelp.h"
 #include "Database.h"
 #include "Dialogs.h"
 #include "ScheduleGrid.h"
@@ -22,6 +23,13 @@
 #include <algorithm>
 
 namespace {
+
+const char* const kHelp =
+    "Usage: bench_schedwindow\n"
+    "The scheduler window with 500 employees on SQLite: opening it to a painted day schedule, one\n"
+    "mouse move of a drag with its repaint, one change of zoom, and loading the week tab. Prints "
+    "the\n"
+    "median of several runs beside the goals.\n";
 
 QTextStream out(stdout);
 
@@ -79,6 +87,8 @@ void mouse(QWidget* w, QEvent::Type type, QPoint at)
 
 int main(int argc, char** argv)
 {
+    if (answerBenchHelp(argc, argv, kHelp))
+        return 0;
     QApplication app(argc, argv);
     QTemporaryDir settings;
     qputenv("XDG_CONFIG_HOME", settings.path().toLocal8Bit()); // window sizes stay here

@@ -2,25 +2,33 @@
 // employees over 1,000 and over 1,200,000 clock records, on SQLite and, when ZELMORA_TEST_PG names
 // a server, on PostgreSQL.
 //
-// "station" runs the station's own code: the employee's row and state read as a completed ID
-// does, the clock-in decision and write and the clock-out through StationPunch, and
-// the name list's refresh (readEmployeeNames and the model update). "bare" runs the same
+// "station" runs the station's own code as a station runs it: its connection opened with the
+// station's answer time-out (5 s), the employee's row and state read as a completed ID does, the
+// clock-in decision and write and the clock-out through StationPunch, and on a server the queue
+// file's bookkeeping of every punch (the queue asked, the open state noted). The refresh is the
+// station's background round on its own connection: the name list and, on a server, the
+// catch-up (queue sent, cache taken, queue count reported); "window" is the share the window's
+// thread does (taking the result). "bare" runs the same
 // statements with the same values and transaction shape, each prepared once on a connection with
 // the same engine settings; on SQLite also through the C API. Station and bare runs alternate
 // punch by punch, so both meet the same machine load. Each line prints the median, the 99th
 // percentile and the ratio of the medians. "offline cache" is the copy of employees, open
 // records and fingerprint templates (two fingers for every third employee) that a station on a
-// server keeps in its queue file, taken at each refresh.
+// server keeps in its queue file, taken at each refresh. The cost of one fsync on this disk is
+// printed with each engine's figures: the queue file and a SQLite database wait for it.
 #include "Audit.h"
+#include "BenchHelp.h"
 #include "Clock.h"
 #include "ConfigRow.h"
 #include "Database.h"
 #include "DateTime.h"
 #include "EmployeeNames.h"
+#include "OfflineForwarder.h"
 #include "OfflineQueue.h"
 #include "Passwords.h"
 #include "Schedule.h"
 #include "StationPunch.h"
+#include "StationRefresh.h"
 #include "StationSql.h"
 #include "TemplateText.h"
 #include "TestSupport.h"
@@ -33,11 +41,22 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <algorithm>
+#include <fcntl.h>
 #include <functional>
 #include <sqlite3.h>
+#include <unistd.h>
 #include <unordered_map>
 
 namespace {
+
+const char* const kHelp =
+    "Usage: bench_station [--quick]\n"
+    "The station's punch and refresh against the bare engine doing the same statements, 6,000\n"
+    "employees over 1,000 and 1,200,000 clock records (--quick: 1,000 only). The station runs\n"
+    "as it does at a site: its answer time-out, on a server its queue file's bookkeeping and its\n"
+    "background refresh with the catch-up. SQLite always; PostgreSQL too when ZELMORA_TEST_PG\n"
+    "names a server (password in ZELMORA_TEST_PG_PASSWORD). Prints medians, 99th percentiles,\n"
+    "the ratios of the medians with their goals, and the cost of one fsync on this disk.\n";
 
 constexpr int kEmployees = 6000;
 constexpr int kRounds = 300; // clock-in and clock-out pairs per runner
@@ -421,8 +440,31 @@ struct Figures
 {
     Sample stationIn, stationOut, qtIn, qtOut, cIn, cOut;
     Sample stationRefresh, qtRefresh, cRefresh;
+    Sample windowStep;   // the window thread's share of a refresh
     Sample cacheRefresh; // the offline queue's copy of employees, open records and fingers
+    Sample fsync;        // one page written and synced in the queue file's folder
 };
+
+// One page written and synced, as a commit with synchronous FULL waits for.
+bool measureFsync(const QString& folder, Sample& out)
+{
+    const QByteArray path = QFile::encodeName(folder + QStringLiteral("/fsync.probe"));
+    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    const QByteArray page(4096, 'x');
+    QElapsedTimer t;
+    bool ok = true;
+    for (int i = 0; i < 50 && ok; ++i) {
+        t.start();
+        ok = ::pwrite(fd, page.constData(), size_t(page.size()), 0) == page.size() &&
+             ::fdatasync(fd) == 0;
+        out.add(t.nsecsElapsed());
+    }
+    ::close(fd);
+    ::unlink(path.constData());
+    return ok;
+}
 
 // The station's punch as a completed ID and the Clock button run it, through the station's own
 // punch class.
@@ -451,19 +493,32 @@ bool measure(const QString& engine, int records, Figures& f, QTextStream& out)
         out << "cannot create the database: " << scratch.error() << Qt::endl;
         return false;
     }
-    auto db = scratch.open();
+    // The station's own connection settings: the answer time-out, and a connection even while
+    // the server is away.
+    OpenOptions stationOptions = scratch.options();
+    stationOptions.answerTimeoutMs = 5000;
+    stationOptions.openUnreachable =
+        !scratch.location().isEmpty() && Database::isServerAddress(scratch.location());
+    QString error;
+    {
+        // Filled without the station's time-out: a million rows take longer than a punch may.
+        auto filler = scratch.open();
+        QElapsedTimer fillTime;
+        fillTime.start();
+        if (!filler || !fill(*filler, records, error)) {
+            out << "cannot fill the database: " << error << Qt::endl;
+            return false;
+        }
+        out << "  " << engine << ", " << records << " clock records written in "
+            << fillTime.elapsed() / 1000.0 << " s" << Qt::endl;
+    }
+    QString openError;
+    auto db = Database::open(scratch.location(), stationOptions, &openError);
+    if (!db)
+        out << "cannot open the database: " << openError << Qt::endl;
     BareConnection bare(scratch);
     if (!db || !bare.ok())
         return false;
-    QString error;
-    QElapsedTimer fillTime;
-    fillTime.start();
-    if (!fill(*db, records, error)) {
-        out << "cannot fill the database: " << error << Qt::endl;
-        return false;
-    }
-    out << "  " << engine << ", " << records << " clock records written in "
-        << fillTime.elapsed() / 1000.0 << " s" << Qt::endl;
 
     const bool sqlite = db->engine() == Engine::SQLite;
     QtRunner qt(bare.db(), db->engine());
@@ -477,7 +532,25 @@ bool measure(const QString& engine, int records, Figures& f, QTextStream& out)
     {
         ~Restore() { Clock::setInstance(nullptr); }
     } restore;
-    StationPunch punch(*db);
+    // A station on a server keeps its queue file beside every punch, its cache taken first.
+    QTemporaryDir folder;
+    std::unique_ptr<OfflineQueue> queue;
+    if (!sqlite) {
+        queue = OfflineQueue::open(folder.filePath(QStringLiteral("bench.zmq")), &error);
+        if (!queue || !queue->refreshCache(*db)) {
+            out << "queue file: " << (queue ? queue->lastError() : error) << Qt::endl;
+            return false;
+        }
+    }
+    if (!measureFsync(folder.path(), f.fsync)) {
+        out << "cannot measure an fsync in " << folder.path() << Qt::endl;
+        return false;
+    }
+    StationPunch punch(*db, queue.get());
+    // As the window has it: the queue is sent from the refresh's thread (it stays empty here).
+    int catchUpRequests = 0;
+    if (queue)
+        punch.setCatchUpElsewhere([&] { ++catchUpRequests; });
     QElapsedTimer t;
     for (int r = 0; r < kWarmRounds + kRounds; ++r) {
         const bool timed = r >= kWarmRounds;
@@ -516,19 +589,36 @@ bool measure(const QString& engine, int records, Figures& f, QTextStream& out)
         }
     }
 
-    // The refresh: the station's name list against the bare read of the same two columns.
+    // The refresh: the station's background round (the name list, and on a server the
+    // catch-up) against the bare read of the same two columns; the window takes the result.
     EmployeeNameModel model;
     std::vector<EmployeeName> names;
     QSqlQuery bareNames(bare.db());
     bareNames.setForwardOnly(true);
     bareNames.prepare(StationSql::employeeNames());
+    StationRefresh refresh(scratch.location(), stationOptions, queue ? queue->path() : QString(),
+                           QStringLiteral("bench"));
+    bool refreshed = false;
+    bool refreshRead = true;
+    QElapsedTimer window;
+    refresh.setResultHandler([&](StationRefreshResult r) {
+        window.start();
+        refreshRead = refreshRead && r.namesRead && r.serverAnswered;
+        model.update(std::move(r.names));
+        f.windowStep.add(window.nsecsElapsed());
+        refreshed = true;
+    });
     for (int r = 0; r < kRefreshes; ++r) {
+        refreshed = false;
         t.start();
-        std::vector<EmployeeName> fresh;
-        if (!readEmployeeNames(*db, fresh))
-            return false;
-        model.update(std::move(fresh));
+        refresh.request(StationRefresh::Names | (queue ? StationRefresh::CatchUp : 0));
+        while (!refreshed)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         f.stationRefresh.add(t.nsecsElapsed());
+        if (!refreshRead) {
+            out << "the background refresh failed" << Qt::endl;
+            return false;
+        }
 
         t.start();
         if (!bareNames.exec())
@@ -547,33 +637,37 @@ bool measure(const QString& engine, int records, Figures& f, QTextStream& out)
             f.cRefresh.add(t.nsecsElapsed());
         }
     }
+    if (catchUpRequests != 0) {
+        out << "a punch found punches queued" << Qt::endl;
+        return false;
+    }
     if (model.count() != kEmployees || names.size() != size_t(kEmployees)) {
         out << "the name list read " << model.count() << " employees" << Qt::endl;
         return false;
     }
 
-    // The copy a station on a server takes at each refresh for the times the server is away.
-    QTemporaryDir folder;
-    auto queue = OfflineQueue::open(folder.filePath(QStringLiteral("bench.zmq")), &error);
-    if (!queue) {
+    // The copy a station on a server takes at each refresh for the times the server is away,
+    // here into a fresh file (the first refresh writes it whole).
+    auto cache = OfflineQueue::open(folder.filePath(QStringLiteral("cache.zmq")), &error);
+    if (!cache) {
         out << error << Qt::endl;
         return false;
     }
     for (int r = 0; r < kCacheRefreshes; ++r) {
         t.start();
-        if (!queue->refreshCache(*db)) {
-            out << "cache refresh: " << queue->lastError() << Qt::endl;
+        if (!cache->refreshCache(*db)) {
+            out << "cache refresh: " << cache->lastError() << Qt::endl;
             return false;
         }
         f.cacheRefresh.add(t.nsecsElapsed());
     }
     std::vector<EmployeeName> cached;
-    if (!queue->names(cached) || cached.size() != size_t(kEmployees)) {
+    if (!cache->names(cached) || cached.size() != size_t(kEmployees)) {
         out << "the cache holds " << cached.size() << " employees" << Qt::endl;
         return false;
     }
-    if (queue->cachedTemplates() != (kEmployees + 2) / 3 * 2) {
-        out << "the cache holds " << queue->cachedTemplates() << " templates" << Qt::endl;
+    if (cache->cachedTemplates() != (kEmployees + 2) / 3 * 2) {
+        out << "the cache holds " << cache->cachedTemplates() << " templates" << Qt::endl;
         return false;
     }
     return true;
@@ -593,29 +687,57 @@ void line(QTextStream& out, const char* what, const Sample& ours, const Sample& 
 
 int main(int argc, char** argv)
 {
+    if (answerBenchHelp(argc, argv, kHelp))
+        return 0;
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
+    const QStringList args = app.arguments().mid(1);
+    for (const QString& a : args)
+        if (a != QLatin1String("--quick")) {
+            out << "unknown option " << a << " (see --help)" << Qt::endl;
+            return 2;
+        }
+    const bool quick = args.contains(QStringLiteral("--quick"));
     out << Qt::fixed;
     out.setRealNumberPrecision(3);
     out << "Station database work, " << kEmployees << " employees, " << kRounds
         << " clock-ins and clock-outs and " << kRefreshes << " refreshes per line" << Qt::endl;
     bool ok = true;
     for (const QString& engine : ScratchDatabase::engines()) {
-        for (const int records : {1000, 1200000}) {
+        const std::vector<int> sizes =
+            quick ? std::vector<int>{1000} : std::vector<int>{1000, 1200000};
+        for (const int records : sizes) {
             Figures f;
             if (!measure(engine, records, f, out)) {
                 ok = false;
                 continue;
             }
+            const bool server = engine != QLatin1String("sqlite");
+            out << "  fsync of one page " << f.fsync.median() << " ms (p99 " << f.fsync.p99() << ")"
+                << Qt::endl;
             line(out, "clock-in", f.stationIn, f.qtIn, "bare");
             line(out, "clock-in", f.stationIn, f.cIn, "C API");
             line(out, "clock-out", f.stationOut, f.qtOut, "bare");
             line(out, "clock-out", f.stationOut, f.cOut, "C API");
-            line(out, "refresh", f.stationRefresh, f.qtRefresh, "bare");
-            line(out, "refresh", f.stationRefresh, f.cRefresh, "C API");
+            out << "  goal: clock-in and clock-out at most " << (server ? "1.3" : "1.2")
+                << " x bare" << Qt::endl;
+            if (server) {
+                // The names and the whole catch-up, on the refresh's own thread.
+                out << "  " << qSetFieldWidth(16) << Qt::left << "refresh round"
+                    << qSetFieldWidth(0) << "station " << f.stationRefresh.median() << " ms (p99 "
+                    << f.stationRefresh.p99() << "), its names read bare " << f.qtRefresh.median()
+                    << " ms, off the window's thread" << Qt::endl;
+            } else {
+                line(out, "refresh", f.stationRefresh, f.qtRefresh, "bare");
+                line(out, "refresh", f.stationRefresh, f.cRefresh, "C API");
+            }
+            out << "  " << qSetFieldWidth(16) << Qt::left << "window step" << qSetFieldWidth(0)
+                << "median " << f.windowStep.median() << " ms, longest " << f.windowStep.quantile(1)
+                << " ms (goal: at most 50 ms)" << Qt::endl;
             out << "  " << qSetFieldWidth(16) << Qt::left << "offline cache" << qSetFieldWidth(0)
-                << "station " << f.cacheRefresh.median() << " ms (p99 " << f.cacheRefresh.p99()
-                << ")" << Qt::endl;
+                << "first " << (f.cacheRefresh.ms.empty() ? 0.0 : f.cacheRefresh.ms.front())
+                << " ms, then median " << f.cacheRefresh.median() << " ms (p99 "
+                << f.cacheRefresh.p99() << ")" << Qt::endl;
         }
     }
     return ok ? 0 : 1;
