@@ -191,6 +191,13 @@ int rowsPerInsert(const Database& db)
     return db.engine() == Engine::PostgreSQL ? 400 : 8;
 }
 
+QString valuesPlaceholders(int columns, int rows)
+{
+    QStringList marks(columns, QStringLiteral("?"));
+    const QString tuple = QLatin1Char('(') + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+    return QStringList(rows, tuple).join(QStringLiteral(", "));
+}
+
 bool recordAll(Database& db, const QVector<Change>& changes)
 {
     if (!g_enabled)
@@ -203,12 +210,9 @@ bool recordAll(Database& db, const QVector<Change>& changes)
     const QString user = osUser();
     const QVariant reason = g_reason.isEmpty() ? QVariant() : QVariant(g_reason);
     auto statementFor = [](int rows) {
-        QStringList tuples;
-        for (int i = 0; i < rows; ++i)
-            tuples << QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?)");
         return QStringLiteral("INSERT INTO AuditLog (Moment, Program, Machine, OsUser, TableName, "
                               "RecordKey, Action, Changes, Reason) VALUES ") +
-               tuples.join(QStringLiteral(", "));
+               valuesPlaceholders(kColumns, rows);
     };
     Database::Statement full(db, statementFor(perStatement));
     QVariantList binds;

@@ -84,6 +84,8 @@ bool recordAll(Database& db, const QVector<Change>& changes);
 // How many rows one INSERT of many rows carries: a server is spared its round trips, while
 // SQLite's driver looks up each bound value among all of a statement's, so few there.
 int rowsPerInsert(const Database& db);
+// "(?, ?), (?, ?)": the VALUES of such an INSERT, rows of columns placeholders.
+QString valuesPlaceholders(int columns, int rows);
 
 // Writes one "renumber" row for every row of the table whose column is about to be rewritten,
 // before the rewrite runs, in the caller's transaction. keyExpr gives each row's key as it will

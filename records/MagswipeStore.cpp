@@ -9,7 +9,6 @@
 #include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QStringList>
 #include <optional>
 
 namespace MagswipeStore {
@@ -125,12 +124,9 @@ Result store(Database& db, const QVector<CardRecord>& records, const QSet<int>& 
     // transaction: a download of thousands of records costs about as much as its bare inserts.
     const int perStatement = audit::rowsPerInsert(db);
     auto insertFor = [](int rows) {
-        QStringList tuples;
-        for (int i = 0; i < rows; ++i)
-            tuples << QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
         return QStringLiteral("INSERT INTO HoursWorked (UserId, Type, TimeIn, TimeOut, Completed, "
                               "TotalTime, Lunch, Tardy, Paid, LunchMinutes) VALUES ") +
-               tuples.join(QStringLiteral(", ")) +
+               audit::valuesPlaceholders(10, rows) +
                QStringLiteral(" RETURNING HoursWorkedId, UserId, TimeIn, TimeOut");
     };
     WriteTransaction tx(db);

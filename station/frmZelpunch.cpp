@@ -1059,8 +1059,8 @@ void frmZelpunch::FunctionEnrollFinger()
             enroll.dbMain = db;
             enroll.exec();
         }
-        // Newly enrolled fingers change how employees identify. The list is refilled with the
-        // set, so that list index k stays row k even when employees were added meanwhile.
+        // Newly enrolled fingers change how employees identify: the list is read again, in the
+        // background like every refresh.
         startRefresh(StationRefresh::Names | StationRefresh::CatchUp);
         txtUserId->clear();
     }
