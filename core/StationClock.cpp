@@ -48,7 +48,8 @@ bool followServerClock(Database& db, qint64& aheadSecs)
     const auto own = [&] {
         return (follower ? follower->baseMoment() : Clock::instance().moment()).utcSeconds();
     };
-    if (db.engine() != Engine::PostgreSQL) {
+    // A clock set by hand stands for the server's too.
+    if (db.engine() != Engine::PostgreSQL || (!follower && Clock::instance().standsForServer())) {
         aheadSecs = 0;
     } else {
         const qint64 before = own();

@@ -26,7 +26,8 @@ QVector<SkewedStation> skewedStations(Database& db, QString* error);
 // "Station B clock 10 h 3 min ahead of the server"
 QString skewText(const SkewedStation& s);
 
-// Measures this machine's clock against the server's (on SQLite the machine is the server: 0)
+// Measures this machine's clock against the server's (on SQLite the machine is the server, and
+// a clock set by hand stands for it: 0)
 // and puts the station's clock right when it is a clock that follows the server (OffsetClock).
 // False when the server could not be asked; aheadSecs is then left alone.
 bool followServerClock(Database& db, qint64& aheadSecs);

@@ -192,6 +192,12 @@ private slots:
         QTest::addColumn<QString>("timeIn");
         QTest::addColumn<QString>("timeOut");
         QTest::addColumn<QString>("stored"); // minutes and offsets, or the message shown
+        const auto skipped = [](const char* field, const char* time, const QDate& d) {
+            return QStringLiteral("The '%1' %2 on %3 did not happen: the clocks were put forward "
+                                  "an hour then. Enter the time the clock showed.")
+                .arg(QLatin1String(field), QLatin1String(time),
+                     RecordsText::shortDate(DateTime::fromQDate(d)));
+        };
         for (const QString& engine : ScratchDatabase::engines()) {
             const char* e = qPrintable(engine);
             QTest::addRow("Berlin, repeated hour, %s", e)
@@ -204,18 +210,10 @@ private slots:
                 << "40 -240 -300";
             QTest::addRow("Berlin, skipped hour, %s", e)
                 << engine << "Europe/Berlin" << QDate(2026, 3, 29) << "02:30 AM"
-                << "04:00 AM"
-                << "The 'Time In' 02:30 AM on " +
-                       RecordsText::shortDate(DateTime::fromQDate(QDate(2026, 3, 29))) +
-                       " did not happen: the clocks were put forward an hour then. Enter the "
-                       "time the clock showed.";
+                << "04:00 AM" << skipped("Time In", "02:30 AM", QDate(2026, 3, 29));
             QTest::addRow("New York, skipped hour, %s", e)
                 << engine << "America/New_York" << QDate(2026, 3, 8) << "01:00 AM"
-                << "02:15 AM"
-                << "The 'Time Out' 02:15 AM on " +
-                       RecordsText::shortDate(DateTime::fromQDate(QDate(2026, 3, 8))) +
-                       " did not happen: the clocks were put forward an hour then. Enter the "
-                       "time the clock showed.";
+                << "02:15 AM" << skipped("Time Out", "02:15 AM", QDate(2026, 3, 8));
         }
     }
     void daylightSavingChanges()
