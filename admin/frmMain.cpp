@@ -3,6 +3,7 @@
 #include "ReaderPanel.h"
 
 #include "AdminLogic.h"
+#include "Clock.h"
 #include "ConfigurationTab.h"
 #include "DefaultsTab.h"
 #include "EmployeesTab.h"
@@ -12,12 +13,14 @@
 #include "Placement.h"
 #include "PopUpHelp.h"
 #include "ReportsTab.h"
+#include "ReviewList.h"
 #include "Settings.h"
 #include "SimulatedReaderMark.h"
 #include "VMessage.h"
 #include "frmDeleteRename.h"
 #include "frmPassword.h"
 #include "frmPayPeriod.h"
+#include "frmReview.h"
 #include "frmSchedule.h"
 
 #include "frmMagswipe.h"
@@ -84,9 +87,13 @@ frmMain::frmMain(std::unique_ptr<Database> db, QWidget* parent)
     queues->setStyleSheet(QStringLiteral("color: #b00000; font-weight: bold;"));
     queues->hide();
     statusBar()->addPermanentWidget(queues);
+    auto* reviewCount = named(new QLabel(this), QStringLiteral("lblReviewCount"));
+    reviewCount->hide();
+    statusBar()->addPermanentWidget(reviewCount);
     auto* queueTimer = new QTimer(this);
     queueTimer->setInterval(60000);
     connect(queueTimer, &QTimer::timeout, this, &frmMain::ShowStationQueues);
+    connect(queueTimer, &QTimer::timeout, this, &frmMain::ShowReviewCount);
     queueTimer->start();
     fraMain = named(new QFrame(central), QStringLiteral("fraMain"));
     tabMain = named(new QTabWidget(fraMain), QStringLiteral("tabMain"));
@@ -136,6 +143,15 @@ void frmMain::ShowStationQueues()
     label->setVisible(!stations.isEmpty());
 }
 
+void frmMain::ShowReviewCount()
+{
+    auto* label = findChild<QLabel*>(QStringLiteral("lblReviewCount"));
+    const int n = m_db ? review::waitingCount(*m_db, currentTime()) : 0;
+    label->setText(n < 0 ? QStringLiteral("The review list cannot be read")
+                         : QStringLiteral("%1 to review").arg(n));
+    label->setVisible(n != 0);
+}
+
 frmMain::~frmMain()
 {
     // The tabs' sets refer to the database, so they go first.
@@ -176,6 +192,7 @@ void frmMain::buildMenus()
     admin->addSeparator();
     mnuPayPeriods = named(admin->addAction(QStringLiteral("Close &Pay Period...")),
                           QStringLiteral("mnuPayPeriods"));
+    mnuReview = named(admin->addAction(QStringLiteral("&Review...")), QStringLiteral("mnuReview"));
 
     connect(mnuNew, &QAction::triggered, this, &frmMain::NewDatabase);
     connect(mnuOpen, &QAction::triggered, this, &frmMain::OpenOtherDatabase);
@@ -184,6 +201,7 @@ void frmMain::buildMenus()
     connect(mnuScheduling, &QAction::triggered, this, &frmMain::OpenScheduling);
     connect(mnuMagswipe, &QAction::triggered, this, &frmMain::OpenMagswipe);
     connect(mnuPayPeriods, &QAction::triggered, this, &frmMain::OpenPayPeriods);
+    connect(mnuReview, &QAction::triggered, this, &frmMain::OpenReview);
 }
 
 void frmMain::connectHints()
@@ -414,6 +432,7 @@ void frmMain::ShowDatabase()
     UpdateRecordsets();
     UpdateForm();
     ShowStationQueues();
+    ShowReviewCount();
 }
 
 // ---- Other windows --------------------------------------------------------------------------
@@ -423,6 +442,7 @@ void frmMain::OpenManual()
     frmManual dlg(*m_db, this);
     dlg.setWindowModality(Qt::ApplicationModal);
     dlg.exec();
+    ShowReviewCount();
 }
 
 void frmMain::OpenScheduling()
@@ -441,4 +461,12 @@ void frmMain::OpenPayPeriods()
 {
     frmPayPeriod dlg(*m_db, this);
     dlg.exec();
+    ShowReviewCount();
+}
+
+void frmMain::OpenReview()
+{
+    frmReview dlg(*m_db, this);
+    dlg.exec();
+    ShowReviewCount();
 }

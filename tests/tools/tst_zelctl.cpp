@@ -432,15 +432,26 @@ private slots:
         QVERIFY2(!r.out.contains(QLatin1String("Station Back")) &&
                      !r.out.contains(QLatin1String("Station Side")),
                  qPrintable(r.out));
+        // The review list names a quiet station that still holds punches, for a supervisor to
+        // look into or mark seen; a station holding none is on neither list.
+        QCOMPARE(r.out.contains(QLatin1String("Station queue: Back: ")),
+                 fault == QLatin1String("punches queued at a station"));
+        QVERIFY(!r.out.contains(QLatin1String("Station queue: Side")));
         QVERIFY2(r.err.contains(QLatin1String("needs attention")), qPrintable(r.err));
     }
 
+    // The demo workplace is healthy; what it holds for a supervisor (its tardy clock-ins) is the
+    // one finding.
     void checkPassesDemo()
     {
         QTemporaryDir dir;
         const QString file = demoCopy(dir, QStringLiteral("demo.zmr"));
         const Run r = zelctl({QStringLiteral("check"), file});
-        QVERIFY2(r.code == 0, qPrintable(r.out + r.err));
+        QCOMPARE(r.code, 3);
+        const QStringList failed =
+            r.out.split(QLatin1Char('\n')).filter(QRegularExpression(QStringLiteral("^FAILED")));
+        QCOMPARE(failed, QStringList{QStringLiteral("FAILED  nothing waits for review")});
+        QVERIFY2(r.out.contains(QLatin1String("        Tardy: ")), qPrintable(r.out));
     }
 
     void exportCsv()
