@@ -134,10 +134,16 @@ bool stationQueues(Database& db, const Context&, QVector<Item>* out)
 // begins on that day. Every schedule is read once, not per employee and day.
 bool scheduledWithoutRecord(Database& db, const Context& c, QVector<Item>* out)
 {
+    // Nothing is missing from the days before the workplace's first record.
+    const QDate firstRecorded =
+        dayOf(db.scalar(QStringLiteral("SELECT MIN(TimeIn) FROM HoursWorked")));
+    if (!firstRecorded.isValid())
+        return db.lastErrorText().isEmpty();
+    const QDate first = std::max(c.span.from, firstRecorded);
     const QDate last = std::min(c.span.to, c.now.date().addDays(-1));
-    if (last < c.span.from)
+    if (last < first)
         return true;
-    const DateTime firstSunday = dSundayOfWeek(DateTime::fromQDate(c.span.from));
+    const DateTime firstSunday = dSundayOfWeek(DateTime::fromQDate(first));
     const DateTime lastSunday = dSundayOfWeek(DateTime::fromQDate(last));
 
     QHash<int, ShiftRecord> templates;
@@ -166,7 +172,7 @@ bool scheduledWithoutRecord(Database& db, const Context& c, QVector<Item>* out)
     if (!db.query(q,
                   QStringLiteral("SELECT UserId, TimeIn FROM HoursWorked WHERE TimeIn >= ? AND "
                                  "TimeIn < ?"),
-                  {startOf(c.span.from), endOf(last)}))
+                  {startOf(first), endOf(last)}))
         return false;
     while (q.next())
         recorded.insert(q.value(0).toString() + QLatin1Char(' ') +
@@ -192,7 +198,7 @@ bool scheduledWithoutRecord(Database& db, const Context& c, QVector<Item>* out)
                             parities[w], templates);
             for (int d = 0; d < 7; ++d) {
                 const QDate day = sunday.addDays(d).date();
-                if (day < c.span.from || day > last || !week.found[std::size_t(d)])
+                if (day < first || day > last || !week.found[std::size_t(d)])
                     continue;
                 const bool scheduled =
                     shiftMinutes(week.shifts.in(d, 1), week.shifts.out(d, 1)).has_value() ||

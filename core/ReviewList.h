@@ -10,8 +10,8 @@ class Database;
 
 // What waits for a supervisor before a pay period is closed: records marked for review, records
 // left open too long, tardy clock-ins, stations holding punches, scheduled days with nothing
-// recorded. A row marked seen (an audit row of its own, with the supervisor's reason) leaves the
-// list; everything else stays until the cause is mended.
+// recorded (from the workplace's first record on). A row marked seen (an audit row of its own, with
+// the supervisor's reason) leaves the list; everything else stays until the cause is mended.
 namespace review {
 
 struct Item

@@ -40,6 +40,9 @@ DateTime wednesday()
 void fill(Database& db)
 {
     fillStation(db);
+    // Eve (106, no schedule) worked on 2 January: the workplace's records begin there.
+    QVERIFY(addRecord(db, QStringLiteral("106"), 0, DateTime::fromDate(2026, 1, 2, 8, 0, 0),
+                      DateTime::fromDate(2026, 1, 2, 16, 0, 0), 480, true));
     QString error;
     QVERIFY2(periods::close(db, QDate(2026, 1, 4), &error), qPrintable(error));
 }
@@ -159,11 +162,11 @@ private slots:
         QVector<review::Item> items;
         QVERIFY(review::waiting(*db, wednesday(), &items));
         QVERIFY(review::markSeen(*db, items.first(), QStringLiteral("Known")));
-        ReportEngine engine(*db);
-        engine.setReportFolder(QStringLiteral(ZEL_SOURCE_DIR "/reports/layouts"));
-        engine.setReportFileName(QStringLiteral("ToReview"));
-        QVERIFY2(engine.prepare(), qPrintable(engine.errorText()));
-        const ReportDocument& doc = engine.document();
+        ReportEngine report(*db);
+        report.setReportFolder(QStringLiteral(ZEL_SOURCE_DIR "/reports/layouts"));
+        report.setReportFileName(QStringLiteral("ToReview"));
+        QVERIFY2(report.prepare(), qPrintable(report.errorText()));
+        const ReportDocument& doc = report.document();
         QCOMPARE(doc.headings, (QStringList{"Kind", "Employee", "ID", "Day", "Why"}));
         QCOMPARE(doc.detailCount(), 11);
         const ReportLine& first =

@@ -140,7 +140,12 @@ private slots:
         auto db = scratch.open();
         fillStation(*db);
         closeBeforeMonday(*db);
+        // Before the workplace's first record nothing can be missing.
         QVector<review::Item> rows;
+        QVERIFY(review::waiting(*db, wednesday(10, 0), &rows));
+        QCOMPARE(rows.size(), 0);
+        QVERIFY(addRecord(*db, QStringLiteral("106"), 0, DateTime::fromDate(2026, 1, 2, 8, 0, 0),
+                          DateTime::fromDate(2026, 1, 2, 16, 0, 0), 480, true));
         QVERIFY(review::waiting(*db, wednesday(10, 0), &rows));
         QCOMPARE(rows.size(), 6);
         const review::Item gus = rows.last();
@@ -172,8 +177,8 @@ private slots:
         QVERIFY(h[0].changes.contains(QStringLiteral("\"110\"")));
     }
 
-    // A database of the version before the review list gains the thresholds, unset, and the
-    // overtime split; its standard reports read the split.
+    // A database of the version before the review list gains the thresholds, unset, the overtime
+    // split that its standard reports read, and the report of the review list.
     void migrationAddsThresholdsAndSplit_data() { addEngineRows(); }
     void migrationAddsThresholdsAndSplit()
     {
@@ -209,6 +214,11 @@ private slots:
                                            "'%PayOvertime.%'"))
                      .toInt(),
                  2);
+        QCOMPARE(db->scalar(QStringLiteral("SELECT t.TableName FROM TableList t JOIN Reports r ON "
+                                           "r.ReportId = t.ReportId WHERE r.ReportName = 'To "
+                                           "Review' AND r.FileName = 'ToReview'"))
+                     .toString(),
+                 QStringLiteral("ReviewList"));
     }
 };
 
