@@ -145,8 +145,12 @@ void frmMain::ShowStationQueues()
 
 void frmMain::ShowReviewCount()
 {
+    showReviewCount(m_db ? review::waitingCount(*m_db, currentTime()) : 0);
+}
+
+void frmMain::showReviewCount(int n)
+{
     auto* label = findChild<QLabel*>(QStringLiteral("lblReviewCount"));
-    const int n = m_db ? review::waitingCount(*m_db, currentTime()) : 0;
     label->setText(n < 0 ? QStringLiteral("The review list cannot be read")
                          : QStringLiteral("%1 to review").arg(n));
     label->setVisible(n != 0);
@@ -467,6 +471,7 @@ void frmMain::OpenPayPeriods()
 void frmMain::OpenReview()
 {
     frmReview dlg(*m_db, this);
+    connect(&dlg, &frmReview::countChanged, this, &frmMain::showReviewCount);
     dlg.exec();
     ShowReviewCount();
 }

@@ -77,6 +77,7 @@ private:
     void OpenMagswipe();
     void OpenPayPeriods();
     void OpenReview();
+    void showReviewCount(int waiting); // -1: the list could not be read
 
     std::unique_ptr<Database> m_db;
     PopUpHelp* m_help;

@@ -135,10 +135,12 @@ bool stationQueues(Database& db, const Context&, QVector<Item>* out)
 bool scheduledWithoutRecord(Database& db, const Context& c, QVector<Item>* out)
 {
     // Nothing is missing from the days before the workplace's first record.
-    const QDate firstRecorded =
-        dayOf(db.scalar(QStringLiteral("SELECT MIN(TimeIn) FROM HoursWorked")));
+    QSqlQuery q;
+    if (!db.query(q, QStringLiteral("SELECT MIN(TimeIn) FROM HoursWorked")) || !q.next())
+        return false;
+    const QDate firstRecorded = dayOf(q.value(0));
     if (!firstRecorded.isValid())
-        return db.lastErrorText().isEmpty();
+        return true;
     const QDate first = std::max(c.span.from, firstRecorded);
     const QDate last = std::min(c.span.to, c.now.date().addDays(-1));
     if (last < first)
@@ -147,7 +149,6 @@ bool scheduledWithoutRecord(Database& db, const Context& c, QVector<Item>* out)
     const DateTime lastSunday = dSundayOfWeek(DateTime::fromQDate(last));
 
     QHash<int, ShiftRecord> templates;
-    QSqlQuery q;
     if (!db.query(
             q, QStringLiteral("SELECT SchedTempId, %1 FROM ScheduleTemplate").arg(shiftColumns())))
         return false;
@@ -209,9 +210,8 @@ bool scheduledWithoutRecord(Database& db, const Context& c, QVector<Item>* out)
                 out->append({QStringLiteral("absent:%1:%2").arg(userId, iso),
                              QStringLiteral("Scheduled, nothing recorded"), userId,
                              q.value(1).toString(), day,
-                             QStringLiteral("Scheduled on %1, but neither clocked in nor "
-                                            "marked absent.")
-                                 .arg(DateFormat::shortDate(DateTime::fromQDate(day)))});
+                             QStringLiteral("Scheduled, but neither clocked in nor marked "
+                                            "absent.")});
             }
         }
     }
@@ -326,6 +326,8 @@ bool markSeen(Database& db, const Item& item, const QString& reason, QString* er
     change.after.insert(QStringLiteral("Why"), item.why);
     if (!item.userId.isEmpty())
         change.after.insert(QStringLiteral("UserId"), item.userId);
+    if (item.day.isValid())
+        change.after.insert(QStringLiteral("Day"), item.day.toString(Qt::ISODate));
     if (!audit::record(db, change))
         return fail(db.lastErrorText());
     return true;

@@ -175,6 +175,7 @@ private slots:
         QCOMPARE(h[0].reason, QStringLiteral("Day off agreed by phone"));
         QVERIFY2(h[0].changes.contains(gus.why), qPrintable(h[0].changes));
         QVERIFY(h[0].changes.contains(QStringLiteral("\"110\"")));
+        QVERIFY(h[0].changes.contains(QStringLiteral("\"2026-01-12\"")));
     }
 
     // A database of the version before the review list gains the thresholds, unset, the overtime

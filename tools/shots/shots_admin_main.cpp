@@ -51,10 +51,10 @@ int main(int argc, char** argv)
     std::unique_ptr<Database> db = Shots::openDemo(home);
     if (!db)
         return 1;
-    // The configuration as the pictures of the reports have it: overtime over 40 hours a week
-    // and 8 hours a day.
-    if (!db->execute(QStringLiteral("UPDATE Config SET OvertimeWeekMinutes = 2400, "
-                                    "OvertimeDayMinutes = 480")))
+    // The configuration as the pictures of the reports have it: overtime over 37.5 hours a
+    // week and 7.5 hours a day.
+    if (!db->execute(QStringLiteral("UPDATE Config SET OvertimeWeekMinutes = 2250, "
+                                    "OvertimeDayMinutes = 450")))
         return 1;
     frmMain main(std::move(db));
     main.FormLoad();

@@ -134,9 +134,9 @@ int main(int argc, char** argv)
     auto db = Shots::openDemo(tmp);
     if (!db)
         return 1;
-    // The reports are drawn with overtime over 40 hours a week and 8 hours a day.
-    if (!db->execute(QStringLiteral("UPDATE Config SET OvertimeWeekMinutes = 2400, "
-                                    "OvertimeDayMinutes = 480")))
+    // The reports are drawn with overtime over 37.5 hours a week and 7.5 hours a day.
+    if (!db->execute(QStringLiteral("UPDATE Config SET OvertimeWeekMinutes = 2250, "
+                                    "OvertimeDayMinutes = 450")))
         return 1;
     const QVector<ReportInfo> reports = readReports(*db);
     int timeCard = 0;

@@ -133,8 +133,9 @@ Finding reviewRows(Database& db)
         return f;
     }
     for (const review::Item& r : rows) {
-        const QString who =
-            r.userId.isEmpty() ? r.name : QStringLiteral("%1 (%2)").arg(r.name, r.userId);
+        QString who = r.userId.isEmpty() ? r.name : QStringLiteral("%1 (%2)").arg(r.name, r.userId);
+        if (r.day.isValid())
+            who += QStringLiteral(", ") + r.day.toString(Qt::ISODate);
         f.problems << QStringLiteral("%1: %2: %3").arg(r.kind, who, r.why);
     }
     return f;
