@@ -284,7 +284,8 @@ FROM HoursWorked) AS Marked) AS Deductions;
 -- beyond the weekly one, the later minutes of the day or week being the overtime. A record counts
 -- on the day it began; weeks begin on Sunday, and a week's days before a report's first day count
 -- towards it. Absences are paid as regular time and count towards neither threshold. The sums
--- run only for the records a query selects, through the index of each employee's records.
+-- run only for the records a query selects, through the index of each employee's records; on
+-- the server each in a lateral subquery of its own, so that it runs once per record.
 CREATE VIEW PayOvertime AS
 SELECT HoursWorkedId, WeekOf, PaidMinutes - DayOver - WeekOver AS RegularMinutes,
 DayOver + WeekOver AS OvertimeMinutes
@@ -295,17 +296,23 @@ FROM (SELECT HoursWorkedId, WeekOf, PaidMinutes, Counted, WeekLimit,
 CASE WHEN DayLimit IS NULL THEN 0
 ELSE GREATEST(DaySum - DayLimit, 0) - GREATEST(DaySum - Counted - DayLimit, 0) END AS DayOver,
 WeekSum - CASE WHEN DayLimit IS NULL THEN 0 ELSE GREATEST(DaySum - DayLimit, 0) + EarlierDaysOver END AS WeekRegular
-FROM (SELECT h.HoursWorkedId, p.PaidMinutes, CAST(h.TimeIn AS date) - CAST(EXTRACT(DOW FROM h.TimeIn) AS integer) AS WeekOf,
+FROM (SELECT h.HoursWorkedId, p.PaidMinutes, l.WeekOf,
 CASE WHEN h.Type = 0 THEN p.PaidMinutes ELSE 0 END AS Counted,
+l.DayLimit, l.WeekLimit, s.DaySum, s.WeekSum, x.EarlierDaysOver
+FROM HoursWorked h JOIN PayHours p ON p.HoursWorkedId = h.HoursWorkedId
+CROSS JOIN LATERAL (SELECT CAST(h.TimeIn AS date) AS DayOf,
+CAST(h.TimeIn AS date) - CAST(EXTRACT(DOW FROM h.TimeIn) AS integer) AS WeekOf,
 (SELECT MAX(OvertimeDayMinutes) FROM Config) AS DayLimit,
-(SELECT MAX(OvertimeWeekMinutes) FROM Config) AS WeekLimit,
-(SELECT COALESCE(SUM(e.PaidMinutes), 0) FROM HoursWorked d JOIN PayHours e ON e.HoursWorkedId = d.HoursWorkedId
- WHERE d.UserId = h.UserId AND d.Type = 0 AND d.TimeIn >= CAST(h.TimeIn AS date) AND (d.TimeIn < h.TimeIn OR d.TimeIn = h.TimeIn AND d.HoursWorkedId <= h.HoursWorkedId)) AS DaySum,
-(SELECT COALESCE(SUM(e.PaidMinutes), 0) FROM HoursWorked d JOIN PayHours e ON e.HoursWorkedId = d.HoursWorkedId
- WHERE d.UserId = h.UserId AND d.Type = 0 AND d.TimeIn >= CAST(h.TimeIn AS date) - CAST(EXTRACT(DOW FROM h.TimeIn) AS integer) AND (d.TimeIn < h.TimeIn OR d.TimeIn = h.TimeIn AND d.HoursWorkedId <= h.HoursWorkedId)) AS WeekSum,
-(SELECT COALESCE(SUM(GREATEST(t.Minutes - (SELECT MAX(OvertimeDayMinutes) FROM Config), 0)), 0) FROM (SELECT SUM(e.PaidMinutes) AS Minutes FROM HoursWorked d JOIN PayHours e ON e.HoursWorkedId = d.HoursWorkedId
- WHERE d.UserId = h.UserId AND d.Type = 0 AND d.TimeIn >= CAST(h.TimeIn AS date) - CAST(EXTRACT(DOW FROM h.TimeIn) AS integer) AND d.TimeIn < CAST(h.TimeIn AS date) GROUP BY CAST(d.TimeIn AS date)) AS t) AS EarlierDaysOver
-FROM HoursWorked h JOIN PayHours p ON p.HoursWorkedId = h.HoursWorkedId) AS Sums) AS Days) AS Split;
+(SELECT MAX(OvertimeWeekMinutes) FROM Config) AS WeekLimit) AS l
+CROSS JOIN LATERAL (SELECT COALESCE(SUM(CASE WHEN d.TimeIn >= l.DayOf THEN e.PaidMinutes END), 0) AS DaySum,
+COALESCE(SUM(e.PaidMinutes), 0) AS WeekSum
+FROM HoursWorked d JOIN PayHours e ON e.HoursWorkedId = d.HoursWorkedId
+WHERE d.UserId = h.UserId AND d.Type = 0 AND d.TimeIn >= l.WeekOf
+AND (d.TimeIn < h.TimeIn OR d.TimeIn = h.TimeIn AND d.HoursWorkedId <= h.HoursWorkedId)) AS s
+CROSS JOIN LATERAL (SELECT COALESCE(SUM(GREATEST(t.Minutes - l.DayLimit, 0)), 0) AS EarlierDaysOver
+FROM (SELECT SUM(e.PaidMinutes) AS Minutes FROM HoursWorked d JOIN PayHours e ON e.HoursWorkedId = d.HoursWorkedId
+WHERE d.UserId = h.UserId AND d.Type = 0 AND d.TimeIn >= l.WeekOf AND d.TimeIn < l.DayOf
+GROUP BY CAST(d.TimeIn AS date)) AS t) AS x) AS Sums) AS Days) AS Split;
 
 INSERT INTO FingerType (FingerId, Description) VALUES (1, 'Right Thumb');
 INSERT INTO FingerType (FingerId, Description) VALUES (2, 'Right Index');
