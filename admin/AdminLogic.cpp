@@ -1,6 +1,7 @@
 #include "AdminLogic.h"
 
 #include "SiteTime.h"
+#include <QRegularExpression>
 
 #include "Audit.h"
 #include "ConfigRow.h"
@@ -250,4 +251,41 @@ WriteResult savePersonalValues(Database& db, const QString& userId,
     if (!tx.commit())
         return refused(db);
     return {};
+}
+
+bool bHoursText(const QString& text, int maxMinutes, std::optional<int>* minutes)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty()) {
+        *minutes = std::nullopt;
+        return true;
+    }
+    static const QRegularExpression clock(QStringLiteral("^(\\d{1,4}):([0-5]\\d)$"));
+    static const QRegularExpression decimal(QStringLiteral("^(\\d{1,4})(?:[.,](\\d{1,2}))?$"));
+    int m = -1;
+    if (const QRegularExpressionMatch c = clock.match(t); c.hasMatch()) {
+        m = c.captured(1).toInt() * 60 + c.captured(2).toInt();
+    } else if (const QRegularExpressionMatch d = decimal.match(t); d.hasMatch()) {
+        const QString frac = d.captured(2).leftJustified(2, QLatin1Char('0'));
+        const int hundredths = d.captured(1).toInt() * 100 + (frac.isEmpty() ? 0 : frac.toInt());
+        if ((hundredths * 60) % 100 != 0)
+            return false; // not a whole number of minutes
+        m = hundredths * 60 / 100;
+    }
+    if (m < 0 || m > maxMinutes)
+        return false;
+    *minutes = m;
+    return true;
+}
+
+QString sHoursText(const std::optional<int>& minutes)
+{
+    if (!minutes)
+        return {};
+    if (*minutes % 60 == 0)
+        return QString::number(*minutes / 60);
+    if ((*minutes * 100) % 60 == 0)
+        return QString::number(*minutes / 60.0, 'f', 2)
+            .remove(QRegularExpression(QStringLiteral("0$")));
+    return QStringLiteral("%1:%2").arg(*minutes / 60).arg(*minutes % 60, 2, 10, QLatin1Char('0'));
 }

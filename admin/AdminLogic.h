@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "Database.h"
 
 #include <QString>
@@ -28,6 +30,10 @@ struct ConfigValues
     int roundTimesTo = 15;
     int hoursForLunch = 5;
     int tardyMinutes = 0;
+    // The review list's and overtime's thresholds; unset: the default hours, no overtime.
+    std::optional<int> openRecordHours;
+    std::optional<int> overtimeWeekMinutes;
+    std::optional<int> overtimeDayMinutes;
 
     static ConfigValues firstRun() { return {}; }
     static ConfigValues defaultButton()
@@ -39,6 +45,12 @@ struct ConfigValues
 };
 
 // Creates the Config row when the table is empty and lifts a stored ID length of 0 to 1.
+// Hours as typed ("40", "37.5", "7:30"), in whole minutes; an empty text is nothing. False for
+// anything else, a negative time or more than max minutes.
+bool bHoursText(const QString& text, int maxMinutes, std::optional<int>* minutes);
+// Minutes as such a text shows them ("37.5", "40"); empty for nothing.
+QString sHoursText(const std::optional<int>& minutes);
+
 bool bEnsureConfigRow(Database& db, QString* error = nullptr);
 
 // The ID length in force: Config.UserDigits, or fallback when there is no row.

@@ -5,6 +5,13 @@
 #include "Database.h"
 #include "Passwords.h"
 
+namespace {
+QVariant nullable(const std::optional<int>& v)
+{
+    return v ? QVariant(*v) : QVariant(QMetaType(QMetaType::Int));
+}
+} // namespace
+
 std::optional<ConfigValues> ConfigStore::load()
 {
     const std::optional<ConfigRow> c = readConfig(m_db);
@@ -23,6 +30,9 @@ std::optional<ConfigValues> ConfigStore::load()
     v.roundTimesTo = c->roundingGrid();
     v.hoursForLunch = c->hoursForLunch.value_or(0);
     v.tardyMinutes = c->tardyMinutes.value_or(0);
+    v.openRecordHours = c->openRecordHours;
+    v.overtimeWeekMinutes = c->overtimeWeekMinutes;
+    v.overtimeDayMinutes = c->overtimeDayMinutes;
     return v;
 }
 
@@ -62,8 +72,11 @@ WriteResult ConfigStore::saveSettings(const ConfigValues& v)
                                  "FalseFingerThreshold = ?, HighSecurityThreshold = ?, "
                                  "TimeoutInterval = ?, ValidationAttempts = ?, "
                                  "EnrollmentScans = ?, DisplayBitmap = ?, "
-                                 "RoundTimesTo = ?, HoursForLunch = ?, TardyMinutes = ?"),
+                                 "RoundTimesTo = ?, HoursForLunch = ?, TardyMinutes = ?, "
+                                 "OpenRecordHours = ?, OvertimeWeekMinutes = ?, "
+                                 "OvertimeDayMinutes = ?"),
                   {v.verificationThreshold, v.falseFingerThreshold, v.highSecurityThreshold,
                    v.timeoutInterval, v.validationAttempts, v.enrollmentScans, v.displayBitmap,
-                   v.roundTimesTo, v.hoursForLunch, v.tardyMinutes}));
+                   v.roundTimesTo, v.hoursForLunch, v.tardyMinutes, nullable(v.openRecordHours),
+                   nullable(v.overtimeWeekMinutes), nullable(v.overtimeDayMinutes)}));
 }

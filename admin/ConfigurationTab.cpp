@@ -1,6 +1,7 @@
 #include "ConfigurationTab.h"
 
 #include "AdminLogic.h"
+#include "ConfigRow.h"
 #include "ConfigStore.h"
 #include "ListHelpers.h"
 #include "PopUpHelp.h"
@@ -13,6 +14,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
@@ -133,6 +135,27 @@ ConfigurationTab::ConfigurationTab(QWidget* parent) : QWidget(parent)
               vsbTardyMinutes, QStringLiteral("minutes."));
     le->setColumnStretch(3, 1);
 
+    fraReview = frame(QStringLiteral("Review and Overtime"), this, QStringLiteral("fraReview"));
+    txtOpenRecordHours = named(new QLineEdit(fraReview), QStringLiteral("txtOpenRecordHours"));
+    txtOvertimeWeek = named(new QLineEdit(fraReview), QStringLiteral("txtOvertimeWeek"));
+    txtOvertimeDay = named(new QLineEdit(fraReview), QStringLiteral("txtOvertimeDay"));
+    auto* lr = new QGridLayout(fraReview);
+    const std::pair<const char*, QLineEdit*> reviewRows[] = {
+        {"Review records still open after:", txtOpenRecordHours},
+        {"Overtime after, in a week:", txtOvertimeWeek},
+        {"Overtime after, in a day:", txtOvertimeDay}};
+    for (int i = 0; i < 3; ++i) {
+        reviewRows[i].second->setMaximumWidth(80);
+        lr->addWidget(new QLabel(QLatin1String(reviewRows[i].first)), i, 0);
+        lr->addWidget(reviewRows[i].second, i, 1);
+        lr->addWidget(new QLabel(i == 0 ? QStringLiteral("hours (empty: %1).")
+                                              .arg(ConfigRow::kDefaultOpenRecordHours)
+                                        : QStringLiteral("hours (empty: no overtime).")),
+                      i, 2);
+        connect(reviewRows[i].second, &QLineEdit::textEdited, this, &ConfigurationTab::markChanged);
+    }
+    lr->setColumnStretch(3, 1);
+
     chkHelp =
         named(new QCheckBox(QStringLiteral("Show Pop Up Help"), this), QStringLiteral("chkHelp"));
     cmdDefault =
@@ -152,6 +175,7 @@ ConfigurationTab::ConfigurationTab(QWidget* parent) : QWidget(parent)
     auto* lay = new QVBoxLayout(this);
     lay->addLayout(upper);
     lay->addWidget(fraEmployeeConfig);
+    lay->addWidget(fraReview);
     lay->addStretch();
     lay->addLayout(buttons);
 
@@ -320,6 +344,10 @@ void ConfigurationTab::setControls(const ConfigValues& v)
     setScroll(vsbRoundTimes, v.roundTimesTo);
     setScroll(vsbHoursForLunch, v.hoursForLunch);
     setScroll(vsbTardyMinutes, v.tardyMinutes);
+    txtOpenRecordHours->setText(v.openRecordHours ? QString::number(*v.openRecordHours)
+                                                  : QString());
+    txtOvertimeWeek->setText(sHoursText(v.overtimeWeekMinutes));
+    txtOvertimeDay->setText(sHoursText(v.overtimeDayMinutes));
     markChanged();
 }
 
@@ -378,6 +406,30 @@ bool ConfigurationTab::SaveConfiguration()
     shown.hoursForLunch = vsbHoursForLunch->value();
     shown.tardyMinutes = vsbTardyMinutes->value();
     const bool showHelp = chkHelp->isChecked();
+    {
+        std::optional<int> openMinutes;
+        const auto refuse = [this](QLineEdit* box, const QString& text) {
+            nShowMessage(text, QStringLiteral("Error"), kInform, window());
+            box->setFocus();
+            box->selectAll();
+            return false;
+        };
+        if (!bHoursText(txtOpenRecordHours->text(), 999 * 60, &openMinutes) ||
+            (openMinutes && (*openMinutes % 60 != 0 || *openMinutes == 0)))
+            return refuse(txtOpenRecordHours,
+                          QStringLiteral("Please give the hours after which an open record is "
+                                         "reviewed as a whole number from 1 to 999."));
+        if (openMinutes)
+            shown.openRecordHours = *openMinutes / 60;
+        if (!bHoursText(txtOvertimeWeek->text(), 168 * 60, &shown.overtimeWeekMinutes))
+            return refuse(txtOvertimeWeek,
+                          QStringLiteral("Please give the weekly overtime threshold in hours "
+                                         "(0 to 168, as 40, 37.5 or 37:30), or leave it empty."));
+        if (!bHoursText(txtOvertimeDay->text(), 24 * 60, &shown.overtimeDayMinutes))
+            return refuse(txtOvertimeDay,
+                          QStringLiteral("Please give the daily overtime threshold in hours "
+                                         "(0 to 24, as 8, 7.5 or 7:30), or leave it empty."));
+    }
 
     if (optPassword->isChecked()) {
         if (m_passwordChanged && txtConfirm->text() != txtPassword->text()) {

@@ -90,6 +90,10 @@ private:
     QLabel* lblEmployeeDigitsEx;
     QLabel* lblRoundEx1;
     QLabel* lblRoundEx2;
+    QGroupBox* fraReview;
+    QLineEdit* txtOpenRecordHours;
+    QLineEdit* txtOvertimeWeek;
+    QLineEdit* txtOvertimeDay;
     QCheckBox* chkHelp;
     QPushButton* cmdDefault;
     QPushButton* cmdCancel;

@@ -3,6 +3,7 @@
 #include "ReaderPanel.h"
 
 #include "AdminLogic.h"
+#include "Clock.h"
 #include "ConfigurationTab.h"
 #include "DefaultsTab.h"
 #include "EmployeesTab.h"
@@ -12,6 +13,7 @@
 #include "Placement.h"
 #include "PopUpHelp.h"
 #include "ReportsTab.h"
+#include "ReviewList.h"
 #include "Settings.h"
 #include "SimulatedReaderMark.h"
 #include "StationClock.h"
@@ -19,6 +21,7 @@
 #include "frmDeleteRename.h"
 #include "frmPassword.h"
 #include "frmPayPeriod.h"
+#include "frmReview.h"
 #include "frmSchedule.h"
 
 #include "frmMagswipe.h"
@@ -89,9 +92,13 @@ frmMain::frmMain(std::unique_ptr<Database> db, QWidget* parent)
     clocks->setStyleSheet(queues->styleSheet());
     clocks->hide();
     statusBar()->addPermanentWidget(clocks);
+    auto* reviewCount = named(new QLabel(this), QStringLiteral("lblReviewCount"));
+    reviewCount->hide();
+    statusBar()->addPermanentWidget(reviewCount);
     auto* queueTimer = new QTimer(this);
     queueTimer->setInterval(60000);
     connect(queueTimer, &QTimer::timeout, this, &frmMain::ShowStationQueues);
+    connect(queueTimer, &QTimer::timeout, this, &frmMain::ShowReviewCount);
     queueTimer->start();
     fraMain = named(new QFrame(central), QStringLiteral("fraMain"));
     tabMain = named(new QTabWidget(fraMain), QStringLiteral("tabMain"));
@@ -153,6 +160,19 @@ void frmMain::ShowStationQueues()
     clocks->setVisible(!skewed.isEmpty());
 }
 
+void frmMain::ShowReviewCount()
+{
+    showReviewCount(m_db ? review::waitingCount(*m_db, currentTime()) : 0);
+}
+
+void frmMain::showReviewCount(int n)
+{
+    auto* label = findChild<QLabel*>(QStringLiteral("lblReviewCount"));
+    label->setText(n < 0 ? QStringLiteral("The review list cannot be read")
+                         : QStringLiteral("%1 to review").arg(n));
+    label->setVisible(n != 0);
+}
+
 frmMain::~frmMain()
 {
     // The tabs' sets refer to the database, so they go first.
@@ -193,6 +213,7 @@ void frmMain::buildMenus()
     admin->addSeparator();
     mnuPayPeriods = named(admin->addAction(QStringLiteral("Close &Pay Period...")),
                           QStringLiteral("mnuPayPeriods"));
+    mnuReview = named(admin->addAction(QStringLiteral("&Review...")), QStringLiteral("mnuReview"));
 
     connect(mnuNew, &QAction::triggered, this, &frmMain::NewDatabase);
     connect(mnuOpen, &QAction::triggered, this, &frmMain::OpenOtherDatabase);
@@ -201,6 +222,7 @@ void frmMain::buildMenus()
     connect(mnuScheduling, &QAction::triggered, this, &frmMain::OpenScheduling);
     connect(mnuMagswipe, &QAction::triggered, this, &frmMain::OpenMagswipe);
     connect(mnuPayPeriods, &QAction::triggered, this, &frmMain::OpenPayPeriods);
+    connect(mnuReview, &QAction::triggered, this, &frmMain::OpenReview);
 }
 
 void frmMain::connectHints()
@@ -431,6 +453,7 @@ void frmMain::ShowDatabase()
     UpdateRecordsets();
     UpdateForm();
     ShowStationQueues();
+    ShowReviewCount();
 }
 
 // ---- Other windows --------------------------------------------------------------------------
@@ -440,6 +463,7 @@ void frmMain::OpenManual()
     frmManual dlg(*m_db, this);
     dlg.setWindowModality(Qt::ApplicationModal);
     dlg.exec();
+    ShowReviewCount();
 }
 
 void frmMain::OpenScheduling()
@@ -458,4 +482,13 @@ void frmMain::OpenPayPeriods()
 {
     frmPayPeriod dlg(*m_db, this);
     dlg.exec();
+    ShowReviewCount();
+}
+
+void frmMain::OpenReview()
+{
+    frmReview dlg(*m_db, this);
+    connect(&dlg, &frmReview::countChanged, this, &frmMain::showReviewCount);
+    dlg.exec();
+    ShowReviewCount();
 }

@@ -37,6 +37,8 @@ public:
     // The status bar's note of stations whose punches made while the server was away have not
     // all reached it; asked again every minute.
     void ShowStationQueues();
+    // The status bar's count of the review list's rows that wait.
+    void ShowReviewCount();
 
     void NewDatabase();
     void OpenOtherDatabase();
@@ -74,6 +76,8 @@ private:
     void OpenScheduling();
     void OpenMagswipe();
     void OpenPayPeriods();
+    void OpenReview();
+    void showReviewCount(int waiting); // -1: the list could not be read
 
     std::unique_ptr<Database> m_db;
     PopUpHelp* m_help;
@@ -90,4 +94,5 @@ private:
     QAction* mnuScheduling;
     QAction* mnuMagswipe;
     QAction* mnuPayPeriods;
+    QAction* mnuReview;
 };

@@ -3,6 +3,7 @@
 #include "Audit.h"
 #include "Clock.h"
 #include "Database.h"
+#include "ReviewList.h"
 #include "VMessage.h"
 
 #include <QCheckBox>
@@ -14,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 QString dayText(const QDate& d)
@@ -87,7 +89,28 @@ void frmPayPeriod::showState()
 void frmPayPeriod::ClosePeriod()
 {
     const QDate day = dtpThrough->date();
-    if (nShowMessage(QStringLiteral("Close every pay period up to %1?").arg(dayText(day)) +
+    // What the supervisor has not yet looked at, on the days being closed or of no one day.
+    QVector<review::Item> rows;
+    QString why;
+    if (!review::waiting(m_db, currentTime(), &rows, &why)) {
+        nShowMessage(QStringLiteral("The review list cannot be read: %1").arg(why),
+                     QStringLiteral("Error"), kInform, this);
+        return;
+    }
+    const auto waiting = std::count_if(rows.cbegin(), rows.cend(), [&](const review::Item& r) {
+        return !r.day.isValid() || r.day <= day;
+    });
+    const QString waitingText =
+        waiting == 0 ? QString()
+                     : QStringLiteral("%1 rows of the review list wait (Administration > "
+                                      "Review...).")
+                               .arg(waiting) +
+                           QLatin1Char('\r');
+    if (nShowMessage(waitingText +
+                         (waiting == 0
+                              ? QStringLiteral("Close every pay period up to %1?")
+                              : QStringLiteral("Close every pay period up to %1 all the same?"))
+                             .arg(dayText(day)) +
                          QLatin1Char('\r') +
                          QStringLiteral("Their clock records can then no longer be added, "
                                         "changed or deleted."),

@@ -13,10 +13,12 @@ std::optional<int> number(const QVariant& v)
 
 QString configSql()
 {
-    return QStringLiteral("SELECT UserDigits, UseAdminPassword, AdminPassword, RoundTimesTo, "
-                          "HoursForLunch, TardyMinutes, DisplayBitmap, VerificationThreshold, "
-                          "FalseFingerThreshold, HighSecurityThreshold, TimeoutInterval, "
-                          "ValidationAttempts, EnrollmentScans FROM Config");
+    return QStringLiteral(
+        "SELECT UserDigits, UseAdminPassword, AdminPassword, RoundTimesTo, "
+        "HoursForLunch, TardyMinutes, DisplayBitmap, VerificationThreshold, "
+        "FalseFingerThreshold, HighSecurityThreshold, TimeoutInterval, "
+        "ValidationAttempts, EnrollmentScans, OpenRecordHours, OvertimeWeekMinutes, "
+        "OvertimeDayMinutes FROM Config");
 }
 
 std::optional<ConfigRow> readConfig(Database& db)
@@ -41,5 +43,8 @@ std::optional<ConfigRow> readConfig(Database& db)
     c.timeoutInterval = number(q.value(10));
     c.validationAttempts = number(q.value(11));
     c.enrollmentScans = number(q.value(12));
+    c.openRecordHours = number(q.value(13));
+    c.overtimeWeekMinutes = number(q.value(14));
+    c.overtimeDayMinutes = number(q.value(15));
     return c;
 }

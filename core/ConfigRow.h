@@ -24,6 +24,18 @@ struct ConfigRow
     std::optional<int> timeoutInterval;
     std::optional<int> validationAttempts;
     std::optional<int> enrollmentScans;
+    // Hours after which a record still open waits for review (a forgotten clock-out).
+    std::optional<int> openRecordHours;
+    // Paid minutes of work beyond which a week's or a day's minutes are overtime; unset: none.
+    std::optional<int> overtimeWeekMinutes;
+    std::optional<int> overtimeDayMinutes;
+
+    static constexpr int kDefaultOpenRecordHours = 12;
+    int openRecordLimitHours() const
+    {
+        return openRecordHours && *openRecordHours > 0 ? *openRecordHours : kDefaultOpenRecordHours;
+    }
+    bool overtimeSet() const { return overtimeWeekMinutes || overtimeDayMinutes; }
 
     // The rounding grid of worked minutes: 0 (none) when unset.
     int roundingGrid() const { return roundTimesTo.value_or(0); }

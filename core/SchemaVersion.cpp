@@ -197,6 +197,14 @@ bool siteTimeRows(Database& db)
     return true;
 }
 
+// The review list's report, which the renewal of the standard reports then fills.
+QString toReviewReportSql()
+{
+    return QStringLiteral("INSERT INTO Reports (ReportName, FileName) SELECT 'To Review', "
+                          "'ToReview' WHERE NOT EXISTS (SELECT 1 FROM Reports WHERE ReportName = "
+                          "'To Review');\n");
+}
+
 } // namespace
 
 const QVector<SchemaStep>& schemaSteps()
@@ -404,6 +412,101 @@ const QVector<SchemaStep>& schemaSteps()
                         "ALTER TABLE Config ADD COLUMN SiteTimeZone varchar(64);\n"
                         "ALTER TABLE Config ADD COLUMN ClockSkewMinutes integer;\n"
                         "ALTER TABLE StationStatus ADD COLUMN ClockOffset integer;\n"),
+         {}},
+        // 8: the thresholds of the review list and of overtime, and the overtime split of paid
+        // minutes that the reports read. Seen marks of the review list are audit rows.
+        {kReviewSchemaVersion,
+         QStringLiteral(
+             "ALTER TABLE Config ADD COLUMN OpenRecordHours INTEGER;\n"
+             "ALTER TABLE Config ADD COLUMN OvertimeWeekMinutes INTEGER;\n"
+             "ALTER TABLE Config ADD COLUMN OvertimeDayMinutes INTEGER;\n"
+             "CREATE INDEX ix_hoursworked_review ON HoursWorked (TimeIn) WHERE NeedsReview = "
+             "TRUE OR TotalTime IS NULL OR TotalTime < 0 OR TotalTime > 1440;\n"
+             "CREATE INDEX ix_userschedule_week ON UserSchedule (StartDate);\n"
+             "CREATE VIEW PayOvertime AS\n"
+             "SELECT HoursWorkedId, WeekOf, PaidMinutes - DayOver - WeekOver AS RegularMinutes,\n"
+             "DayOver + WeekOver AS OvertimeMinutes\n"
+             "FROM (SELECT HoursWorkedId, WeekOf, PaidMinutes, DayOver,\n"
+             "CASE WHEN WeekLimit IS NULL THEN 0\n"
+             "ELSE MAX(WeekRegular - WeekLimit, 0) - MAX(WeekRegular - (Counted - DayOver) - "
+             "WeekLimit, 0) END AS WeekOver\n"
+             "FROM (SELECT HoursWorkedId, WeekOf, PaidMinutes, Counted, WeekLimit,\n"
+             "CASE WHEN DayLimit IS NULL THEN 0\n"
+             "ELSE MAX(DaySum - DayLimit, 0) - MAX(DaySum - Counted - DayLimit, 0) END AS "
+             "DayOver,\n"
+             "WeekSum - CASE WHEN DayLimit IS NULL THEN 0 ELSE MAX(DaySum - DayLimit, 0) + "
+             "EarlierDaysOver END AS WeekRegular\n"
+             "FROM (SELECT h.HoursWorkedId, p.PaidMinutes, date(h.TimeIn, '-6 days', 'weekday 0') "
+             "AS WeekOf,\n"
+             "CASE WHEN h.Type = 0 THEN p.PaidMinutes ELSE 0 END AS Counted,\n"
+             "(SELECT MAX(OvertimeDayMinutes) FROM Config) AS DayLimit,\n"
+             "(SELECT MAX(OvertimeWeekMinutes) FROM Config) AS WeekLimit,\n"
+             "(SELECT COALESCE(SUM(e.PaidMinutes), 0) FROM HoursWorked d JOIN PayHours e ON "
+             "e.HoursWorkedId = d.HoursWorkedId\n"
+             " WHERE d.UserId = h.UserId AND d.Type = 0 AND d.TimeIn >= date(h.TimeIn) AND "
+             "(d.TimeIn < h.TimeIn OR d.TimeIn = h.TimeIn AND d.HoursWorkedId <= h.HoursWorkedId)) "
+             "AS DaySum,\n"
+             "(SELECT COALESCE(SUM(e.PaidMinutes), 0) FROM HoursWorked d JOIN PayHours e ON "
+             "e.HoursWorkedId = d.HoursWorkedId\n"
+             " WHERE d.UserId = h.UserId AND d.Type = 0 AND d.TimeIn >= date(h.TimeIn, '-6 days', "
+             "'weekday 0') AND (d.TimeIn < h.TimeIn OR d.TimeIn = h.TimeIn AND d.HoursWorkedId <= "
+             "h.HoursWorkedId)) AS WeekSum,\n"
+             "(SELECT COALESCE(SUM(MAX(t.Minutes - (SELECT MAX(OvertimeDayMinutes) FROM Config), "
+             "0)), 0) FROM (SELECT SUM(e.PaidMinutes) AS Minutes FROM HoursWorked d JOIN PayHours "
+             "e ON e.HoursWorkedId = d.HoursWorkedId\n"
+             " WHERE d.UserId = h.UserId AND d.Type = 0 AND d.TimeIn >= date(h.TimeIn, '-6 days', "
+             "'weekday 0') AND d.TimeIn < date(h.TimeIn) GROUP BY date(d.TimeIn)) AS t) AS "
+             "EarlierDaysOver\n"
+             "FROM HoursWorked h JOIN PayHours p ON p.HoursWorkedId = h.HoursWorkedId) AS Sums) AS "
+             "Days) AS Split;\n") +
+             toReviewReportSql() + standardReportsSql(Engine::SQLite),
+         QStringLiteral(
+             "ALTER TABLE Config ADD COLUMN OpenRecordHours smallint;\n"
+             "ALTER TABLE Config ADD COLUMN OvertimeWeekMinutes integer;\n"
+             "ALTER TABLE Config ADD COLUMN OvertimeDayMinutes smallint;\n"
+             "CREATE INDEX ix_hoursworked_review ON HoursWorked (TimeIn) WHERE NeedsReview = "
+             "TRUE OR TotalTime IS NULL OR TotalTime < 0 OR TotalTime > 1440;\n"
+             "CREATE INDEX ix_userschedule_week ON UserSchedule (StartDate);\n"
+             "CREATE VIEW PayOvertime AS\n"
+             "SELECT HoursWorkedId, WeekOf, PaidMinutes - DayOver - WeekOver AS RegularMinutes,\n"
+             "DayOver + WeekOver AS OvertimeMinutes\n"
+             "FROM (SELECT HoursWorkedId, WeekOf, PaidMinutes, DayOver,\n"
+             "CASE WHEN WeekLimit IS NULL THEN 0\n"
+             "ELSE GREATEST(WeekRegular - WeekLimit, 0) - GREATEST(WeekRegular - (Counted - "
+             "DayOver) - WeekLimit, 0) END AS WeekOver\n"
+             "FROM (SELECT HoursWorkedId, WeekOf, PaidMinutes, Counted, WeekLimit,\n"
+             "CASE WHEN DayLimit IS NULL THEN 0\n"
+             "ELSE GREATEST(DaySum - DayLimit, 0) - GREATEST(DaySum - Counted - DayLimit, 0) END "
+             "AS DayOver,\n"
+             "WeekSum - CASE WHEN DayLimit IS NULL THEN 0 ELSE GREATEST(DaySum - DayLimit, 0) + "
+             "EarlierDaysOver END AS WeekRegular\n"
+             "FROM (SELECT h.HoursWorkedId, p.PaidMinutes, l.WeekOf,\n"
+             "CASE WHEN h.Type = 0 THEN p.PaidMinutes ELSE 0 END AS Counted,\n"
+             "l.DayLimit, l.WeekLimit, s.DaySum, s.WeekSum, x.EarlierDaysOver\n"
+             "FROM HoursWorked h JOIN PayHours p ON p.HoursWorkedId = h.HoursWorkedId\n"
+             "CROSS JOIN LATERAL (SELECT CAST(h.TimeIn AS date) AS DayOf,\n"
+             "CAST(h.TimeIn AS date) - CAST(EXTRACT(DOW FROM h.TimeIn) AS integer) AS WeekOf,\n"
+             "(SELECT MAX(OvertimeDayMinutes) FROM Config) AS DayLimit,\n"
+             "(SELECT MAX(OvertimeWeekMinutes) FROM Config) AS WeekLimit) AS l\n"
+             "CROSS JOIN LATERAL (SELECT COALESCE(SUM(CASE WHEN d.TimeIn >= l.DayOf THEN "
+             "e.PaidMinutes END), 0) AS DaySum,\n"
+             "COALESCE(SUM(e.PaidMinutes), 0) AS WeekSum\n"
+             "FROM HoursWorked d JOIN PayHours e ON e.HoursWorkedId = d.HoursWorkedId\n"
+             "WHERE d.UserId = h.UserId AND d.Type = 0 AND d.TimeIn >= l.WeekOf\n"
+             "AND (d.TimeIn < h.TimeIn OR d.TimeIn = h.TimeIn AND d.HoursWorkedId <= "
+             "h.HoursWorkedId)) AS s\n"
+             "CROSS JOIN LATERAL (SELECT COALESCE(SUM(GREATEST(t.Minutes - l.DayLimit, 0)), 0) AS "
+             "EarlierDaysOver\n"
+             "FROM (SELECT SUM(e.PaidMinutes) AS Minutes FROM HoursWorked d JOIN PayHours e ON "
+             "e.HoursWorkedId = d.HoursWorkedId\n"
+             "WHERE d.UserId = h.UserId AND d.Type = 0 AND d.TimeIn >= l.WeekOf AND d.TimeIn < "
+             "l.DayOf\n"
+             "GROUP BY CAST(d.TimeIn AS date)) AS t) AS x) AS Sums) AS Days) AS Split;\n"
+             "DO $$ BEGIN IF EXISTS (SELECT FROM pg_roles WHERE rolname = "
+             "'zelmora_station') THEN GRANT SELECT ON PayOvertime TO zelmora_station; "
+             "END IF; IF EXISTS (SELECT FROM pg_roles WHERE rolname = 'zelmora_admin') "
+             "THEN GRANT SELECT ON PayOvertime TO zelmora_admin; END IF; END $$;\n") +
+             toReviewReportSql() + standardReportsSql(Engine::PostgreSQL),
          {}},
     };
     return steps;

@@ -10,7 +10,7 @@
 class Database;
 
 // The schema version this program writes. A database records its own in SchemaInfo.Version.
-constexpr int kSchemaVersion = 7;
+constexpr int kSchemaVersion = 8;
 // The step that brought the audit log, closed pay periods and clock-outs to review.
 constexpr int kAuditSchemaVersion = 3;
 // The step that brought whole reader prints and their reader type.
@@ -22,6 +22,8 @@ constexpr int kLunchSchemaVersion = 6;
 // The step that brought each clock time's UTC offset, the site's time zone and the stations'
 // clock offsets.
 constexpr int kSiteTimeSchemaVersion = 7;
+// The step that brought the review list's and overtime's thresholds and the overtime split.
+constexpr int kReviewSchemaVersion = 8;
 
 // One step of the schema's history: the statements that bring a database from the version
 // before to this one, for each engine, and the tables the step creates. The schema files

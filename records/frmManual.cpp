@@ -260,6 +260,20 @@ bool frmManual::datesValid() const
            parseTypedDate(txtToDate->text()).has_value();
 }
 
+void frmManual::showEmployeeDay(const QString& userId, const DateTime& day)
+{
+    m_loading = true;
+    txtFromDate->setText(RecordsText::shortDate(day.datePart()));
+    txtToDate->setText(RecordsText::shortDate(day.datePart()));
+    int index = 0;
+    for (int i = 0; i < m_employees.size(); ++i)
+        if (m_employees.at(i).first == userId)
+            index = i + 1;
+    cboEmployees->setCurrentIndex(index);
+    m_loading = false;
+    reloadIfDatesValid();
+}
+
 void frmManual::reloadIfDatesValid()
 {
     if (m_loading || !datesValid())

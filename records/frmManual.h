@@ -59,6 +59,8 @@ public:
     QPushButton* cmdHistory;
     QPushButton* cmdExit;
 
+    // Shows one employee's records of one day (an employee not in the list shows every one).
+    void showEmployeeDay(const QString& userId, const DateTime& day);
     // Runs the filtered query, the paid total and the scroll range.
     void LoadEntries();
     // Refills the list from the first visible row.

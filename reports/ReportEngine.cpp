@@ -1,6 +1,9 @@
 #include "ReportEngine.h"
 
+#include "Clock.h"
+#include "ConfigRow.h"
 #include "ReportDefinition.h"
+#include "ReviewList.h"
 #include "SelectionFormula.h"
 #include "Settings.h"
 
@@ -88,6 +91,19 @@ bool ReportEngine::prepare()
     const QStringList orderBy = readReportList(m_db, m_reportId, QStringLiteral("OrderBy"));
     const QVector<Criterion> criteria = readCriteria(m_db, m_reportId);
 
+    QStringList columns;
+    QVector<QVariantList> rows;
+    if (tables == QStringList{review::reportTable()}) {
+        // The supervisor's review list: its rows as the administration program lists them.
+        QVector<review::Item> items;
+        QString why;
+        if (!review::waiting(m_db, currentTime(), &items, &why))
+            return fail(QStringLiteral("The review list cannot be read: %1").arg(why));
+        if (!review::reportRows(items, expressions, &rows, &why))
+            return fail(QStringLiteral("The review list has no column \"%1\".").arg(why));
+        return layOutRows(info, expressions, groupBy, rows);
+    }
+
     // The literal criteria are the design's own text; the variable ones come as the formula.
     QString literal;
     ReportVariables none;
@@ -132,11 +148,15 @@ bool ReportEngine::prepare()
         sql += QStringLiteral(" Order By ") + orderBy.join(QStringLiteral(", "));
     m_sql = sql;
 
-    QStringList columns;
-    QVector<QVariantList> rows;
     if (!runQuery(sql, binds, &columns, &rows))
         return false;
+    return layOutRows(info, expressions, groupBy, rows);
+}
 
+bool ReportEngine::layOutRows(const ReportInfo& info, const QStringList& expressions,
+                              const QStringList& groupBy, const QVector<QVariantList>& rows)
+{
+    QString why;
     // A report that names a layout runs only in that layout: a payroll figure shown in some
     // other way (minutes under raw headings) would be read as the right one.
     ReportLayout layout;
@@ -150,6 +170,10 @@ bool ReportEngine::prepare()
         }
         if (!ReportLayout::load(path, &layout, &why))
             return fail(why);
+        // Without a threshold there is no overtime, and the report is as it always was.
+        const std::optional<ConfigRow> config = readConfig(m_db);
+        if (!config || !config->overtimeSet())
+            layout.dropOvertime();
         if (layout.automatic) {
             const QString title = layout.title;
             layout = ReportLayout::fromDefinition(title.isEmpty() ? info.reportName : title,
@@ -238,15 +262,17 @@ ReportDocument layOut(const ReportLayout& layout, const QVector<QVariantList>& r
     // sums[level][column]; level ngrp is the grand total.
     QVector<QVector<double>> sums(ngrp + 1, QVector<double>(ncol, 0.0));
     QStringList keys(ngrp);
-    const auto shown = [&](const QVariantList& r, int source) {
+    const auto shown = [&](const QVariantList& r, int source,
+                           CellFormat otherwise = CellFormat::Text) {
         for (const LayoutColumn& c : layout.columns)
             if (c.source == source)
                 return formatCell(r.value(source), c.format, c.decimals);
-        return r.value(source).toString();
+        return otherwise == CellFormat::Text ? r.value(source).toString()
+                                             : formatCell(r.value(source), otherwise, 2);
     };
     const auto groupKey = [&](const QVariantList& r, int g) {
         const LayoutGroup& grp = layout.groups.at(g);
-        const QString key = shown(r, grp.source);
+        const QString key = shown(r, grp.source, grp.format);
         if (grp.showSource < 0)
             return key;
         return shown(r, grp.showSource) + QStringLiteral(" (") + key + QLatin1Char(')');

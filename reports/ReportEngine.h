@@ -95,6 +95,9 @@ public:
 
 private:
     bool fail(const QString& text);
+    // Lays the rows read out by the report's layout file (or its definition).
+    bool layOutRows(const ReportInfo& info, const QStringList& expressions,
+                    const QStringList& groupBy, const QVector<QVariantList>& rows);
     bool runQuery(const QString& sql, const QVariantList& binds, QStringList* columns,
                   QVector<QVariantList>* rows);
 

@@ -283,6 +283,7 @@ bool ReportLayout::load(const QString& path, ReportLayout* out, QString* error)
         col.total = c.value(QLatin1String("total")).toBool(false);
         col.optional = c.value(QLatin1String("optional")).toBool(false);
         col.dayOf = c.value(QLatin1String("dayOf")).toString();
+        col.overtime = c.value(QLatin1String("overtime")).toBool(false);
         const QString what = QStringLiteral("The layout file %1, column %2: ").arg(path).arg(i + 1);
         if (col.expression.isEmpty())
             return fail(error, what + QStringLiteral("no expression."));
@@ -307,6 +308,12 @@ bool ReportLayout::load(const QString& path, ReportLayout* out, QString* error)
         grp.header = g.value(QLatin1String("header")).toString();
         grp.subtotals = g.value(QLatin1String("subtotals")).toBool(true);
         grp.show = g.value(QLatin1String("show")).toString();
+        grp.overtime = g.value(QLatin1String("overtime")).toBool(false);
+        if (!parseFormat(g.value(QLatin1String("format")).toString(QStringLiteral("text")),
+                         &grp.format))
+            return fail(error, QStringLiteral("The layout file %1: a group of unknown format "
+                                              "\"%2\".")
+                                   .arg(path, g.value(QLatin1String("format")).toString()));
         if (grp.expression.isEmpty())
             return fail(
                 error, QStringLiteral("The layout file %1: a group without expression.").arg(path));
@@ -379,10 +386,18 @@ ReportLayout ReportLayout::fromDefinition(const QString& title, const QStringLis
     return l;
 }
 
+void ReportLayout::dropOvertime()
+{
+    columns.removeIf([](const LayoutColumn& c) { return c.overtime; });
+    groups.removeIf([](const LayoutGroup& g) { return g.overtime; });
+}
+
 bool ReportLayout::bind(const QStringList& expressions, QString* error)
 {
     columns.removeIf(
         [&](const LayoutColumn& c) { return c.optional && !expressions.contains(c.expression); });
+    groups.removeIf(
+        [&](const LayoutGroup& g) { return g.overtime && !expressions.contains(g.expression); });
     for (LayoutColumn& c : columns) {
         c.source = int(expressions.indexOf(c.expression));
         if (c.source < 0)

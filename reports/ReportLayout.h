@@ -38,6 +38,8 @@ struct LayoutColumn
     // (a clock-out on the day after the clock-in).
     QString dayOf;
     int dayOfSource = -1;
+    // Shown only while the configuration sets an overtime threshold.
+    bool overtime = false;
 };
 
 struct LayoutGroup
@@ -50,6 +52,9 @@ struct LayoutGroup
     // with the ID that tells two people of that name apart.
     QString show;
     int showSource = -1;
+    // How the group's value is written when no column shows it.
+    CellFormat format = CellFormat::Text;
+    bool overtime = false; // as a column's
 };
 
 struct ReportLayout
@@ -78,6 +83,8 @@ struct ReportLayout
     // Ties the columns and groups to the query's columns; an expression the report does not
     // show is an error, except for an optional column, which is left out.
     bool bind(const QStringList& expressions, QString* error);
+    // Leaves out the columns and groups that show overtime (no threshold is set).
+    void dropOvertime();
 };
 
 // Writes a layout file that follows its report's definition ("automatic"); the folder is made.

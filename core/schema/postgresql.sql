@@ -57,7 +57,10 @@ CREATE TABLE Config (
     -- The site's time zone (an IANA name) and how far a station's clock may differ from
     -- the server's before it is named, in minutes.
     SiteTimeZone varchar(64),
-    ClockSkewMinutes integer
+    ClockSkewMinutes integer,
+    OpenRecordHours smallint,
+    OvertimeWeekMinutes integer,
+    OvertimeDayMinutes smallint
 );
 CREATE TABLE "Default" (
     LunchClockOut boolean,
@@ -251,6 +254,10 @@ CREATE INDEX ix_auditlog_record ON AuditLog (TableName, RecordKey);
 CREATE INDEX ix_auditlog_moment ON AuditLog (Moment);
 CREATE UNIQUE INDEX ux_hoursworked_punchin ON HoursWorked (PunchInId);
 CREATE UNIQUE INDEX ux_hoursworked_punchout ON HoursWorked (PunchOutId);
+-- Records that wait for review whatever their clock-out, and the weeks of every employee, for
+-- the review list.
+CREATE INDEX ix_hoursworked_review ON HoursWorked (TimeIn) WHERE NeedsReview = TRUE OR TotalTime IS NULL OR TotalTime < 0 OR TotalTime > 1440;
+CREATE INDEX ix_userschedule_week ON UserSchedule (StartDate);
 
 -- The one rule of pay for every clock record, read by the reports, the manual editor and the
 -- station: why a record waits for review (it then counts in no paid or unpaid total), the lunch
@@ -281,6 +288,41 @@ WHEN NeedsReview THEN 'forwarded from a station while the server was away'
 END AS ReviewReason
 FROM HoursWorked) AS Marked) AS Deductions;
 
+-- Each record's paid minutes split into regular and overtime by the configuration's thresholds
+-- (minutes; Null = none): a day's work beyond the daily one, then the week's remaining work
+-- beyond the weekly one, the later minutes of the day or week being the overtime. A record counts
+-- on the day it began; weeks begin on Sunday, and a week's days before a report's first day count
+-- towards it. Absences are paid as regular time and count towards neither threshold. The sums
+-- run only for the records a query selects, through the index of each employee's records; on
+-- the server each in a lateral subquery of its own, so that it runs once per record.
+CREATE VIEW PayOvertime AS
+SELECT HoursWorkedId, WeekOf, PaidMinutes - DayOver - WeekOver AS RegularMinutes,
+DayOver + WeekOver AS OvertimeMinutes
+FROM (SELECT HoursWorkedId, WeekOf, PaidMinutes, DayOver,
+CASE WHEN WeekLimit IS NULL THEN 0
+ELSE GREATEST(WeekRegular - WeekLimit, 0) - GREATEST(WeekRegular - (Counted - DayOver) - WeekLimit, 0) END AS WeekOver
+FROM (SELECT HoursWorkedId, WeekOf, PaidMinutes, Counted, WeekLimit,
+CASE WHEN DayLimit IS NULL THEN 0
+ELSE GREATEST(DaySum - DayLimit, 0) - GREATEST(DaySum - Counted - DayLimit, 0) END AS DayOver,
+WeekSum - CASE WHEN DayLimit IS NULL THEN 0 ELSE GREATEST(DaySum - DayLimit, 0) + EarlierDaysOver END AS WeekRegular
+FROM (SELECT h.HoursWorkedId, p.PaidMinutes, l.WeekOf,
+CASE WHEN h.Type = 0 THEN p.PaidMinutes ELSE 0 END AS Counted,
+l.DayLimit, l.WeekLimit, s.DaySum, s.WeekSum, x.EarlierDaysOver
+FROM HoursWorked h JOIN PayHours p ON p.HoursWorkedId = h.HoursWorkedId
+CROSS JOIN LATERAL (SELECT CAST(h.TimeIn AS date) AS DayOf,
+CAST(h.TimeIn AS date) - CAST(EXTRACT(DOW FROM h.TimeIn) AS integer) AS WeekOf,
+(SELECT MAX(OvertimeDayMinutes) FROM Config) AS DayLimit,
+(SELECT MAX(OvertimeWeekMinutes) FROM Config) AS WeekLimit) AS l
+CROSS JOIN LATERAL (SELECT COALESCE(SUM(CASE WHEN d.TimeIn >= l.DayOf THEN e.PaidMinutes END), 0) AS DaySum,
+COALESCE(SUM(e.PaidMinutes), 0) AS WeekSum
+FROM HoursWorked d JOIN PayHours e ON e.HoursWorkedId = d.HoursWorkedId
+WHERE d.UserId = h.UserId AND d.Type = 0 AND d.TimeIn >= l.WeekOf
+AND (d.TimeIn < h.TimeIn OR d.TimeIn = h.TimeIn AND d.HoursWorkedId <= h.HoursWorkedId)) AS s
+CROSS JOIN LATERAL (SELECT COALESCE(SUM(GREATEST(t.Minutes - l.DayLimit, 0)), 0) AS EarlierDaysOver
+FROM (SELECT SUM(e.PaidMinutes) AS Minutes FROM HoursWorked d JOIN PayHours e ON e.HoursWorkedId = d.HoursWorkedId
+WHERE d.UserId = h.UserId AND d.Type = 0 AND d.TimeIn >= l.WeekOf AND d.TimeIn < l.DayOf
+GROUP BY CAST(d.TimeIn AS date)) AS t) AS x) AS Sums) AS Days) AS Split;
+
 INSERT INTO FingerType (FingerId, Description) VALUES (1, 'Right Thumb');
 INSERT INTO FingerType (FingerId, Description) VALUES (2, 'Right Index');
 INSERT INTO FingerType (FingerId, Description) VALUES (3, 'Right Middle');
@@ -291,4 +333,4 @@ INSERT INTO FingerType (FingerId, Description) VALUES (7, 'Left Index');
 INSERT INTO FingerType (FingerId, Description) VALUES (8, 'Left Middle');
 INSERT INTO FingerType (FingerId, Description) VALUES (9, 'Left Ring');
 INSERT INTO FingerType (FingerId, Description) VALUES (10, 'Left Little');
-INSERT INTO SchemaInfo (Version) VALUES (7);
+INSERT INTO SchemaInfo (Version) VALUES (8);

@@ -63,6 +63,8 @@ private slots:
         shown.roundTimesTo = 6;
         shown.hoursForLunch = 8;
         shown.tardyMinutes = 9;
+        shown.openRecordHours = 10;
+        shown.overtimeWeekMinutes = 2250;
         shown.userDigits = 11;         // not this save's column
         shown.useAdminPassword = true; // nor this
         QVERIFY(store.saveSettings(shown).ok);
@@ -78,6 +80,9 @@ private slots:
         QCOMPARE(v->roundTimesTo, 6);
         QCOMPARE(v->hoursForLunch, 8);
         QCOMPARE(v->tardyMinutes, 9);
+        QCOMPARE(v->openRecordHours, std::optional<int>(10));
+        QCOMPARE(v->overtimeWeekMinutes, std::optional<int>(2250));
+        QCOMPARE(v->overtimeDayMinutes, std::optional<int>()); // empty stays empty
         QCOMPARE(v->userDigits, ConfigValues::firstRun().userDigits);
         QCOMPARE(v->useAdminPassword, false);
 
@@ -87,6 +92,42 @@ private slots:
         QCOMPARE(store.load()->timeoutInterval, 22);
         workplace::addEmployee(*db, QStringLiteral("000001"), QStringLiteral("Ann"));
         QCOMPARE(store.employeeCount(), 1);
+    }
+
+    // The hours of a threshold as typed: whole minutes, never more than the limit; and as the
+    // tab shows them again.
+    void hoursText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<int>("minutes"); // -1: none
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("empty") << " " << true << -1 << "";
+        QTest::newRow("whole") << "40" << true << 2400 << "40";
+        QTest::newRow("half") << "37.5" << true << 2250 << "37.5";
+        QTest::newRow("comma") << "7,25" << true << 435 << "7.25";
+        QTest::newRow("clock") << "37:30" << true << 2250 << "37.5";
+        QTest::newRow("odd minutes") << "7:10" << true << 430 << "7:10";
+        QTest::newRow("zero") << "0" << true << 0 << "0";
+        QTest::newRow("at the limit") << "168" << true << 10080 << "168";
+        QTest::newRow("over the limit") << "168.5" << false << -1 << "";
+        QTest::newRow("not whole minutes") << "7.33" << false << -1 << "";
+        QTest::newRow("negative") << "-8" << false << -1 << "";
+        QTest::newRow("minutes over 59") << "7:75" << false << -1 << "";
+        QTest::newRow("words") << "forty" << false << -1 << "";
+    }
+    void hoursText()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, ok);
+        QFETCH(int, minutes);
+        QFETCH(QString, shown);
+        std::optional<int> got = 99;
+        QCOMPARE(bHoursText(text, 168 * 60, &got), ok);
+        if (!ok)
+            return;
+        QCOMPARE(got, minutes < 0 ? std::optional<int>() : std::optional<int>(minutes));
+        QCOMPARE(sHoursText(got), shown);
     }
 
     void adminPasswordIsStoredHashed_data() { addEngineRows(); }

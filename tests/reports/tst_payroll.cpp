@@ -101,13 +101,14 @@ int reportByName(Database& db, const QString& name)
         .toInt();
 }
 
-bool runReport(Database& db, const QString& name, ReportEngine& re)
+bool runReport(Database& db, const QString& name, ReportEngine& re,
+               const QString& from = QStringLiteral("4/1/1996"),
+               const QString& to = QStringLiteral("4/14/1996"))
 {
     const int id = reportByName(db, name);
     ReportVariables vars = LoadReportVariables(db, id);
     for (ReportVariable& v : vars)
-        v.value = v.name == QLatin1String("Start Date") ? QStringLiteral("4/1/1996")
-                                                        : QStringLiteral("4/14/1996");
+        v.value = v.name == QLatin1String("Start Date") ? from : to;
     ReportInfo info;
     readReport(db, id, &info);
     re.setReportFolder(kLayouts);
@@ -178,6 +179,34 @@ QList<QStringList> csvRows(const QString& path)
 QString hundredths(long long h)
 {
     return QStringLiteral("%1.%2").arg(h / 100).arg(h % 100, 2, 10, QLatin1Char('0'));
+}
+
+// Overtime over the two weeks of 3 to 16 April 1996 (Wednesday to Tuesday), weeks from Sunday:
+// the week of 31 March began before the period, the week of 14 April ends after it. Ann (001)
+// has lunch deducted; Bo (002) clocks out for it. Paid minutes, worked less lunch:
+//   week of 31 March: Mon 1 and Tue 2 (before the period) 570 each, Wed 3 510, Thu 4 630,
+//                     Sat 6 22:00 to Sun 7 08:00 570 (a night shift counted on Saturday)
+//   week of 7 April:  Mon 8 to Fri 12 480 each, Sat 13 330
+//   week of 14 April: Mon 15 570, Tue 16 450; Wed 17 (after the period) 690
+//   Bo: Mon 8 to Fri 12, 480 each.
+bool buildOvertimeWeeks(Database& db)
+{
+    const auto work = [&](const char* id, int month, int day, int h, int minutes, int lunch) {
+        const DateTime in = on(month, day, h, 0);
+        return addEntry(db, id, 0, in, in.addMinutes(minutes).toDbString(), minutes, true,
+                        lunch > 0 ? QVariant(lunch) : QVariant());
+    };
+    bool ok = db.execute(QStringLiteral("INSERT INTO Config (UserDigits, RoundTimesTo, "
+                                        "HoursForLunch) VALUES (3, 0, 5)")) &&
+              addEmployee(db, "001", "Ann Baker", false, 30) &&
+              addEmployee(db, "002", "Bo Carr", true, 0) && work("001", 4, 1, 7, 600, 30) &&
+              work("001", 4, 2, 7, 600, 30) && work("001", 4, 3, 8, 540, 30) &&
+              work("001", 4, 4, 7, 660, 30) && work("001", 4, 6, 22, 600, 30) &&
+              work("001", 4, 13, 8, 360, 30) && work("001", 4, 15, 7, 600, 30) &&
+              work("001", 4, 16, 8, 480, 30) && work("001", 4, 17, 7, 720, 30);
+    for (int d = 8; d <= 12; ++d)
+        ok = ok && work("001", 4, d, 8, 510, 30) && work("002", 4, d, 9, 480, 0);
+    return ok;
 }
 
 } // namespace
@@ -270,6 +299,113 @@ private slots:
             QCOMPARE(shown, kExpected.value(it.key()));
         }
         QCOMPARE(added.size(), 3);
+    }
+
+    // Regular and overtime hours after lunch, by the workplace's week and by the day a record
+    // began, against the hand figures; without thresholds the reports are as before.
+    void overtimeSplitsByWeekAndDay_data()
+    {
+        QTest::addColumn<QString>("engineName");
+        QTest::addColumn<QVariant>("week");
+        QTest::addColumn<QVariant>("day");
+        QTest::addColumn<QStringList>("annWeeks"); // paid, regular, overtime of each week
+        QTest::addColumn<QStringList>("annSummary");
+        const QVariant none;
+        for (const QString& e : ScratchDatabase::engines()) {
+            // Daily over 9 hours first (Mon 1 30, Tue 2 30, Thu 4 90, Sat 6 30, Mon 15 30
+            // minutes), then the week's other minutes over 40 hours: 2130 minutes by Thursday 4,
+            // 2670 with Saturday 6, so 270 of Saturday's; exactly 2400 by Friday 12, so all of
+            // Saturday 13.
+            QTest::newRow(qPrintable(e + QStringLiteral(" weekly and daily")))
+                << e << QVariant(2400) << QVariant(540)
+                << QStringList{"28.50 22.00 6.50", "45.50 40.00 5.50", "17.00 16.50 0.50"}
+                << QStringList{"91.00", "78.50", "12.50"};
+            // 2280 minutes by Thursday 4, 2850 with Saturday 6.
+            QTest::newRow(qPrintable(e + QStringLiteral(" weekly")))
+                << e << QVariant(2400) << none
+                << QStringList{"28.50 21.00 7.50", "45.50 40.00 5.50", "17.00 17.00 0.00"}
+                << QStringList{"91.00", "78.00", "13.00"};
+            QTest::newRow(qPrintable(e + QStringLiteral(" daily")))
+                << e << none << QVariant(540)
+                << QStringList{"28.50 26.50 2.00", "45.50 45.50 0.00", "17.00 16.50 0.50"}
+                << QStringList{"91.00", "88.50", "2.50"};
+        }
+    }
+    void overtimeSplitsByWeekAndDay()
+    {
+        QFETCH(QString, engineName);
+        QFETCH(QVariant, week);
+        QFETCH(QVariant, day);
+        QFETCH(QStringList, annWeeks);
+        QFETCH(QStringList, annSummary);
+        ScratchDatabase s(engineName);
+        QVERIFY2(s.ok(), qPrintable(s.error()));
+        auto db = s.open();
+        QVERIFY(buildOvertimeWeeks(*db));
+        QVERIFY(installStandardReports(*db, QDate(1996, 4, 3), QDate(1996, 4, 16)));
+        const QString from = QStringLiteral("4/3/1996"), to = QStringLiteral("4/16/1996");
+
+        // No threshold: no overtime columns, no week lines.
+        ReportEngine plain(*db);
+        QVERIFY2(runReport(*db, QStringLiteral("Hours Summary"), plain, from, to),
+                 qPrintable(plain.errorText()));
+        QCOMPARE(plain.document().headings, (QStringList{"Employee", "ID", "Lunch", "Paid Hours",
+                                                         "Unpaid Hours", "To Review"}));
+        ReportEngine plainCard(*db);
+        QVERIFY2(runReport(*db, QStringLiteral("Time Card"), plainCard, from, to),
+                 qPrintable(plainCard.errorText()));
+        QVERIFY(!plainCard.document().headings.contains(QStringLiteral("Overtime")));
+        for (const ReportLine& l : plainCard.document().lines)
+            QVERIFY(!(l.kind == ReportLine::GroupHeader && l.cells[0].startsWith("Week of")));
+
+        QVERIFY(db->execute(QStringLiteral("UPDATE Config SET OvertimeWeekMinutes = ?, "
+                                           "OvertimeDayMinutes = ?"),
+                            {week, day}));
+        const QStringList split{"Paid", "Regular", "Overtime"};
+        ReportEngine card(*db);
+        QVERIFY2(runReport(*db, QStringLiteral("Time Card"), card, from, to),
+                 qPrintable(card.errorText()));
+        const ReportDocument& tc = card.document();
+        QMap<QString, QStringList> weeks; // employee: the lines of their weeks
+        QString employee;
+        for (const ReportLine& l : tc.lines) {
+            if (l.kind == ReportLine::GroupHeader && l.level == 0)
+                employee = l.cells[0];
+            if (l.kind == ReportLine::Subtotal && l.level == 1)
+                weeks[employee] << l.cells[0] + QLatin1Char(' ') +
+                                       pick(l.cells, tc.headings, split).join(QLatin1Char(' '));
+        }
+        QStringList expectedAnn;
+        const QStringList sundays{"03/31/1996", "04/07/1996", "04/14/1996"};
+        for (int i = 0; i < 3; ++i)
+            expectedAnn << QStringLiteral("Total ") + sundays[i] + QLatin1Char(' ') + annWeeks[i];
+        QCOMPARE(weeks.size(), 2);
+        QCOMPARE(weeks.first(), expectedAnn);
+        QCOMPARE(weeks.last(), QStringList{"Total 04/07/1996 40.00 40.00 0.00"});
+        // Sixteen records in the period: Ann's 3, 6 and 2, Bo's 5.
+        QCOMPARE(tc.detailCount(), 16);
+
+        const QStringList sums{"Paid Hours", "Regular Hours", "Overtime Hours"};
+        ReportEngine summary(*db);
+        QVERIFY2(runReport(*db, QStringLiteral("Hours Summary"), summary, from, to),
+                 qPrintable(summary.errorText()));
+        const Figures figures = summaryFigures(summary.document(), sums);
+        QCOMPARE(figures.value(QStringLiteral("001")), annSummary);
+        QCOMPARE(figures.value(QStringLiteral("002")), (QStringList{"40.00", "40.00", "0.00"}));
+
+        // The operators' export carries the same columns.
+        QTemporaryDir out;
+        const QString path = out.filePath(QStringLiteral("summary.csv"));
+        const Run r =
+            zelctl({QStringLiteral("export"), QStringLiteral("Hours Summary"),
+                    QStringLiteral("--database"), s.location(), QStringLiteral("--reports"),
+                    kLayouts, QStringLiteral("--from"), QStringLiteral("1996-04-03"),
+                    QStringLiteral("--to"), QStringLiteral("1996-04-16"),
+                    QStringLiteral("--format"), QStringLiteral("csv"), QStringLiteral("-o"), path});
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        const QList<QStringList> rows = csvRows(path);
+        QCOMPARE(rows.size(), 3);
+        QCOMPARE(pick(rows[1], rows[0], sums), annSummary);
     }
 
     // Absences are hours typed with decimals, stored as fractional minutes; a total adds the

@@ -298,9 +298,27 @@ bool ScratchDatabase::runAsServerAdmin(const QString& script, QString* error) co
     return ok;
 }
 
+bool undoReviewStep(Database& db)
+{
+    return db.execute(QStringLiteral("DROP VIEW PayOvertime")) &&
+           db.execute(QStringLiteral("DROP INDEX ix_hoursworked_review")) &&
+           db.execute(QStringLiteral("DROP INDEX ix_userschedule_week")) &&
+           db.execute(QStringLiteral("DELETE FROM ExpressionList WHERE ReportId IN (SELECT "
+                                     "ReportId FROM Reports WHERE ReportName = 'To Review')")) &&
+           db.execute(QStringLiteral("DELETE FROM TableList WHERE ReportId IN (SELECT ReportId "
+                                     "FROM Reports WHERE ReportName = 'To Review')")) &&
+           db.execute(QStringLiteral("DELETE FROM Reports WHERE ReportName = 'To Review'")) &&
+           db.execute(QStringLiteral("ALTER TABLE Config DROP COLUMN OpenRecordHours")) &&
+           db.execute(QStringLiteral("ALTER TABLE Config DROP COLUMN OvertimeWeekMinutes")) &&
+           db.execute(QStringLiteral("ALTER TABLE Config DROP COLUMN OvertimeDayMinutes")) &&
+           db.execute(QStringLiteral("UPDATE SchemaInfo SET Version = ?"),
+                      {kReviewSchemaVersion - 1});
+}
+
 bool undoSiteTimeStep(Database& db)
 {
-    return db.execute(QStringLiteral("ALTER TABLE HoursWorked DROP COLUMN TimeInOffset")) &&
+    return undoReviewStep(db) &&
+           db.execute(QStringLiteral("ALTER TABLE HoursWorked DROP COLUMN TimeInOffset")) &&
            db.execute(QStringLiteral("ALTER TABLE HoursWorked DROP COLUMN TimeOutOffset")) &&
            db.execute(QStringLiteral("ALTER TABLE Config DROP COLUMN SiteTimeZone")) &&
            db.execute(QStringLiteral("ALTER TABLE Config DROP COLUMN ClockSkewMinutes")) &&

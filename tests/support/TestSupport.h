@@ -108,6 +108,7 @@ void addEngineRows();
 // Take a database of the current schema back to the version before a step: what the step and
 // every later one added goes, and the recorded version steps back.
 bool undoSiteTimeStep(Database& db);    // clock time offsets, site zone, station clocks
+bool undoReviewStep(Database& db);      // review and overtime thresholds, the overtime split
 bool undoLunchStep(Database& db);       // lunch minutes kept with the mark, the rule of pay
 bool undoPunchIdStep(Database& db);     // station punch IDs and queue status
 bool undoReaderPrintStep(Database& db); // whole reader prints

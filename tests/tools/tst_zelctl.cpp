@@ -117,6 +117,12 @@ QByteArray fileHash(const QString& path)
     return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
 }
 
+// The checks a run of check names as failed.
+QStringList failedChecks(const Run& r)
+{
+    return r.out.split(QLatin1Char('\n')).filter(QRegularExpression(QStringLiteral("^FAILED")));
+}
+
 } // namespace
 
 class TestZelctl : public QObject
@@ -259,9 +265,10 @@ private slots:
         QVERIFY2(set->update(), qPrintable(set->lastErrorText()));
         QVERIFY(set->field(QStringLiteral("HoursWorkedId")).toInt() > oldMax);
 
-        // The moved demo database is healthy on the server too.
+        // The moved demo database is healthy on the server too; only its review list waits.
         r = zelctl({QStringLiteral("check"), server.location()});
-        QVERIFY2(r.code == 0, qPrintable(r.out + r.err));
+        QCOMPARE(r.code, 3);
+        QCOMPARE(failedChecks(r), QStringList{QStringLiteral("FAILED  nothing waits for review")});
 
         // Reports run on the server as on the file.
         const QString csv = QDir(dir.path()).filePath(QStringLiteral("employees.csv"));
@@ -432,15 +439,25 @@ private slots:
         QVERIFY2(!r.out.contains(QLatin1String("Station Back")) &&
                      !r.out.contains(QLatin1String("Station Side")),
                  qPrintable(r.out));
+        // The review list names a quiet station that still holds punches, for a supervisor to
+        // look into or mark seen; a station holding none is on neither list.
+        QCOMPARE(r.out.contains(QLatin1String("Station queue: Back: ")),
+                 fault == QLatin1String("punches queued at a station"));
+        QVERIFY(!r.out.contains(QLatin1String("Station queue: Side")));
         QVERIFY2(r.err.contains(QLatin1String("needs attention")), qPrintable(r.err));
     }
 
+    // The demo workplace is healthy; what it holds for a supervisor (the days its people missed
+    // now and then) is the one finding.
     void checkPassesDemo()
     {
         QTemporaryDir dir;
         const QString file = demoCopy(dir, QStringLiteral("demo.zmr"));
         const Run r = zelctl({QStringLiteral("check"), file});
-        QVERIFY2(r.code == 0, qPrintable(r.out + r.err));
+        QCOMPARE(r.code, 3);
+        QCOMPARE(failedChecks(r), QStringList{QStringLiteral("FAILED  nothing waits for review")});
+        QVERIFY2(r.out.contains(QLatin1String("        Scheduled, nothing recorded: ")),
+                 qPrintable(r.out));
     }
 
     void exportCsv()

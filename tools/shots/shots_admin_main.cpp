@@ -14,6 +14,7 @@
 #include "frmMain.h"
 #include "frmPassword.h"
 #include "frmPayPeriod.h"
+#include "frmReview.h"
 
 #include <QApplication>
 #include <QDir>
@@ -49,6 +50,11 @@ int main(int argc, char** argv)
 
     std::unique_ptr<Database> db = Shots::openDemo(home);
     if (!db)
+        return 1;
+    // The configuration as the pictures of the reports have it: overtime over 37.5 hours a
+    // week and 7.5 hours a day.
+    if (!db->execute(QStringLiteral("UPDATE Config SET OvertimeWeekMinutes = 2250, "
+                                    "OvertimeDayMinutes = 450")))
         return 1;
     frmMain main(std::move(db));
     main.FormLoad();
@@ -120,6 +126,11 @@ int main(int argc, char** argv)
         periods::close(main.database(), currentTime().date().addDays(-30), &error);
         frmPayPeriod dlg(main.database(), &main);
         save(&dlg, dir, QStringLiteral("frmPayPeriod"));
+        dlg.hide();
+    }
+    {
+        frmReview dlg(main.database(), &main);
+        save(&dlg, dir, QStringLiteral("frmReview"));
         dlg.hide();
     }
     main.hide();

@@ -134,6 +134,10 @@ int main(int argc, char** argv)
     auto db = Shots::openDemo(tmp);
     if (!db)
         return 1;
+    // The reports are drawn with overtime over 37.5 hours a week and 7.5 hours a day.
+    if (!db->execute(QStringLiteral("UPDATE Config SET OvertimeWeekMinutes = 2250, "
+                                    "OvertimeDayMinutes = 450")))
+        return 1;
     const QVector<ReportInfo> reports = readReports(*db);
     int timeCard = 0;
     for (const ReportInfo& r : reports) {

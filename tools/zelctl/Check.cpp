@@ -3,6 +3,7 @@
 
 #include "Clock.h"
 #include "Database.h"
+#include "ReviewList.h"
 #include "Schema.h"
 #include "StationClock.h"
 
@@ -144,6 +145,25 @@ Finding rowsFound(Database& db, const QString& check, const QString& sql, const 
     return f;
 }
 
+// The supervisor's review list, as the administration program shows it.
+Finding reviewRows(Database& db)
+{
+    Finding f{QStringLiteral("nothing waits for review"), {}, {}};
+    QVector<review::Item> rows;
+    QString why;
+    if (!review::waiting(db, currentTime(), &rows, &why)) {
+        f.problems << why;
+        return f;
+    }
+    for (const review::Item& r : rows) {
+        QString who = r.userId.isEmpty() ? r.name : QStringLiteral("%1 (%2)").arg(r.name, r.userId);
+        if (r.day.isValid())
+            who += QStringLiteral(", ") + r.day.toString(Qt::ISODate);
+        f.problems << QStringLiteral("%1: %2: %3").arg(r.kind, who, r.why);
+    }
+    return f;
+}
+
 } // namespace
 
 int runCheck(const QString& location)
@@ -196,6 +216,7 @@ int runCheck(const QString& location)
                   QStringLiteral("Station %1 has %2 punches not yet sent to the server, the "
                                  "oldest from %3.")),
         stationClocks(*db),
+        reviewRows(*db),
     };
     int problems = 0;
     for (const Finding& f : findings) {
