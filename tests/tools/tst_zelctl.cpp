@@ -25,13 +25,15 @@ struct Run
     QString err;
 };
 
-Run zelctl(const QStringList& args, const QByteArray& input = {})
+// Runs the tool (the built one, or a copy elsewhere that reads the settings beside it).
+Run zelctl(const QStringList& args, const QByteArray& input = {},
+           const QString& program = QStringLiteral(ZELCTL_PATH))
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("PGPASSWORD"), ScratchDatabase::serverPassword());
     p.setProcessEnvironment(env);
-    p.start(QStringLiteral(ZELCTL_PATH), args);
+    p.start(program, args);
     p.write(input);
     p.closeWriteChannel();
     Run r;
@@ -130,7 +132,11 @@ class TestZelctl : public QObject
     QString demoCopy(const QTemporaryDir& dir, const QString& name) const
     {
         const QString path = QDir(dir.path()).filePath(name);
-        return QFile::copy(m_demo, path) ? path : QString();
+        // Private, as the programs make their files.
+        return QFile::copy(m_demo, path) &&
+                       QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+                   ? path
+                   : QString();
     }
 
 private slots:
@@ -371,10 +377,13 @@ private slots:
             {"missing index", "The index ix_hoursworked_timein is missing"},
             {"index out of step", "integrity"},
             {"punches queued at a station", "Station Front has 3 punches not yet sent"},
+            {"file open to others", "is open to every user of this machine (mode 0644)"},
         };
+        const QStringList fileOnly = {QStringLiteral("index out of step"),
+                                      QStringLiteral("file open to others")};
         for (const QString& e : ScratchDatabase::engines())
             for (const auto& f : faults)
-                if (f.first != QLatin1String("index out of step") || e == QLatin1String("sqlite"))
+                if (!fileOnly.contains(f.first) || e == QLatin1String("sqlite"))
                     QTest::newRow(qPrintable(e + QLatin1Char(' ') + f.first))
                         << e << f.first << f.second;
     }
@@ -422,6 +431,17 @@ private slots:
                          "HoursWorked (TimeOut)' WHERE name = 'ix_hoursworked_timein'"));
             QVERIFY2(ok, qPrintable(db->lastErrorText()));
         }
+        // Made here under the test's umask; the programs make theirs private.
+        if (!s.isPostgres()) {
+            const auto mode = fault == QLatin1String("file open to others")
+                                  ? QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                        QFileDevice::ReadGroup | QFileDevice::ReadOther
+                                  : QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+            for (const QString& suffix :
+                 {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+                if (QFile::exists(s.location() + suffix))
+                    QVERIFY(QFile::setPermissions(s.location() + suffix, mode));
+        }
         const Run r = zelctl({QStringLiteral("check"), s.location()});
         if (said.isEmpty()) {
             QVERIFY2(r.code == 0, qPrintable(r.out + r.err));
@@ -433,6 +453,38 @@ private slots:
                      !r.out.contains(QLatin1String("Station Side")),
                  qPrintable(r.out));
         QVERIFY2(r.err.contains(QLatin1String("needs attention")), qPrintable(r.err));
+    }
+
+    // The installation's TLS settings hold for zelctl as for the programs: a copy of the tool
+    // beside settings that require TLS cannot reach the test server, which offers none, for a
+    // command that reads and for the one that creates; the same commands pass without them.
+    void serverTlsSettings_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("check") << "check";
+        QTest::newRow("init") << "init";
+    }
+    void serverTlsSettings()
+    {
+        if (!ScratchDatabase::postgresConfigured())
+            QSKIP("No PostgreSQL server configured");
+        QFETCH(QString, command);
+        ScratchDatabase server(QStringLiteral("postgresql"));
+        QVERIFY2(server.ok(), qPrintable(server.error()));
+        if (command == QLatin1String("init"))
+            QVERIFY(emptyServerDatabase(server));
+        QTemporaryDir dir;
+        const QString copy = QDir(dir.path()).filePath(QStringLiteral("zelctl"));
+        QVERIFY(QFile::copy(QStringLiteral(ZELCTL_PATH), copy));
+        InstallSettings settings;
+        settings.databaseSslMode = QStringLiteral("require");
+        QString why;
+        QVERIFY2(settings.save(dir.path(), &why), qPrintable(why));
+        Run r = zelctl({command, server.location()}, {}, copy);
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains(QLatin1String("SSL")), qPrintable(r.err));
+        r = zelctl({command, server.location()});
+        QVERIFY2(r.code == 0, qPrintable(r.out + r.err));
     }
 
     void checkPassesDemo()

@@ -48,6 +48,9 @@ QStringList exportFormatNames();
 void complain(const QString& text);
 void inform(const QString& text);
 
+// How zelctl opens a database to read it: read-only, a server with the installation's TLS
+// settings (DatabaseSslMode, DatabaseSslRootCert).
+struct OpenOptions readingOptions();
 // Opens one of our databases to read it; says why on standard error when it cannot.
 std::unique_ptr<Database> openForReading(const QString& location);
 
