@@ -6,6 +6,7 @@
 #include "OfflineQueue.h"
 #include "OpenDatabase.h"
 #include "ReaderPanel.h"
+#include "Settings.h"
 #include "StationFirstRun.h"
 #include "VMessage.h"
 #include "frmZelpunch.h"
@@ -17,6 +18,7 @@ int main(int argc, char** argv)
     if (answerVersionOption(argc, argv, "Zelpunch"))
         return 0;
     restrictNewFileModes();
+    useSettingsOf(SettingsPart::Station);
     audit::setProgram(audit::Program::Station);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zelpunch"));

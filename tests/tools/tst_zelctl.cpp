@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QUrl>
 #include <atomic>
+#include <grp.h>
 #include <thread>
 
 namespace {
@@ -171,6 +172,9 @@ private slots:
             << "PGPASSWORD";
         QTest::newRow("migrate to a file")
             << QStringList{"migrate", "a.zmr", "b.zmr"} << 2 << "postgresql://";
+        QTest::newRow("setup for no program")
+            << QStringList{"setup", "clerk", "--for", "kiosk", "--folder", "/nonexistent"} << 2
+            << "--for names the program: station or admin.";
         QTest::newRow("missing file")
             << QStringList{"check", "/nonexistent/z.zmr"} << 1 << "does not exist";
     }
@@ -579,6 +583,20 @@ private slots:
         QCOMPARE(s.databasePassword.size(), 24);
         QVERIFY(AccountFile::check(folder, QStringLiteral("boss"), s.databasePassword));
         QVERIFY(!r.out.contains(s.databasePassword) && !r.err.contains(s.databasePassword));
+
+        // The station's settings go to the station's group (here a machine without it says so).
+        const QString station = dir.filePath(QStringLiteral("station"));
+        QVERIFY(QDir().mkpath(station));
+        r = zelctl({QStringLiteral("setup"), QStringLiteral("kiosk"), QStringLiteral("--for"),
+                    QStringLiteral("station"), QStringLiteral("--folder"), station});
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QCOMPARE(InstallSettings::load(station).databaseUser, QStringLiteral("kiosk"));
+        if (!getgrnam("zelmora-station"))
+            QVERIFY2(r.err.contains(QLatin1String("there is no group zelmora-station")),
+                     qPrintable(r.err));
+        else
+            QCOMPARE(QFileInfo(QDir(station).filePath(InstallSettings::fileName())).groupId(),
+                     uint(getgrnam("zelmora-station")->gr_gid));
     }
 
     void exportRefusals_data()

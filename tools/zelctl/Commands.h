@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Settings.h"
+
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -37,8 +39,9 @@ int runExport(const ExportRequest& request);
 struct SetupRequest
 {
     QString user;
-    QString folder;                 // empty: the installation's settings folder
-    bool passwordFromInput = false; // else a generated one
+    SettingsPart part = SettingsPart::Administration; // whose settings
+    QString folder;                                   // empty: the installation's settings folder
+    bool passwordFromInput = false;                   // else a generated one
     bool replace = false;
 };
 int runSetup(const SetupRequest& request);
