@@ -1,5 +1,7 @@
 #pragma once
 
+class Database;
+
 #include <QSqlDatabase>
 #include <QString>
 #include <chrono>
@@ -51,3 +53,9 @@ private:
     std::chrono::steady_clock::time_point m_deadline;
     std::thread m_thread;
 };
+
+// A program's server login may do its own work and nothing more. Empty when the login is fit;
+// else the refusal, naming `roleToUse` (zelmora_station, zelmora_admin): a login that owns the
+// tables (or may act as their owner) ignores every grant and revoke, the audit log's too, and a
+// login that may create in their schema can put objects of its own beside them.
+QString serverLoginProblem(Database& db, const QString& roleToUse);

@@ -1,5 +1,7 @@
+#include "AuditSupport.h"
 #include "DemoData.h"
 #include "Schema.h"
+#include "SchemaText.h"
 #include "Settings.h"
 #include "TestMain.h"
 #include "TestSupport.h"
@@ -110,6 +112,24 @@ bool emptyServerDatabase(const ScratchDatabase& s)
         if (!db->execute(QStringLiteral("DROP TABLE %1 CASCADE").arg(Database::quoted(n))))
             return false;
     return true;
+}
+
+// The login zelctl reads a server database with: one of the administration's role, made once
+// the server's roles script has given the tables to their owner role. Empty when it cannot be.
+const QString kAdminLogin = auditsupport::loginName(QStringLiteral("zt_zelctl"));
+QString adminAddress(const ScratchDatabase& s)
+{
+    if (!s.isPostgres())
+        return s.location();
+    QString error;
+    if (!s.runAsServerAdmin(serverRolesScript(), &error) ||
+        !auditsupport::createLogin(s, kAdminLogin, QStringLiteral("zelmora_admin"), &error)) {
+        qWarning("adminAddress: %s", qPrintable(error));
+        return {};
+    }
+    QUrl url(s.location());
+    url.setUserName(kAdminLogin);
+    return url.toString();
 }
 
 QByteArray fileHash(const QString& path)
@@ -269,14 +289,15 @@ private slots:
         QVERIFY2(set->update(), qPrintable(set->lastErrorText()));
         QVERIFY(set->field(QStringLiteral("HoursWorkedId")).toInt() > oldMax);
 
-        // The moved demo database is healthy on the server too.
-        r = zelctl({QStringLiteral("check"), server.location()});
+        // The moved demo database is healthy on the server too, read as the administration.
+        const QString reader = adminAddress(server);
+        r = zelctl({QStringLiteral("check"), reader});
         QVERIFY2(r.code == 0, qPrintable(r.out + r.err));
 
         // Reports run on the server as on the file.
         const QString csv = QDir(dir.path()).filePath(QStringLiteral("employees.csv"));
         r = zelctl({QStringLiteral("export"), QStringLiteral("Employee List"),
-                    QStringLiteral("--database"), server.location(), QStringLiteral("--format"),
+                    QStringLiteral("--database"), reader, QStringLiteral("--format"),
                     QStringLiteral("csv"), QStringLiteral("-o"), csv});
         QVERIFY2(r.code == 0, qPrintable(r.err));
         QFile f(csv);
@@ -446,7 +467,7 @@ private slots:
                 if (QFile::exists(s.location() + suffix))
                     QVERIFY(QFile::setPermissions(s.location() + suffix, mode));
         }
-        const Run r = zelctl({QStringLiteral("check"), s.location()});
+        const Run r = zelctl({QStringLiteral("check"), adminAddress(s)});
         if (said.isEmpty()) {
             QVERIFY2(r.code == 0, qPrintable(r.out + r.err));
             return;
@@ -484,11 +505,49 @@ private slots:
         settings.databaseSslMode = QStringLiteral("require");
         QString why;
         QVERIFY2(settings.save(dir.path(), &why), qPrintable(why));
-        Run r = zelctl({command, server.location()}, {}, copy);
+        const QString location =
+            command == QLatin1String("init") ? server.location() : adminAddress(server);
+        Run r = zelctl({command, location}, {}, copy);
         QCOMPARE(r.code, 1);
         QVERIFY2(r.err.contains(QLatin1String("SSL")), qPrintable(r.err));
-        r = zelctl({command, server.location()});
+        r = zelctl({command, location});
         QVERIFY2(r.code == 0, qPrintable(r.out + r.err));
+    }
+
+    // zelctl reads as the administration program does: a login that owns the tables is refused
+    // by check and export alike, naming the role to use; a login of that role reads.
+    void ownerLoginRefused()
+    {
+        if (!ScratchDatabase::postgresConfigured())
+            QSKIP("No PostgreSQL server configured");
+        ScratchDatabase server(QStringLiteral("postgresql"));
+        QVERIFY2(server.ok(), qPrintable(server.error()));
+        QTemporaryDir dir;
+        const QString csv = dir.filePath(QStringLiteral("t.csv"));
+        const QStringList exportArgs = {
+            QStringLiteral("export"), QStringLiteral("Time Card"),  QStringLiteral("--database"),
+            server.location(),        QStringLiteral("--from"),     QStringLiteral("2026-01-01"),
+            QStringLiteral("--to"),   QStringLiteral("2026-01-31"), QStringLiteral("--format"),
+            QStringLiteral("csv"),    QStringLiteral("-o"),         csv};
+        for (const QStringList& args :
+             {QStringList{QStringLiteral("check"), server.location()}, exportArgs}) {
+            const Run r = zelctl(args);
+            QCOMPARE(r.code, 1);
+            QVERIFY2(r.err.contains(QLatin1String("owns the Zelmora tables")) &&
+                         r.err.contains(QLatin1String("role zelmora_admin")),
+                     qPrintable(r.err));
+        }
+        QVERIFY(!QFile::exists(csv));
+        const Run r = zelctl({QStringLiteral("check"), adminAddress(server)});
+        QVERIFY2(r.code == 0, qPrintable(r.out + r.err));
+    }
+
+    void cleanupTestCase()
+    {
+        if (!ScratchDatabase::postgresConfigured())
+            return;
+        ScratchDatabase server(QStringLiteral("postgresql"));
+        server.runAsServerAdmin(QStringLiteral("DROP ROLE IF EXISTS %1;").arg(kAdminLogin));
     }
 
     void checkPassesDemo()

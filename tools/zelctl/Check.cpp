@@ -164,6 +164,8 @@ int runCheck(const QString& location)
         complain(QStringLiteral("%1: %2").arg(location, why));
         return kExitFailed;
     }
+    if (!loginFit(*db, location))
+        return kExitFailed;
     const QString dayAgo = currentTime().addSecs(-24 * 3600).toDbString();
     const QVector<Finding> findings = {
         schemaVersion(*db),

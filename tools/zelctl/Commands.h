@@ -54,6 +54,9 @@ void inform(const QString& text);
 // How zelctl opens a database to read it: read-only, a server with the installation's TLS
 // settings (DatabaseSslMode, DatabaseSslRootCert).
 struct OpenOptions readingOptions();
+// False, saying why, when a server login may do more than the administration program's work
+// (it owns the tables or may create beside them); see serverLoginProblem.
+bool loginFit(Database& db, const QString& location);
 // Opens one of our databases to read it; says why on standard error when it cannot.
 std::unique_ptr<Database> openForReading(const QString& location);
 

@@ -42,7 +42,18 @@ std::unique_ptr<Database> openForReading(const QString& location)
     auto db = Database::open(location, options, &why);
     if (!db)
         complain(QStringLiteral("%1: %2").arg(location, why));
+    else if (!loginFit(*db, location))
+        return nullptr;
     return db;
+}
+
+bool loginFit(Database& db, const QString& location)
+{
+    // zelctl reads as the administration program does, and refuses what it refuses.
+    const QString problem = serverLoginProblem(db, QStringLiteral("zelmora_admin"));
+    if (!problem.isEmpty())
+        complain(QStringLiteral("%1: %2").arg(location, problem));
+    return problem.isEmpty();
 }
 
 namespace {
