@@ -1,13 +1,13 @@
 #pragma once
 
-class Database;
-
 #include <QSqlDatabase>
 #include <QString>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+
+class Database;
 
 // How a server connection protects its login. On the local machine (127.0.0.1, localhost, a
 // socket folder) TLS is used when the server offers it ("prefer"); towards another host the

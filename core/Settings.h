@@ -52,7 +52,8 @@ QString settingsGroupOf(SettingsPart part);
 QString programFolder();
 // Where the installation's files lie. In a build folder everything is beside the programs; once
 // installed (a "share/zelmora" folder beside "bin"), the master database, report layouts and
-// schema scripts are in share/zelmora and the settings and account file in /etc/zelmora.
+// schema scripts are in share/zelmora and each program's settings and account file in
+// /etc/zelmora/admin or /etc/zelmora/station.
 bool runsInstalled();
 QString dataFolder();     // master database, "reports", "schema"
 QString settingsFolder(); // zelmora.conf and system.mda of the running program's part

@@ -1,3 +1,4 @@
+#include "AuditSupport.h"
 #include "Clock.h"
 #include "Doubles.h"
 #include "RecordsText.h"
@@ -617,9 +618,10 @@ private slots:
         const QString out = empty.filePath(QStringLiteral("card.csv"));
         zelctl.start(QStringLiteral(ZELCTL_PATH),
                      {QStringLiteral("export"), QStringLiteral("Time Card"),
-                      QStringLiteral("--database"), s.location(), QStringLiteral("--reports"),
-                      empty.filePath(QStringLiteral("no/such/folder")), QStringLiteral("--format"),
-                      QStringLiteral("csv"), QStringLiteral("-o"), out});
+                      QStringLiteral("--database"), auditsupport::adminAddress(s),
+                      QStringLiteral("--reports"), empty.filePath(QStringLiteral("no/such/folder")),
+                      QStringLiteral("--format"), QStringLiteral("csv"), QStringLiteral("-o"),
+                      out});
         QVERIFY(zelctl.waitForFinished(180000));
         const QString said = QString::fromUtf8(zelctl.readAllStandardError());
         QCOMPARE(zelctl.exitCode(), 1);

@@ -114,23 +114,7 @@ bool emptyServerDatabase(const ScratchDatabase& s)
     return true;
 }
 
-// The login zelctl reads a server database with: one of the administration's role, made once
-// the server's roles script has given the tables to their owner role. Empty when it cannot be.
-const QString kAdminLogin = auditsupport::loginName(QStringLiteral("zt_zelctl"));
-QString adminAddress(const ScratchDatabase& s)
-{
-    if (!s.isPostgres())
-        return s.location();
-    QString error;
-    if (!s.runAsServerAdmin(serverRolesScript(), &error) ||
-        !auditsupport::createLogin(s, kAdminLogin, QStringLiteral("zelmora_admin"), &error)) {
-        qWarning("adminAddress: %s", qPrintable(error));
-        return {};
-    }
-    QUrl url(s.location());
-    url.setUserName(kAdminLogin);
-    return url.toString();
-}
+using auditsupport::adminAddress;
 
 QByteArray fileHash(const QString& path)
 {
@@ -540,14 +524,6 @@ private slots:
         QVERIFY(!QFile::exists(csv));
         const Run r = zelctl({QStringLiteral("check"), adminAddress(server)});
         QVERIFY2(r.code == 0, qPrintable(r.out + r.err));
-    }
-
-    void cleanupTestCase()
-    {
-        if (!ScratchDatabase::postgresConfigured())
-            return;
-        ScratchDatabase server(QStringLiteral("postgresql"));
-        server.runAsServerAdmin(QStringLiteral("DROP ROLE IF EXISTS %1;").arg(kAdminLogin));
     }
 
     void checkPassesDemo()
