@@ -8,6 +8,8 @@
 #include <QJsonObject>
 #include <QSet>
 #include <QSysInfo>
+#include <pwd.h>
+#include <unistd.h>
 
 namespace audit {
 
@@ -19,11 +21,13 @@ QString g_reason;
 
 QString osUser()
 {
+    // The account the process runs as, not what its environment claims ($USER is blank in a
+    // service and anyone can set it); an account without a name is written as its number.
     static const QString user = [] {
-        QString u = qEnvironmentVariable("USER");
-        if (u.isEmpty())
-            u = qEnvironmentVariable("USERNAME");
-        return u;
+        const uid_t uid = getuid();
+        if (const passwd* pw = getpwuid(uid); pw && pw->pw_name && *pw->pw_name)
+            return QString::fromLocal8Bit(pw->pw_name);
+        return QString::number(uid);
     }();
     return user;
 }

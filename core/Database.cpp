@@ -836,8 +836,24 @@ bool isInterrupted(const QSqlError& e)
 }
 } // namespace
 
+namespace {
+// What a value read from a query holds in memory, near enough to bound a run's rows.
+qint64 heldBytes(const QVariant& v)
+{
+    constexpr qint64 kCell = 32;
+    switch (v.typeId()) {
+    case QMetaType::QString:
+        return kCell + 2 * qint64(v.toString().size());
+    case QMetaType::QByteArray:
+        return kCell + qint64(v.toByteArray().size());
+    default:
+        return kCell;
+    }
+}
+} // namespace
+
 Database::ReadOnlyRun Database::runReadOnly(const QString& sql, const QVariantList& binds,
-                                            int timeoutMs) const
+                                            int timeoutMs, qint64 maxBytes) const
 {
     using Outcome = ReadOnlyRun::Outcome;
     ReadOnlyRun out;
@@ -884,15 +900,29 @@ Database::ReadOnlyRun Database::runReadOnly(const QString& sql, const QVariantLi
                             const QSqlRecord rec = q.record();
                             for (int i = 0; i < rec.count(); ++i)
                                 out.columns.append(rec.fieldName(i));
-                            while (q.next()) {
+                            qint64 held = 0;
+                            bool tooLarge = false;
+                            while (!tooLarge && q.next()) {
                                 QVariantList r;
                                 r.reserve(rec.count());
-                                for (int i = 0; i < rec.count(); ++i)
+                                held += 64;
+                                for (int i = 0; i < rec.count(); ++i) {
                                     r.append(q.value(i));
+                                    held += heldBytes(r.last());
+                                }
+                                tooLarge = held > maxBytes;
                                 out.rows.append(r);
                             }
-                            out.outcome = q.lastError().isValid() ? Outcome::Failed : Outcome::Done;
-                            out.error = q.lastError().text();
+                            if (tooLarge) {
+                                // Given up at once: nothing half read is passed on.
+                                out.rows.clear();
+                                out.rows.squeeze();
+                                out.outcome = Outcome::TooLarge;
+                            } else {
+                                out.outcome =
+                                    q.lastError().isValid() ? Outcome::Failed : Outcome::Done;
+                                out.error = q.lastError().text();
+                            }
                         }
                     }
                 }

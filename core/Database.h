@@ -175,6 +175,7 @@ public:
             NotStarted,
             NotValid, // the statement did not prepare
             TimedOut,
+            TooLarge, // the rows would take more memory than allowed; none are kept
             Failed,
         };
         Outcome outcome = Outcome::NotOpened;
@@ -182,7 +183,10 @@ public:
         QStringList columns;
         QVector<QVariantList> rows;
     };
-    ReadOnlyRun runReadOnly(const QString& sql, const QVariantList& binds, int timeoutMs) const;
+    // The most memory the rows of one read-only run may take (about; values as held in memory).
+    static constexpr qint64 kReadOnlyRowBytes = qint64(256) << 20;
+    ReadOnlyRun runReadOnly(const QString& sql, const QVariantList& binds, int timeoutMs,
+                            qint64 maxBytes = kReadOnlyRowBytes) const;
 
     // Write transactions. SQLite starts them with BEGIN IMMEDIATE so that a reader that later
     // writes cannot fail half way; nested calls join the outer transaction.

@@ -111,6 +111,6 @@ void notifyFingerWait();
 // Writes a reader image as an 8-bit greyscale BMP file; 0 when written.
 qint32 BinToBitmap(const QByteArray& image, const QString& path);
 
-// The scratch picture "Finger.bmp", in a per-user writable folder (the program's own folder is
-// read-only once installed).
+// The scratch picture "Finger.bmp", in a folder private to this account (the program's own
+// folder is read-only once installed); empty when no such folder can be made.
 QString fingerBitmapPath();

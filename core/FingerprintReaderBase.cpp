@@ -6,6 +6,9 @@
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
+#include <QTemporaryDir>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 FingerprintReader* g_installed = nullptr;
@@ -70,16 +73,31 @@ void notifyFingerWait()
         fingerWaitHook()();
 }
 
+namespace {
+// A folder only this account can enter: ours, a real folder (not a link), no rights for others.
+bool isPrivateFolder(const QString& path)
+{
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
+           st.st_uid == ::getuid() && (st.st_mode & 077) == 0;
+}
+} // namespace
+
 QString fingerBitmapPath()
 {
     // The per-user runtime folder (private to the user, emptied at logout); the dialogs remove
-    // the picture when they close.
-    QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (dir.isEmpty())
-        dir = QDir::tempPath();
-    dir += QStringLiteral("/Zelmora");
-    QDir().mkpath(dir);
-    QFile::setPermissions(dir,
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    return dir + QStringLiteral("/Finger.bmp");
+    // the picture when they close. Where there is none usable, a folder of this run's own under
+    // the temporary folder, made private when it is made (never a fixed name there, which
+    // another user could make first), removed when the program ends.
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (!runtime.isEmpty() && isPrivateFolder(runtime)) {
+        const QString dir = runtime + QStringLiteral("/Zelmora");
+        ::mkdir(QFile::encodeName(dir).constData(), 0700);
+        if (isPrivateFolder(dir))
+            return dir + QStringLiteral("/Finger.bmp");
+    }
+    static QTemporaryDir own(QDir::tempPath() + QStringLiteral("/Zelmora-XXXXXX"));
+    if (!own.isValid() || !isPrivateFolder(own.path()))
+        return {};
+    return own.filePath(QStringLiteral("Finger.bmp"));
 }

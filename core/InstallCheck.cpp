@@ -44,8 +44,10 @@ QString described(const QString& path)
 QString setupCommands(const QString& folder, const QString& account)
 {
     if (runsInstalled())
-        return QStringLiteral("    sudo zelctl setup zelmora\n    sudo adduser %1 zelmora")
-            .arg(account);
+        return QStringLiteral("    sudo zelctl setup zelmora --for %1\n    sudo adduser %2 %3")
+            .arg(settingsPart() == SettingsPart::Station ? QStringLiteral("station")
+                                                         : QStringLiteral("admin"),
+                 account, settingsGroupOf(settingsPart()));
     return QStringLiteral("    %1 setup zelmora --folder %2")
         .arg(QDir(programFolder()).filePath(QStringLiteral("zelctl")), folder);
 }

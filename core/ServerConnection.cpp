@@ -1,6 +1,9 @@
 #include "ServerConnection.h"
 
+#include "Database.h"
+
 #include <QSqlDriver>
+#include <QSqlQuery>
 #include <QStringList>
 #include <QVariant>
 #include <dlfcn.h>
@@ -147,4 +150,39 @@ void AnswerWatchdog::run()
             m_armed = false;
         }
     }
+}
+
+QString serverLoginProblem(Database& db, const QString& roleToUse)
+{
+    if (db.engine() != Engine::PostgreSQL)
+        return {};
+    QSqlQuery q;
+    // MEMBER, not USAGE: a member that does not inherit may still SET ROLE to the owner.
+    if (!db.query(q, QStringLiteral("SELECT current_user, EXISTS (SELECT 1 FROM pg_class c JOIN "
+                                    "pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = "
+                                    "current_schema() AND c.relkind IN ('r', 'v', 'S') AND "
+                                    "pg_has_role(current_user, c.relowner, 'MEMBER')), "
+                                    "has_schema_privilege(current_schema(), 'CREATE')")) ||
+        !q.next())
+        return QStringLiteral("The rights of the server login cannot be checked: %1")
+            .arg(db.lastErrorText());
+    const QString login = q.value(0).toString();
+    const bool owner = q.value(1).toBool();
+    const bool creates = q.value(2).toBool();
+    const QString use =
+        QStringLiteral("Zelmora refuses it: log in with a login of the role %1 (see "
+                       "postgresql-roles.sql, which gives the tables to the role zelmora_owner, "
+                       "that no program logs in as).")
+            .arg(roleToUse);
+    if (owner)
+        return QStringLiteral("The server login %1 owns the Zelmora tables, so it could change or "
+                              "remove anything in them, the audit log too. ")
+                   .arg(login) +
+               use;
+    if (creates)
+        return QStringLiteral("The server login %1 may create tables in the schema of the "
+                              "Zelmora tables. ")
+                   .arg(login) +
+               use;
+    return {};
 }

@@ -7,6 +7,8 @@
 #include <mutex>
 #include <thread>
 
+class Database;
+
 // How a server connection protects its login. On the local machine (127.0.0.1, localhost, a
 // socket folder) TLS is used when the server offers it ("prefer"); towards another host the
 // server must prove who it is ("verify-full" against the root certificate), so a fake server on
@@ -55,3 +57,9 @@ private:
     std::chrono::steady_clock::time_point m_sleepingUntil;
     std::thread m_thread;
 };
+
+// A program's server login may do its own work and nothing more. Empty when the login is fit;
+// else the refusal, naming `roleToUse` (zelmora_station, zelmora_admin): a login that owns the
+// tables (or may act as their owner) ignores every grant and revoke, the audit log's too, and a
+// login that may create in their schema can put objects of its own beside them.
+QString serverLoginProblem(Database& db, const QString& roleToUse);

@@ -58,9 +58,38 @@ QString dataFolder()
     return runsInstalled() ? besideProgram(ZELMORA_DATA_FROM_BIN) : programFolder();
 }
 
+namespace {
+SettingsPart g_part = SettingsPart::Administration;
+}
+
+void useSettingsOf(SettingsPart part)
+{
+    g_part = part;
+}
+
+SettingsPart settingsPart()
+{
+    return g_part;
+}
+
+QString settingsFolderOf(SettingsPart part)
+{
+    if (!runsInstalled())
+        return programFolder();
+    return QDir(besideProgram(ZELMORA_SETTINGS_FROM_BIN))
+        .filePath(part == SettingsPart::Station ? QStringLiteral("station")
+                                                : QStringLiteral("admin"));
+}
+
+QString settingsGroupOf(SettingsPart part)
+{
+    return part == SettingsPart::Station ? QStringLiteral("zelmora-station")
+                                         : QStringLiteral("zelmora-admin");
+}
+
 QString settingsFolder()
 {
-    return runsInstalled() ? besideProgram(ZELMORA_SETTINGS_FROM_BIN) : programFolder();
+    return settingsFolderOf(g_part);
 }
 
 QString startFolder()

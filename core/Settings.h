@@ -33,14 +33,30 @@ struct InstallSettings
     QString serialPort(int number) const; // 1..4; empty outside that range
 };
 
+// Whose installation settings a program reads. Installed, each program has its own folder of
+// settings, readable by its own group, so that a kiosk account that runs the station can never
+// read the administration's login; in a build folder both share the files beside the programs.
+enum class SettingsPart
+{
+    Administration, // the administration program, zelctl and the other tools
+    Station,
+};
+// Called first thing in a program that is not the administration's.
+void useSettingsOf(SettingsPart part);
+SettingsPart settingsPart();
+// The part's folder ("admin", "station" under /etc/zelmora once installed) and its group.
+QString settingsFolderOf(SettingsPart part);
+QString settingsGroupOf(SettingsPart part);
+
 // The running program's folder.
 QString programFolder();
 // Where the installation's files lie. In a build folder everything is beside the programs; once
 // installed (a "share/zelmora" folder beside "bin"), the master database, report layouts and
-// schema scripts are in share/zelmora and the settings and account file in /etc/zelmora.
+// schema scripts are in share/zelmora and each program's settings and account file in
+// /etc/zelmora/admin or /etc/zelmora/station.
 bool runsInstalled();
 QString dataFolder();     // master database, "reports", "schema"
-QString settingsFolder(); // zelmora.conf and system.mda
+QString settingsFolder(); // zelmora.conf and system.mda of the running program's part
 // Where file choosers start: the program's folder in a build folder, the user's home once
 // installed (the program's folder, /usr/bin, holds no databases and cannot be written).
 QString startFolder();

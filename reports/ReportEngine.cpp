@@ -196,7 +196,7 @@ bool ReportEngine::runQuery(const QString& sql, const QVariantList& binds, QStri
 {
     using Outcome = Database::ReadOnlyRun::Outcome;
     // A connection of its own that cannot write, so no definition changes any data.
-    Database::ReadOnlyRun run = m_db.runReadOnly(sql, binds, m_timeoutMs);
+    Database::ReadOnlyRun run = m_db.runReadOnly(sql, binds, m_timeoutMs, m_rowBytesLimit);
     switch (run.outcome) {
     case Outcome::Done:
         *columns = std::move(run.columns);
@@ -215,6 +215,11 @@ bool ReportEngine::runQuery(const QString& sql, const QVariantList& binds, QStri
         m_error = QStringLiteral("The report query was stopped after %1 seconds; narrow its "
                                  "criteria.")
                       .arg(m_timeoutMs / 1000.0);
+        break;
+    case Outcome::TooLarge:
+        m_error = QStringLiteral("The report is too large: its rows take more than %1 MB of "
+                                 "memory.  Narrow its criteria or choose fewer fields.")
+                      .arg(m_rowBytesLimit / 1048576.0, 0, 'g', 3);
         break;
     case Outcome::Failed:
         m_error = QStringLiteral("The report query failed: %1").arg(run.error);

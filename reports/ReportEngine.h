@@ -70,6 +70,8 @@ public:
     void setExportType(int t) { m_exportType = t; }
     void setExportFileName(const QString& path) { m_exportPath = path; }
     void setStatementTimeoutMs(int ms) { m_timeoutMs = ms; }
+    // The most memory the query's rows may take before the report is refused as too large.
+    void setRowBytesLimit(qint64 bytes) { m_rowBytesLimit = bytes; }
     // The variables as answered for this run; their dates are the period the report states.
     void setVariables(const ReportVariables& v) { m_variables = v; }
 
@@ -110,6 +112,7 @@ private:
     int m_exportType = kExportSpaces;
     QString m_exportPath;
     int m_timeoutMs = 60000;
+    qint64 m_rowBytesLimit = Database::kReadOnlyRowBytes;
     ReportVariables m_variables;
     ReportDocument m_doc;
     QString m_error;

@@ -160,6 +160,22 @@ private:
 
     std::unique_ptr<SelectionFormula::Node> orExpr(QString* error)
     {
+        // Reading, writing and freeing the tree recurse once per bracket and per joined
+        // comparison: a definition may not nest or chain deeper than the stack or the engine's
+        // own expression limit allows.
+        if (m_depth > SelectionFormula::kMaxBrackets) {
+            *error = at(QStringLiteral("More than %1 brackets inside one another")
+                            .arg(SelectionFormula::kMaxBrackets));
+            return nullptr;
+        }
+        ++m_depth;
+        auto n = orChain(error);
+        --m_depth;
+        return n;
+    }
+
+    std::unique_ptr<SelectionFormula::Node> orChain(QString* error)
+    {
         auto l = andExpr(error);
         while (l && isWord("Or")) {
             ++m_i;
@@ -201,6 +217,11 @@ private:
         }
         if (t.type != Token::Field || t.text.isEmpty()) {
             *error = at(QStringLiteral("Expected a {Table.Field}"));
+            return nullptr;
+        }
+        if (++m_comparisons > SelectionFormula::kMaxComparisons) {
+            *error = at(
+                QStringLiteral("More than %1 comparisons").arg(SelectionFormula::kMaxComparisons));
             return nullptr;
         }
         auto n = std::make_unique<SelectionFormula::Node>();
@@ -290,6 +311,8 @@ private:
     QString m_s;
     std::vector<Token> m_tokens;
     size_t m_i = 0;
+    int m_depth = 0;
+    int m_comparisons = 0;
 };
 
 void collect(const SelectionFormula::Node* n, QStringList* out)

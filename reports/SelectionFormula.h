@@ -27,6 +27,10 @@ public:
         std::unique_ptr<Node> left, right;
     };
 
+    // The deepest nesting of brackets and the most comparisons a formula may hold.
+    static constexpr int kMaxBrackets = 32;
+    static constexpr int kMaxComparisons = 256;
+
     // An empty or blank formula parses to an empty tree, which selects everything.
     bool parse(const QString& formula);
     QString errorText() const { return m_error; }

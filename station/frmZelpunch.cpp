@@ -959,7 +959,8 @@ void frmZelpunch::ClockInOut()
 
 // ---- Station functions -------------------------------------------------------------------
 
-bool frmZelpunch::checkAdminPassword(const QVariant& stored, const QString& errorMessage)
+bool frmZelpunch::checkAdminPassword(const QVariant& stored, const QString& errorMessage,
+                                     bool countOnServer)
 {
     // The administrator's password ends the station and opens enrolment: guessing it is slowed
     // like an employee's. The key cannot collide with an employee ID, which is digits only.
@@ -977,10 +978,14 @@ bool frmZelpunch::checkAdminPassword(const QVariant& stored, const QString& erro
     kb.sPassword = stored;
     kb.sErrorMessage = errorMessage;
     kb.exec();
-    if (kb.bSuccess)
+    if (kb.bSuccess) {
         guesses.recordSuccess(adminKey);
-    else if (kb.bTried)
+    } else if (kb.bTried) {
         guesses.recordFailure(adminKey, currentTime());
+        // Counted for the administrator like an employee's guess (best effort, as there).
+        if (countOnServer)
+            PunchLogic(*db).countWrongPassword(adminKey, currentTime());
+    }
     return kb.bSuccess;
 }
 
@@ -1072,7 +1077,9 @@ void frmZelpunch::ExitStation()
     mhsNumLock()->setNumLock(true);
     bool ask = false;
     QVariant stored;
+    bool configRead = false;
     if (const std::optional<ConfigRow> config = readConfig(*db)) {
+        configRead = true;
         ask = config->useAdminPassword;
         stored = config->adminPassword;
     } else if (Passwords::isAdminSet(m_startupAdminPassword)) {
@@ -1088,9 +1095,11 @@ void frmZelpunch::ExitStation()
     }
     if (ask) {
         bActivateEnabled = false;
-        const bool ok = checkAdminPassword(stored, QStringLiteral("Invalid Admin password!  You "
-                                                                  "are not allowed to exit this "
-                                                                  "program."));
+        const bool ok = checkAdminPassword(stored,
+                                           QStringLiteral("Invalid Admin password!  You "
+                                                          "are not allowed to exit this "
+                                                          "program."),
+                                           configRead);
         bActivateEnabled = true;
         if (!ok)
             return;

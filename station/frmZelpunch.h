@@ -160,7 +160,9 @@ private:
     const RecordSet* serverRow() const;
     // The beeps and the message of a punch's outcome.
     void announcePunch(const StationPunch::Punch& p);
-    bool checkAdminPassword(const QVariant& stored, const QString& errorMessage);
+    // countOnServer: a wrong password is also counted in the database (not while it is away).
+    bool checkAdminPassword(const QVariant& stored, const QString& errorMessage,
+                            bool countOnServer = true);
     // Punches while the server cannot be reached: kept in the queue file, and sent once the
     // server answers again.
     void announceUnknownOffline(const QString& userId);

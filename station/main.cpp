@@ -7,6 +7,7 @@
 #include "OfflineQueue.h"
 #include "OpenDatabase.h"
 #include "ReaderPanel.h"
+#include "Settings.h"
 #include "StationFirstRun.h"
 #include "VMessage.h"
 #include "frmZelpunch.h"
@@ -18,6 +19,7 @@ int main(int argc, char** argv)
     if (answerVersionOption(argc, argv, "Zelpunch"))
         return 0;
     restrictNewFileModes();
+    useSettingsOf(SettingsPart::Station);
     audit::setProgram(audit::Program::Station);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zelpunch"));

@@ -1,9 +1,18 @@
 -- The two programs' rights on a Zelmora server database. Run by the server's administrator in
--- that database, after the schema. Each program then logs in with a login of its own:
+-- that database, after the schema. Each program then logs in with a login of its own (the
+-- programs refuse a login that owns the tables or may create in their schema):
 --   CREATE ROLE zelpunch LOGIN PASSWORD '...' IN ROLE zelmora_station;
 --   CREATE ROLE zelmadm LOGIN PASSWORD '...' IN ROLE zelmora_admin;
 DO $$ BEGIN IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = 'zelmora_station') THEN CREATE ROLE zelmora_station NOLOGIN; END IF; END $$;
 DO $$ BEGIN IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = 'zelmora_admin') THEN CREATE ROLE zelmora_admin NOLOGIN; END IF; END $$;
+DO $$ BEGIN IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = 'zelmora_owner') THEN CREATE ROLE zelmora_owner NOLOGIN; END IF; END $$;
+
+-- The tables belong to a role of their own that no program logs in as (an owner ignores every
+-- grant and revoke below): the login that made them keeps no more than its program's rights.
+-- Their sequences follow their tables.
+DO $$ DECLARE r record; BEGIN FOR r IN SELECT c.relname, c.relkind FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = 'public' AND c.relkind IN ('r', 'v') LOOP EXECUTE format('ALTER %s %I OWNER TO zelmora_owner', CASE r.relkind WHEN 'v' THEN 'VIEW' ELSE 'TABLE' END, r.relname); END LOOP; END $$;
+-- Nobody but the owner creates anything beside them.
+REVOKE CREATE ON SCHEMA public FROM PUBLIC;
 
 GRANT USAGE ON SCHEMA public TO zelmora_station, zelmora_admin;
 

@@ -2,6 +2,7 @@
 
 #include "FileLists.h"
 #include "InstallCheck.h"
+#include "ServerConnection.h"
 #include "Settings.h"
 #include "VMessage.h"
 
@@ -221,6 +222,15 @@ std::unique_ptr<Database> OpenDatabaseFile(const DatabaseProfile& profile,
             Settings::write(profile.app, kGeneral, kFileName, QString());
             name.clear();
             continue;
+        }
+        if (db && db->engine() == Engine::PostgreSQL && !db->connectionLost()) {
+            const QString problem =
+                serverLoginProblem(*db, profile.stationStyle ? QStringLiteral("zelmora_station")
+                                                             : QStringLiteral("zelmora_admin"));
+            if (!problem.isEmpty()) {
+                systemMessage(problem, QStringLiteral("Error!"), QMessageBox::Ok);
+                return nullptr;
+            }
         }
         if (db) {
             if (!db->warning().isEmpty())

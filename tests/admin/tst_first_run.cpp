@@ -1,5 +1,6 @@
 // The administration program's first start, with no database remembered: each choice ends in
 // an open database or back at the choice, never in an exit nobody asked for.
+#include "AuditSupport.h"
 #include "Dialogs.h"
 #include "Doubles.h"
 #include "TestMain.h"
@@ -149,9 +150,11 @@ private slots:
         ScratchDatabase server(QStringLiteral("postgresql"));
         QVERIFY2(server.ok(), qPrintable(server.error()));
         QTemporaryDir serverSite;
-        QVERIFY(setUpEngineAccount(serverSite.path(), QUrl(server.location()).userName(),
+        // The administration's own login (the one that owns the tables is refused).
+        const QString address = auditsupport::adminAddress(server);
+        QVERIFY(!address.isEmpty());
+        QVERIFY(setUpEngineAccount(serverSite.path(), QUrl(address).userName(),
                                    ScratchDatabase::serverPassword(), false));
-        const QString address = server.location();
         choose("cmdServer", [address] {
             onDialog<QInputDialog>([address](QInputDialog* input) {
                 input->setTextValue(address);

@@ -11,6 +11,8 @@
 #include <QSqlQuery>
 #include <QTest>
 #include <QUrl>
+#include <pwd.h>
+#include <unistd.h>
 
 using namespace workplace;
 
@@ -107,6 +109,9 @@ class TestAudit : public QObject
 {
     Q_OBJECT
 private slots:
+    // The audit names the account the process runs as, whatever its environment says.
+    void initTestCase() { qputenv("USER", "someone-else"); }
+
     // A database of the version before the audit log opens migrated with every row kept, and
     // opens again without a second migration.
     void migrationKeepsRowsAndRunsOnce_data() { addEngineRows(); }
@@ -198,6 +203,10 @@ private slots:
         QCOMPARE(rows[0].reason, QStringLiteral("forgot to clock in"));
         QCOMPARE(rows[0].key, QString::number(before ? before : recordId(*db, at)));
         QVERIFY2(rows[0].changes.contains(changes), qPrintable(rows[0].changes));
+        const passwd* pw = getpwuid(getuid());
+        QVERIFY(pw);
+        QCOMPARE(audit::history(*db, QStringLiteral("HoursWorked"), rows[0].key).last().osUser,
+                 QString::fromLocal8Bit(pw->pw_name));
     }
 
     // Clock records of a closed period are neither added, changed nor removed; the refusal

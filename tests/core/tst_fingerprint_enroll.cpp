@@ -22,9 +22,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <pwd.h>
+#include <unistd.h>
 
 namespace {
 
@@ -122,6 +125,51 @@ private slots:
         FingerprintReader::setInstance(nullptr);
         if (QFileInfo(fingerBitmapPath()).isDir())
             QDir(fingerBitmapPath()).removeRecursively(); // a test blocked the picture's path
+    }
+
+    // The scratch picture goes into a folder only this account can enter: the runtime folder's
+    // own when that is usable, else one made for this run, never a fixed folder under the
+    // temporary folder that another user may have made first.
+    void pictureFolderIsPrivate()
+    {
+        auto privateFolder = [](const QString& file) {
+            const QFileInfo dir(QFileInfo(file).path());
+            return dir.isDir() && !dir.isSymLink() &&
+                   dir.permissions() ==
+                       (QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                        QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+        };
+        const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+        QVERIFY(fingerBitmapPath().startsWith(runtime + QStringLiteral("/Zelmora/")));
+        QVERIFY(privateFolder(fingerBitmapPath()));
+
+        const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+        const QByteArray oldTemp = qgetenv("TMPDIR");
+        auto restore = qScopeGuard([&] {
+            qputenv("XDG_RUNTIME_DIR", oldRuntime);
+            qputenv("TMPDIR", oldTemp);
+        });
+        QTemporaryDir temp;
+        QVERIFY(temp.isValid());
+        // A shared folder of the fixed name, open to all, and a runtime folder that is no folder,
+        // nor is the one Qt falls back to.
+        const QString shared = temp.filePath(QStringLiteral("Zelmora"));
+        QVERIFY(QDir().mkpath(shared));
+        QVERIFY(QFile::setPermissions(shared, QFileDevice::Permissions(0x7777)));
+        const QString account = QString::fromLocal8Bit(getpwuid(getuid())->pw_name);
+        for (const QString& name :
+             {QStringLiteral("runtime"), QStringLiteral("runtime-") + account}) {
+            QFile notAFolder(temp.filePath(name));
+            QVERIFY(notAFolder.open(QIODevice::WriteOnly));
+        }
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(temp.filePath(QStringLiteral("runtime"))));
+        qputenv("TMPDIR", QFile::encodeName(temp.path()));
+        const QString path = fingerBitmapPath();
+        QVERIFY2(path.startsWith(temp.path() + QStringLiteral("/Zelmora-")), qPrintable(path));
+        QVERIFY(privateFolder(path));
+        QVERIFY(BinToBitmap(QByteArray(kFingerImageBytes, 'a'), path) == 0);
+        QVERIFY(QFile::exists(path));
+        QVERIFY(QDir(shared).isEmpty());
     }
 
     void startWithoutConfig()

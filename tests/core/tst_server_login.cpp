@@ -1,5 +1,7 @@
 // The server connection: TLS by where the server is, and no superuser login.
+#include "AuditSupport.h"
 #include "Database.h"
+#include "SchemaText.h"
 #include "ServerConnection.h"
 #include "Settings.h"
 #include "TestMain.h"
@@ -14,6 +16,77 @@ class TestServerLogin : public QObject
 {
     Q_OBJECT
 private slots:
+    // Only a login that does its program's work and no more is fit: one that owns the tables,
+    // may act as their owner, or may create in their schema is refused with the role to use.
+    void loginRights_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("role"); // the program's
+        QTest::addColumn<QString>("said"); // empty: fit
+        QTest::newRow("the scratch owner, for the station") << "owner"
+                                                            << "zelmora_station"
+                                                            << "owns the Zelmora tables";
+        QTest::newRow("the scratch owner, for the administration") << "owner"
+                                                                   << "zelmora_admin"
+                                                                   << "owns the Zelmora tables";
+        QTest::newRow("an administration login also in the owner role")
+            << "member"
+            << "zelmora_admin"
+            << "owns the Zelmora tables";
+        QTest::newRow("an administration login that may create")
+            << "creator"
+            << "zelmora_admin"
+            << "may create tables in the schema";
+        QTest::newRow("the station's login") << "zelmora_station"
+                                             << "zelmora_station" << QString();
+        QTest::newRow("the administration's login") << "zelmora_admin"
+                                                    << "zelmora_admin" << QString();
+    }
+    void loginRights()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, role);
+        QFETCH(QString, said);
+        if (!ScratchDatabase::postgresConfigured())
+            QSKIP("no PostgreSQL server configured");
+        ScratchDatabase scratch(QStringLiteral("postgresql"));
+        QVERIFY2(scratch.ok(), qPrintable(scratch.error()));
+        QString error;
+        QVERIFY2(scratch.runAsServerAdmin(serverRolesScript(), &error), qPrintable(error));
+        const QString login = auditsupport::loginName(QStringLiteral("zt_rights"));
+        std::unique_ptr<Database> db;
+        if (kind == QLatin1String("owner")) {
+            db = scratch.open();
+        } else {
+            const QString in = kind == QLatin1String("member") || kind == QLatin1String("creator")
+                                   ? QStringLiteral("zelmora_admin")
+                                   : kind;
+            QVERIFY2(auditsupport::createLogin(scratch, login, in, &error), qPrintable(error));
+            const QString extra = kind == QLatin1String("member")
+                                      ? QStringLiteral("GRANT zelmora_owner TO %1;")
+                                  : kind == QLatin1String("creator")
+                                      ? QStringLiteral("GRANT CREATE ON SCHEMA public TO %1;")
+                                      : QString();
+            if (!extra.isEmpty())
+                QVERIFY2(scratch.runAsServerAdmin(extra.arg(login), &error), qPrintable(error));
+            db = auditsupport::openAs(scratch, login, &error);
+        }
+        QVERIFY2(db, qPrintable(error));
+        const QString problem = serverLoginProblem(*db, role);
+        db.reset();
+        if (kind != QLatin1String("owner"))
+            QVERIFY2(scratch.runAsServerAdmin(
+                         QStringLiteral("DROP OWNED BY %1; DROP ROLE %1;").arg(login), &error),
+                     qPrintable(error));
+        if (said.isEmpty()) {
+            QVERIFY2(problem.isEmpty(), qPrintable(problem));
+            return;
+        }
+        QVERIFY2(problem.contains(said) &&
+                     problem.contains(QStringLiteral("a login of the role %1").arg(role)),
+                 qPrintable(problem));
+    }
+
     void connectOptions_data()
     {
         QTest::addColumn<QString>("host");

@@ -1,9 +1,11 @@
+#include "AuditSupport.h"
 #include "CountingBar.h"
 #include "Doubles.h"
 #include "ListHelpers.h"
 #include "OpenDatabase.h"
 #include "Placement.h"
 #include "Schema.h"
+#include "SchemaText.h"
 #include "Settings.h"
 #include "TestMain.h"
 #include "TestSupport.h"
@@ -489,13 +491,39 @@ private slots:
         }
         install.databasePassword = ScratchDatabase::serverPassword();
         QVERIFY(install.save(programDir.path()));
+        // The login that owns the tables is refused by both programs, each naming its role.
+        const DatabaseProfile admin = DatabaseProfile::admin();
+        for (const auto& [profile, role] :
+             {std::pair{station, "zelmora_station"}, std::pair{admin, "zelmora_admin"}}) {
+            Settings::write(profile.app, QStringLiteral("General"), QStringLiteral("FileName"),
+                            server.location());
+            MessageScript script;
+            QVERIFY(!OpenDatabaseFile(profile, programDir.path()));
+            QCOMPARE(script.shown.size(), 1);
+            QVERIFY2(script.shown[0].text.contains(QLatin1String("owns the Zelmora tables")) &&
+                         script.shown[0].text.contains(QLatin1String(role)),
+                     qPrintable(script.shown[0].text));
+        }
+        // The station's own login opens it.
+        QString error;
+        QVERIFY2(server.runAsServerAdmin(serverRolesScript(), &error), qPrintable(error));
+        const QString login = auditsupport::loginName(QStringLiteral("zt_uistation"));
+        QVERIFY2(
+            auditsupport::createLogin(server, login, QStringLiteral("zelmora_station"), &error),
+            qPrintable(error));
+        QUrl url(server.location());
+        url.setUserName(login);
         Settings::write(station.app, QStringLiteral("General"), QStringLiteral("FileName"),
-                        server.location());
-        MessageScript script;
-        auto db = OpenDatabaseFile(station, programDir.path());
-        QVERIFY(db);
-        QCOMPARE(db->engine(), Engine::PostgreSQL);
-        QVERIFY(script.shown.isEmpty());
+                        url.toString());
+        {
+            MessageScript script;
+            auto db = OpenDatabaseFile(station, programDir.path());
+            QVERIFY(db);
+            QCOMPARE(db->engine(), Engine::PostgreSQL);
+            QVERIFY2(script.shown.isEmpty(), qPrintable(script.texts().join(QLatin1Char('\n'))));
+        }
+        QVERIFY2(server.runAsServerAdmin(QStringLiteral("DROP ROLE %1;").arg(login), &error),
+                 qPrintable(error));
     }
 };
 

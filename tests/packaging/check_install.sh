@@ -99,21 +99,69 @@ grep -q '^Exec=Zelpunch --full-screen$' "$share/applications/org.zelmora.Zelpunc
 # The whole tree: the description, and the menu entries it names as its launchers.
 appstreamcli validate-tree --no-net "$root" || fail "appstreamcli validate-tree"
 
-step "zelctl setup"
+step "Each program's settings, readable by its own group"
 settings=$root/etc/zelmora
-"$bin/zelctl" setup zelmora || fail "zelctl setup failed"
-for f in zelmora.conf system.mda; do
-  [ -f "$settings/$f" ] || fail "zelctl setup wrote no $settings/$f"
-  [ "$(stat -c %a "$settings/$f")" = 640 ] || fail "$f is not 0640"
+# The package's own maintainer script sets both up. Its groups would change this machine, so it
+# runs (as root) in a mount namespace of its own whose group file holds them; elsewhere zelctl
+# sets up each program's settings as the script would.
+postinst=$(dirname "$0")/../../packaging/postinst
+if [ "$mode" = package ]; then
+  dpkg-deb -e "$deb" "$scratch/control"
+  postinst=$scratch/control/postinst
+fi
+declare -A gid=()
+if [ "$(id -u)" = 0 ] && command -v unshare >/dev/null; then
+  cp /etc/group "$scratch/group"
+  next=64000
+  for g in zelmora-station zelmora-admin; do
+    if line=$(getent group "$g"); then
+      gid[$g]=$(cut -d: -f3 <<<"$line")
+      continue
+    fi
+    while getent group "$next" >/dev/null; do next=$((next + 1)); done
+    echo "$g:x:$next:" >>"$scratch/group"
+    gid[$g]=$next
+    next=$((next + 1))
+  done
+  unshare --mount sh -c 'mount --bind "$1" /etc/group && PATH="$2:$PATH" DPKG_ROOT="$3" sh "$4" configure' \
+    sh "$scratch/group" "$bin" "$root" "$postinst" || fail "the maintainer script failed"
+else
+  echo "(not root: the maintainer script is not run)"
+  for part in station admin; do
+    "$bin/zelctl" setup zelmora --for "$part" || fail "zelctl setup --for $part failed"
+  done
+fi
+for part in station admin; do
+  for f in zelmora.conf system.mda; do
+    [ -f "$settings/$part/$f" ] || fail "no $settings/$part/$f"
+    [ "$(stat -c %a "$settings/$part/$f")" = 640 ] || fail "$part/$f is not 0640"
+  done
+  grep -q '^DatabaseUser=zelmora$' "$settings/$part/zelmora.conf" ||
+    fail "$part/zelmora.conf names no account"
 done
-grep -q '^DatabaseUser=zelmora$' "$settings/zelmora.conf" || fail "zelmora.conf names no account"
-before=$(cat "$settings/zelmora.conf")
-if "$bin/zelctl" setup other 2>"$scratch/again.err"; then
+[ ! -e "$settings/zelmora.conf" ] || fail "a settings file shared by both programs is installed"
+grep '^DatabasePassword=' "$settings/station/zelmora.conf" >"$scratch/station.pw"
+grep '^DatabasePassword=' "$settings/admin/zelmora.conf" >"$scratch/admin.pw"
+cmp -s "$scratch/station.pw" "$scratch/admin.pw" && fail "both programs have the same password"
+if [ ${#gid[@]} -eq 2 ]; then
+  [ "${gid[zelmora-station]}" != "${gid[zelmora-admin]}" ] || fail "the two groups are one"
+  for part in station admin; do
+    want=${gid[zelmora-$part]}
+    for f in "" /zelmora.conf /system.mda; do
+      [ "$(stat -c %g "$settings/$part$f")" = "$want" ] ||
+        fail "$settings/$part$f does not belong to the group zelmora-$part"
+    done
+    [ "$(stat -c %a "$settings/$part")" = 750 ] || fail "$settings/$part is not 0750"
+  done
+fi
+before=$(cat "$settings/station/zelmora.conf")
+if "$bin/zelctl" setup other --for station 2>"$scratch/again.err"; then
   fail "a second setup replaced the account without --replace"
 fi
 grep -q "already names the engine account zelmora" "$scratch/again.err" ||
   fail "the second setup did not say why: $(cat "$scratch/again.err")"
-[ "$(cat "$settings/zelmora.conf")" = "$before" ] || fail "a refused setup changed zelmora.conf"
+[ "$(cat "$settings/station/zelmora.conf")" = "$before" ] ||
+  fail "a refused setup changed the station's zelmora.conf"
 
 step "First start with no database remembered"
 # The installed programs as a new account starts them, on an X server of this run's own, driven

@@ -1,3 +1,4 @@
+#include "AuditSupport.h"
 #include "Clock.h"
 #include "Doubles.h"
 #include "RecordsText.h"
@@ -265,6 +266,34 @@ private slots:
         QVERIFY(!re.prepare());
         QVERIFY2(re.errorText().contains(QLatin1String("stopped after 0.3 seconds")),
                  qPrintable(re.errorText()));
+    }
+
+    // Rows past the memory bound end the report with a clear message instead of filling the
+    // memory; the same report within the bound runs.
+    void rowsBoundedInMemory_data() { addEngineRows(); }
+    void rowsBoundedInMemory()
+    {
+        ZEL_SCRATCH(s);
+        auto db = s.open();
+        for (int i = 0; i < 10; ++i)
+            QVERIFY(db->execute(QStringLiteral("INSERT INTO UserInfo (UserId, Name) VALUES (?, ?)"),
+                                {QString::number(500 + i), QStringLiteral("Big %1").arg(i)}));
+        // 40,000 characters a row.
+        const QString wide = s.isPostgres() ? QStringLiteral("repeat(UserInfo.Name, 8000)")
+                                            : QStringLiteral("hex(zeroblob(20000))");
+        const int id = addReport(*db, QStringLiteral("Wide"), QString());
+        QVERIFY(addListRow(*db, id, QStringLiteral("ExpressionList"), wide));
+        QVERIFY(addListRow(*db, id, QStringLiteral("TableList"), QStringLiteral("UserInfo")));
+        ReportEngine re(*db);
+        re.setReportId(id);
+        re.setRowBytesLimit(256 * 1024);
+        QVERIFY(!re.prepare());
+        QVERIFY2(re.errorText().startsWith(QLatin1String("The report is too large: its rows take "
+                                                         "more than 0.25 MB of memory.")),
+                 qPrintable(re.errorText()));
+        re.setRowBytesLimit(Database::kReadOnlyRowBytes);
+        QVERIFY2(re.prepare(), qPrintable(re.errorText()));
+        QCOMPARE(re.document().lines.size(), 10);
     }
 
     void layoutNamesAndFaults_data()
@@ -589,9 +618,10 @@ private slots:
         const QString out = empty.filePath(QStringLiteral("card.csv"));
         zelctl.start(QStringLiteral(ZELCTL_PATH),
                      {QStringLiteral("export"), QStringLiteral("Time Card"),
-                      QStringLiteral("--database"), s.location(), QStringLiteral("--reports"),
-                      empty.filePath(QStringLiteral("no/such/folder")), QStringLiteral("--format"),
-                      QStringLiteral("csv"), QStringLiteral("-o"), out});
+                      QStringLiteral("--database"), auditsupport::adminAddress(s),
+                      QStringLiteral("--reports"), empty.filePath(QStringLiteral("no/such/folder")),
+                      QStringLiteral("--format"), QStringLiteral("csv"), QStringLiteral("-o"),
+                      out});
         QVERIFY(zelctl.waitForFinished(180000));
         const QString said = QString::fromUtf8(zelctl.readAllStandardError());
         QCOMPARE(zelctl.exitCode(), 1);

@@ -65,6 +65,47 @@ private slots:
         QVERIFY(f.errorText().contains(QLatin1String("selection formula")));
     }
 
+    // A formula nested or chained past the limits is refused with a message, not read until the
+    // stack runs out; one just inside them is read whole.
+    void depthIsBounded_data()
+    {
+        QTest::addColumn<QString>("formula");
+        QTest::addColumn<bool>("ok");
+        auto nested = [](int brackets) {
+            return QString(brackets, QLatin1Char('(')) + QStringLiteral("{A.X} = 1") +
+                   QString(brackets, QLatin1Char(')'));
+        };
+        auto chained = [](int comparisons) {
+            QStringList parts(comparisons, QStringLiteral("{A.X} = 1"));
+            return parts.join(QStringLiteral(" And "));
+        };
+        const int brackets = SelectionFormula::kMaxBrackets;
+        const int comparisons = SelectionFormula::kMaxComparisons;
+        QTest::newRow("brackets at the limit") << nested(brackets) << true;
+        QTest::newRow("one bracket more") << nested(brackets + 1) << false;
+        QTest::newRow("a hundred thousand brackets") << nested(100000) << false;
+        QTest::newRow("comparisons at the limit") << chained(comparisons) << true;
+        QTest::newRow("one comparison more") << chained(comparisons + 1) << false;
+        QTest::newRow("a hundred thousand comparisons") << chained(100000) << false;
+    }
+    void depthIsBounded()
+    {
+        QFETCH(QString, formula);
+        QFETCH(bool, ok);
+        SelectionFormula f;
+        QCOMPARE(f.parse(formula), ok);
+        if (!ok) {
+            QVERIFY2(f.errorText().startsWith(QLatin1String("More than ")),
+                     qPrintable(f.errorText()));
+            return;
+        }
+        QString sql, error;
+        QVariantList binds;
+        QVERIFY(f.toSql([](const QString&) { return true; }, &sql, &binds, &error));
+        QCOMPARE(f.fields().size(), int(binds.size()));
+        QVERIFY(!binds.isEmpty());
+    }
+
     void selectsRows_data() { addEngineRows(); }
     void selectsRows()
     {

@@ -1,6 +1,7 @@
 // What payroll takes from the reports, checked against figures worked out by hand: lunch
 // deducted, every employee apart, records that wait for review kept out of the pay, on both
 // engines, through the report engine and through the operators' export.
+#include "AuditSupport.h"
 #include "ReportDefinition.h"
 #include "ReportEngine.h"
 #include "ReportsFixture.h"
@@ -262,10 +263,11 @@ private slots:
 
         // The operators' export gives the same figures, from the CSV a payroll script reads.
         QTemporaryDir out;
+        const QString reader = auditsupport::adminAddress(s);
         const auto exportCsv = [&](const QString& report, const QString& file) {
             const QString path = out.filePath(file);
             const Run r = zelctl(
-                {QStringLiteral("export"), report, QStringLiteral("--database"), s.location(),
+                {QStringLiteral("export"), report, QStringLiteral("--database"), reader,
                  QStringLiteral("--reports"), kLayouts, QStringLiteral("--from"),
                  QStringLiteral("1996-04-01"), QStringLiteral("--to"), QStringLiteral("4/14/1996"),
                  QStringLiteral("--format"), QStringLiteral("csv"), QStringLiteral("-o"), path});

@@ -121,8 +121,8 @@ private slots:
         Beeper::setInstance(nullptr);
     }
 
-    // The administrator's password at Exit is slowed the same way; the keyboard closing by its
-    // time-out is no guess.
+    // The administrator's password at Exit is slowed and counted the same way; the keyboard
+    // closing by its time-out is no guess.
     void adminPasswordGuessingIsSlowed()
     {
         ScratchDatabase scratch;
@@ -163,6 +163,13 @@ private slots:
         for (int i = 0; i < 5; ++i)
             QVERIFY(exitWith(QStringLiteral("WRONG")));
         QCOMPARE(station.passwordGuesses().failures(adminKey), 5);
+        // Counted in the database and the audit log like an employee's guesses.
+        QCOMPARE(db->scalar(QStringLiteral("SELECT Failures FROM PasswordFailures WHERE UserId = "
+                                           "?"),
+                            {adminKey})
+                     .toInt(),
+                 5);
+        QCOMPARE(audit::history(*db, QStringLiteral("PasswordFailures"), adminKey).size(), 5);
         // While the delay runs the keyboard does not even open, not even for the right password.
         QVERIFY(!exitWith(QStringLiteral("BOSS1")));
         QCOMPARE(script.texts(),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Database.h"
+#include "SchemaText.h"
 #include "TestSupport.h"
 
 #include <QCoreApplication>
@@ -76,6 +77,25 @@ inline bool createLogin(const ScratchDatabase& scratch, const QString& login, co
                                                    "PASSWORD '%2' IN ROLE %3;")
                                         .arg(login, password, role),
                                     error);
+}
+
+// The scratch database's address for a login of the administration's role, as the programs and
+// zelctl must log in (they refuse the owner the scratch databases are made with): the server's
+// roles script runs first. SQLite: the file itself. Empty, with a warning, when it cannot be made.
+inline QString adminAddress(const ScratchDatabase& s)
+{
+    if (!s.isPostgres())
+        return s.location();
+    QString error;
+    const QString login = loginName(QStringLiteral("zt_adminlogin"));
+    if (!s.runAsServerAdmin(serverRolesScript(), &error) ||
+        !createLogin(s, login, QStringLiteral("zelmora_admin"), &error)) {
+        qWarning("adminAddress: %s", qPrintable(error));
+        return {};
+    }
+    QUrl url(s.location());
+    url.setUserName(login);
+    return url.toString();
 }
 
 // The scratch database opened as the login.

@@ -140,6 +140,10 @@ bool ensureAppRole(QString* error)
                                      "PASSWORD '%2'")
                           .arg(kAppRole, password),
                       error);
+    // The tests set up and change their databases as the owner, also once the server's roles
+    // script has given the tables to zelmora_owner.
+    adminExec(QStringLiteral("CREATE ROLE zelmora_owner NOLOGIN"), &exists);
+    ready = ready && adminExec(QStringLiteral("GRANT zelmora_owner TO %1").arg(kAppRole), error);
     return ready;
 }
 } // namespace

@@ -1,5 +1,7 @@
+#include "AuditSupport.h"
 #include "DemoData.h"
 #include "Schema.h"
+#include "SchemaText.h"
 #include "Settings.h"
 #include "TestMain.h"
 #include "TestSupport.h"
@@ -14,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QUrl>
 #include <atomic>
+#include <grp.h>
 #include <thread>
 
 namespace {
@@ -25,13 +28,15 @@ struct Run
     QString err;
 };
 
-Run zelctl(const QStringList& args, const QByteArray& input = {})
+// Runs the tool (the built one, or a copy elsewhere that reads the settings beside it).
+Run zelctl(const QStringList& args, const QByteArray& input = {},
+           const QString& program = QStringLiteral(ZELCTL_PATH))
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("PGPASSWORD"), ScratchDatabase::serverPassword());
     p.setProcessEnvironment(env);
-    p.start(QStringLiteral(ZELCTL_PATH), args);
+    p.start(program, args);
     p.write(input);
     p.closeWriteChannel();
     Run r;
@@ -109,6 +114,8 @@ bool emptyServerDatabase(const ScratchDatabase& s)
     return true;
 }
 
+using auditsupport::adminAddress;
+
 QByteArray fileHash(const QString& path)
 {
     QFile f(path);
@@ -136,7 +143,11 @@ class TestZelctl : public QObject
     QString demoCopy(const QTemporaryDir& dir, const QString& name) const
     {
         const QString path = QDir(dir.path()).filePath(name);
-        return QFile::copy(m_demo, path) ? path : QString();
+        // Private, as the programs make their files.
+        return QFile::copy(m_demo, path) &&
+                       QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+                   ? path
+                   : QString();
     }
 
 private slots:
@@ -171,6 +182,9 @@ private slots:
             << "PGPASSWORD";
         QTest::newRow("migrate to a file")
             << QStringList{"migrate", "a.zmr", "b.zmr"} << 2 << "postgresql://";
+        QTest::newRow("setup for no program")
+            << QStringList{"setup", "clerk", "--for", "kiosk", "--folder", "/nonexistent"} << 2
+            << "--for names the program: station or admin.";
         QTest::newRow("missing file")
             << QStringList{"check", "/nonexistent/z.zmr"} << 1 << "does not exist";
     }
@@ -265,15 +279,17 @@ private slots:
         QVERIFY2(set->update(), qPrintable(set->lastErrorText()));
         QVERIFY(set->field(QStringLiteral("HoursWorkedId")).toInt() > oldMax);
 
-        // The moved demo database is healthy on the server too; only its review list waits.
-        r = zelctl({QStringLiteral("check"), server.location()});
+        // The moved demo database is healthy on the server too, read as the administration;
+        // only its review list waits.
+        const QString reader = adminAddress(server);
+        r = zelctl({QStringLiteral("check"), reader});
         QCOMPARE(r.code, 3);
         QCOMPARE(failedChecks(r), QStringList{QStringLiteral("FAILED  nothing waits for review")});
 
         // Reports run on the server as on the file.
         const QString csv = QDir(dir.path()).filePath(QStringLiteral("employees.csv"));
         r = zelctl({QStringLiteral("export"), QStringLiteral("Employee List"),
-                    QStringLiteral("--database"), server.location(), QStringLiteral("--format"),
+                    QStringLiteral("--database"), reader, QStringLiteral("--format"),
                     QStringLiteral("csv"), QStringLiteral("-o"), csv});
         QVERIFY2(r.code == 0, qPrintable(r.err));
         QFile f(csv);
@@ -378,10 +394,13 @@ private slots:
             {"missing index", "The index ix_hoursworked_timein is missing"},
             {"index out of step", "integrity"},
             {"punches queued at a station", "Station Front has 3 punches not yet sent"},
+            {"file open to others", "is open to every user of this machine (mode 0644)"},
         };
+        const QStringList fileOnly = {QStringLiteral("index out of step"),
+                                      QStringLiteral("file open to others")};
         for (const QString& e : ScratchDatabase::engines())
             for (const auto& f : faults)
-                if (f.first != QLatin1String("index out of step") || e == QLatin1String("sqlite"))
+                if (!fileOnly.contains(f.first) || e == QLatin1String("sqlite"))
                     QTest::newRow(qPrintable(e + QLatin1Char(' ') + f.first))
                         << e << f.first << f.second;
     }
@@ -429,7 +448,18 @@ private slots:
                          "HoursWorked (TimeOut)' WHERE name = 'ix_hoursworked_timein'"));
             QVERIFY2(ok, qPrintable(db->lastErrorText()));
         }
-        const Run r = zelctl({QStringLiteral("check"), s.location()});
+        // Made here under the test's umask; the programs make theirs private.
+        if (!s.isPostgres()) {
+            const auto mode = fault == QLatin1String("file open to others")
+                                  ? QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                        QFileDevice::ReadGroup | QFileDevice::ReadOther
+                                  : QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+            for (const QString& suffix :
+                 {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+                if (QFile::exists(s.location() + suffix))
+                    QVERIFY(QFile::setPermissions(s.location() + suffix, mode));
+        }
+        const Run r = zelctl({QStringLiteral("check"), adminAddress(s)});
         if (said.isEmpty()) {
             QVERIFY2(r.code == 0, qPrintable(r.out + r.err));
             return;
@@ -445,6 +475,68 @@ private slots:
                  fault == QLatin1String("punches queued at a station"));
         QVERIFY(!r.out.contains(QLatin1String("Station queue: Side")));
         QVERIFY2(r.err.contains(QLatin1String("needs attention")), qPrintable(r.err));
+    }
+
+    // The installation's TLS settings hold for zelctl as for the programs: a copy of the tool
+    // beside settings that require TLS cannot reach the test server, which offers none, for a
+    // command that reads and for the one that creates; the same commands pass without them.
+    void serverTlsSettings_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("check") << "check";
+        QTest::newRow("init") << "init";
+    }
+    void serverTlsSettings()
+    {
+        if (!ScratchDatabase::postgresConfigured())
+            QSKIP("No PostgreSQL server configured");
+        QFETCH(QString, command);
+        ScratchDatabase server(QStringLiteral("postgresql"));
+        QVERIFY2(server.ok(), qPrintable(server.error()));
+        if (command == QLatin1String("init"))
+            QVERIFY(emptyServerDatabase(server));
+        QTemporaryDir dir;
+        const QString copy = QDir(dir.path()).filePath(QStringLiteral("zelctl"));
+        QVERIFY(QFile::copy(QStringLiteral(ZELCTL_PATH), copy));
+        InstallSettings settings;
+        settings.databaseSslMode = QStringLiteral("require");
+        QString why;
+        QVERIFY2(settings.save(dir.path(), &why), qPrintable(why));
+        const QString location =
+            command == QLatin1String("init") ? server.location() : adminAddress(server);
+        Run r = zelctl({command, location}, {}, copy);
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains(QLatin1String("SSL")), qPrintable(r.err));
+        r = zelctl({command, location});
+        QVERIFY2(r.code == 0, qPrintable(r.out + r.err));
+    }
+
+    // zelctl reads as the administration program does: a login that owns the tables is refused
+    // by check and export alike, naming the role to use; a login of that role reads.
+    void ownerLoginRefused()
+    {
+        if (!ScratchDatabase::postgresConfigured())
+            QSKIP("No PostgreSQL server configured");
+        ScratchDatabase server(QStringLiteral("postgresql"));
+        QVERIFY2(server.ok(), qPrintable(server.error()));
+        QTemporaryDir dir;
+        const QString csv = dir.filePath(QStringLiteral("t.csv"));
+        const QStringList exportArgs = {
+            QStringLiteral("export"), QStringLiteral("Time Card"),  QStringLiteral("--database"),
+            server.location(),        QStringLiteral("--from"),     QStringLiteral("2026-01-01"),
+            QStringLiteral("--to"),   QStringLiteral("2026-01-31"), QStringLiteral("--format"),
+            QStringLiteral("csv"),    QStringLiteral("-o"),         csv};
+        for (const QStringList& args :
+             {QStringList{QStringLiteral("check"), server.location()}, exportArgs}) {
+            const Run r = zelctl(args);
+            QCOMPARE(r.code, 1);
+            QVERIFY2(r.err.contains(QLatin1String("owns the Zelmora tables")) &&
+                         r.err.contains(QLatin1String("role zelmora_admin")),
+                     qPrintable(r.err));
+        }
+        QVERIFY(!QFile::exists(csv));
+        const Run r = zelctl({QStringLiteral("check"), adminAddress(server)});
+        QVERIFY2(r.code == 0, qPrintable(r.out + r.err));
     }
 
     // The demo workplace is healthy; what it holds for a supervisor (the days its people missed
@@ -544,6 +636,20 @@ private slots:
         QCOMPARE(s.databasePassword.size(), 24);
         QVERIFY(AccountFile::check(folder, QStringLiteral("boss"), s.databasePassword));
         QVERIFY(!r.out.contains(s.databasePassword) && !r.err.contains(s.databasePassword));
+
+        // The station's settings go to the station's group (here a machine without it says so).
+        const QString station = dir.filePath(QStringLiteral("station"));
+        QVERIFY(QDir().mkpath(station));
+        r = zelctl({QStringLiteral("setup"), QStringLiteral("kiosk"), QStringLiteral("--for"),
+                    QStringLiteral("station"), QStringLiteral("--folder"), station});
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QCOMPARE(InstallSettings::load(station).databaseUser, QStringLiteral("kiosk"));
+        if (!getgrnam("zelmora-station"))
+            QVERIFY2(r.err.contains(QLatin1String("there is no group zelmora-station")),
+                     qPrintable(r.err));
+        else
+            QCOMPARE(QFileInfo(QDir(station).filePath(InstallSettings::fileName())).groupId(),
+                     uint(getgrnam("zelmora-station")->gr_gid));
     }
 
     void exportRefusals_data()

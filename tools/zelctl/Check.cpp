@@ -8,7 +8,9 @@
 #include "StationClock.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QSqlQuery>
+#include <sys/stat.h>
 
 namespace {
 
@@ -164,13 +166,34 @@ Finding reviewRows(Database& db)
     return f;
 }
 
+// A database file made outside the programs (copied in, created by the engine's own shell) may
+// carry a mode that lets every user of the machine read password hashes and fingerprints.
+Finding fileModes(const Database& db)
+{
+    Finding f{QStringLiteral("database files private"), {}, {}};
+    if (db.engine() != Engine::SQLite)
+        return f;
+    const QString file = db.location();
+    for (const QString& path :
+         {file, file + QStringLiteral("-wal"), file + QStringLiteral("-shm")}) {
+        struct stat st;
+        if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+            continue; // no journal beside it
+        if ((st.st_mode & (S_IROTH | S_IWOTH)) != 0)
+            f.problems << QStringLiteral("%1 is open to every user of this machine (mode %2); "
+                                         "make it private with: chmod o-rwx %1")
+                              .arg(path, QString::number(st.st_mode & 07777, 8)
+                                             .rightJustified(4, QLatin1Char('0')));
+    }
+    return f;
+}
+
 } // namespace
 
 int runCheck(const QString& location)
 {
     QString why;
-    OpenOptions options;
-    options.readOnly = true;
+    const OpenOptions options = readingOptions();
     OpenFailure failure = OpenFailure::None;
     auto db = Database::open(location, options, &why, &failure);
     if (!db && failure == OpenFailure::NewerSchema) {
@@ -184,9 +207,12 @@ int runCheck(const QString& location)
         complain(QStringLiteral("%1: %2").arg(location, why));
         return kExitFailed;
     }
+    if (!loginFit(*db, location))
+        return kExitFailed;
     const QString dayAgo = currentTime().addSecs(-24 * 3600).toDbString();
     const QVector<Finding> findings = {
         schemaVersion(*db),
+        fileModes(*db),
         integrity(*db),
         indexes(*db),
         rowsFound(*db, QStringLiteral("one open Work record per employee"),

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Settings.h"
+
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -37,8 +39,9 @@ int runExport(const ExportRequest& request);
 struct SetupRequest
 {
     QString user;
-    QString folder;                 // empty: the installation's settings folder
-    bool passwordFromInput = false; // else a generated one
+    SettingsPart part = SettingsPart::Administration; // whose settings
+    QString folder;                                   // empty: the installation's settings folder
+    bool passwordFromInput = false;                   // else a generated one
     bool replace = false;
 };
 int runSetup(const SetupRequest& request);
@@ -48,6 +51,12 @@ QStringList exportFormatNames();
 void complain(const QString& text);
 void inform(const QString& text);
 
+// How zelctl opens a database to read it: read-only, a server with the installation's TLS
+// settings (DatabaseSslMode, DatabaseSslRootCert).
+struct OpenOptions readingOptions();
+// False, saying why, when a server login may do more than the administration program's work
+// (it owns the tables or may create beside them); see serverLoginProblem.
+bool loginFit(Database& db, const QString& location);
 // Opens one of our databases to read it; says why on standard error when it cannot.
 std::unique_ptr<Database> openForReading(const QString& location);
 

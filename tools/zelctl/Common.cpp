@@ -4,6 +4,7 @@
 #include "Database.h"
 #include "Schema.h"
 #include "ServerConnection.h"
+#include "Settings.h"
 
 #include <QAtomicInt>
 #include <QFileInfo>
@@ -23,15 +24,36 @@ void inform(const QString& text)
     QTextStream(stdout) << text << Qt::endl;
 }
 
+OpenOptions readingOptions()
+{
+    OpenOptions options;
+    options.readOnly = true;
+    // A server is reached as the programs reach it: TLS as the installation settings say.
+    const InstallSettings settings = InstallSettings::load();
+    options.sslMode = settings.databaseSslMode;
+    options.sslRootCert = settings.databaseSslRootCert;
+    return options;
+}
+
 std::unique_ptr<Database> openForReading(const QString& location)
 {
     QString why;
-    OpenOptions options;
-    options.readOnly = true;
+    const OpenOptions options = readingOptions();
     auto db = Database::open(location, options, &why);
     if (!db)
         complain(QStringLiteral("%1: %2").arg(location, why));
+    else if (!loginFit(*db, location))
+        return nullptr;
     return db;
+}
+
+bool loginFit(Database& db, const QString& location)
+{
+    // zelctl reads as the administration program does, and refuses what it refuses.
+    const QString problem = serverLoginProblem(db, QStringLiteral("zelmora_admin"));
+    if (!problem.isEmpty())
+        complain(QStringLiteral("%1: %2").arg(location, problem));
+    return problem.isEmpty();
 }
 
 namespace {
@@ -95,7 +117,8 @@ bool ServerLink::open(QString* error)
     m_db.setDatabaseName(url.path().mid(1));
     if (!url.userName().isEmpty())
         m_db.setUserName(url.userName());
-    m_db.setConnectOptions(serverConnectOptions(url.host(), QString(), QString()));
+    const OpenOptions options = readingOptions();
+    m_db.setConnectOptions(serverConnectOptions(url.host(), options.sslMode, options.sslRootCert));
     if (!m_db.open()) {
         *error = m_db.lastError().text();
         return false;

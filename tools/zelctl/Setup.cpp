@@ -15,16 +15,15 @@
 
 namespace {
 
-const char kGroup[] = "zelmora";
-
 // Gives a file or folder to the group with the given mode; says why it could not.
-bool giveToGroup(const QString& path, gid_t group, mode_t mode, QString* why)
+bool giveToGroup(const QString& path, const group& g, mode_t mode, QString* why)
 {
     const QByteArray native = QFile::encodeName(path);
-    if (::chown(native.constData(), uid_t(-1), group) != 0 ||
+    if (::chown(native.constData(), uid_t(-1), g.gr_gid) != 0 ||
         ::chmod(native.constData(), mode) != 0) {
         *why = QStringLiteral("Cannot give %1 to the group %2: %3")
-                   .arg(path, QLatin1String(kGroup), QString::fromLocal8Bit(std::strerror(errno)));
+                   .arg(path, QString::fromLocal8Bit(g.gr_name),
+                        QString::fromLocal8Bit(std::strerror(errno)));
         return false;
     }
     return true;
@@ -35,7 +34,9 @@ bool giveToGroup(const QString& path, gid_t group, mode_t mode, QString* why)
 int runSetup(const SetupRequest& request)
 {
     const QString folder =
-        QDir(request.folder.isEmpty() ? settingsFolder() : request.folder).absolutePath();
+        QDir(request.folder.isEmpty() ? settingsFolderOf(request.part) : request.folder)
+            .absolutePath();
+    const QString groupName = settingsGroupOf(request.part);
     if (!QDir().mkpath(folder)) {
         complain(QStringLiteral("Cannot create the folder %1.").arg(folder));
         return kExitFailed;
@@ -63,22 +64,22 @@ int runSetup(const SetupRequest& request)
         complain(error);
         return kExitFailed;
     }
-    // The programs of every member of the group read both files; nobody else may. A folder named
-    // on the command line keeps its owner and mode; the installation's own is the group's.
+    // The program of every member of its group reads both files; nobody else may. A folder
+    // named on the command line keeps its owner and mode; the installation's own is the group's.
     QVector<std::pair<QString, mode_t>> paths = {
         {settingsPath, 0640}, {QDir(folder).filePath(AccountFile::fileName()), 0640}};
     if (request.folder.isEmpty())
         paths.prepend({folder, 0750});
-    if (const group* g = ::getgrnam(kGroup)) {
+    if (const group* g = ::getgrnam(QFile::encodeName(groupName).constData())) {
         for (const auto& [path, mode] : paths)
-            if (!giveToGroup(path, g->gr_gid, mode, &error)) {
+            if (!giveToGroup(path, *g, mode, &error)) {
                 complain(error);
                 return kExitFailed;
             }
     } else {
         complain(QStringLiteral("Note: there is no group %1; the files are readable by the "
                                 "owner's group only.")
-                     .arg(QLatin1String(kGroup)));
+                     .arg(groupName));
     }
     inform(QStringLiteral("The engine account %1 is set up in %2.").arg(request.user, folder));
     return kExitOk;

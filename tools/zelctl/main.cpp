@@ -73,16 +73,20 @@ const QVector<CommandHelp>& commands()
           QStringLiteral("--reports=")},
          1},
         {QStringLiteral("setup"),
-         QStringLiteral("setup USER [--folder FOLDER] [--password-stdin] [--replace]"),
-         QStringLiteral("Sets up the engine account USER of this installation: the account file "
-                        "system.mda gets a salted one-way hash of its password and the "
-                        "installation settings zelmora.conf the account itself, both in FOLDER "
-                        "(default: /etc/zelmora once installed, the program's folder in a build "
-                        "folder), readable by the group zelmora only. The password is generated "
-                        "unless --password-stdin reads it from standard input (the password of a "
-                        "server login). Settings already there are kept; a file that names an "
-                        "account already is refused without --replace."),
-         {QStringLiteral("--folder="), QStringLiteral("--password-stdin"),
+         QStringLiteral("setup USER [--for station|admin] [--folder FOLDER] [--password-stdin] "
+                        "[--replace]"),
+         QStringLiteral("Sets up the engine account USER of one program of this installation, "
+                        "the administration program's (--for admin, the default) or the "
+                        "station's (--for station): the account file system.mda gets a salted "
+                        "one-way hash of its password and the installation settings zelmora.conf "
+                        "the account itself, both in FOLDER (default: /etc/zelmora/admin or "
+                        "/etc/zelmora/station once installed, the program's folder in a build "
+                        "folder), readable by that program's group only (zelmora-admin, "
+                        "zelmora-station). The password is generated unless --password-stdin "
+                        "reads it from standard input (the password of a server login). Settings "
+                        "already there are kept; a file that names an account already is refused "
+                        "without --replace."),
+         {QStringLiteral("--for="), QStringLiteral("--folder="), QStringLiteral("--password-stdin"),
           QStringLiteral("--replace")},
          1},
     };
@@ -232,6 +236,11 @@ int run(const CommandHelp& c, const Parsed& p)
         SetupRequest s;
         s.user = a[0];
         s.folder = p.values.value(QStringLiteral("--folder")).value(0);
+        const QString part = p.values.value(QStringLiteral("--for")).value(0);
+        if (part == QLatin1String("station"))
+            s.part = SettingsPart::Station;
+        else if (!part.isEmpty() && part != QLatin1String("admin"))
+            return usage(QStringLiteral("--for names the program: station or admin."));
         s.passwordFromInput = p.switches.contains(QLatin1String("--password-stdin"));
         s.replace = p.switches.contains(QLatin1String("--replace"));
         return runSetup(s);
