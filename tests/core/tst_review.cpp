@@ -115,18 +115,21 @@ private slots:
                                            "'110'")));
         QVERIFY(
             addRecord(*db, QStringLiteral("104"), 0, at(14, 6), std::nullopt, QVariant(), true));
-        // Bob's (102) Monday night was forwarded from a station while the server was away, and
-        // a station still holds punches.
+        // Bob's (102) Monday night was forwarded from a station while the server was away, a
+        // station still holds punches, and another one's clock runs ten minutes ahead.
         QVERIFY(addRecord(*db, QStringLiteral("102"), 0, at(12, 22), at(13, 0), 120, false));
         QVERIFY(db->execute(
             QStringLiteral("UPDATE HoursWorked SET NeedsReview = TRUE WHERE UserId = '102'")));
         QVERIFY(db->execute(QStringLiteral("INSERT INTO StationStatus (Station, LastSeen, Queued, "
                                            "OldestQueued) VALUES ('Door', ?, 2, ?)"),
                             {at(13, 9).toDbValue(), at(13, 7).toDbValue()}));
+        QVERIFY(db->execute(QStringLiteral("INSERT INTO StationStatus (Station, LastSeen, Queued, "
+                                           "ClockOffset) VALUES ('Hall', ?, 0, 600)"),
+                            {at(14, 9).toDbValue()}));
 
         QCOMPARE(keysOf(*db, wednesday(10, 0)),
                  (QStringList{
-                     "marked 102 2026-01-12", "tardy 101 2026-01-12", "station  ",
+                     "marked 102 2026-01-12", "tardy 101 2026-01-12", "station  ", "clock  ",
                      // Cy's night shift of Monday and its end on Tuesday; Gus's split shift.
                      "absent 104 2026-01-12", "absent 104 2026-01-13", "absent 110 2026-01-12"}));
     }
