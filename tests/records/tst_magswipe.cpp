@@ -421,7 +421,10 @@ private slots:
         if (breakage == "trigger")
             QVERIFY(addFailingTrigger(*db, 600));
         if (breakage == "noconfig")
-            QVERIFY(db->execute(QStringLiteral("DROP TABLE Config")));
+            // The overtime view reads the configuration; on the server it must go with it.
+            QVERIFY(db->execute(db->engine() == Engine::PostgreSQL
+                                    ? QStringLiteral("DROP TABLE Config CASCADE")
+                                    : QStringLiteral("DROP TABLE Config")));
         Simulator sim(args);
         const QString device = sim.device();
         QVERIFY(!device.isEmpty());

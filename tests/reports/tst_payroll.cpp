@@ -398,12 +398,12 @@ private slots:
         // The operators' export carries the same columns.
         QTemporaryDir out;
         const QString path = out.filePath(QStringLiteral("summary.csv"));
-        const Run r =
-            zelctl({QStringLiteral("export"), QStringLiteral("Hours Summary"),
-                    QStringLiteral("--database"), s.location(), QStringLiteral("--reports"),
-                    kLayouts, QStringLiteral("--from"), QStringLiteral("1996-04-03"),
-                    QStringLiteral("--to"), QStringLiteral("1996-04-16"),
-                    QStringLiteral("--format"), QStringLiteral("csv"), QStringLiteral("-o"), path});
+        const Run r = zelctl({QStringLiteral("export"), QStringLiteral("Hours Summary"),
+                              QStringLiteral("--database"), auditsupport::adminAddress(s),
+                              QStringLiteral("--reports"), kLayouts, QStringLiteral("--from"),
+                              QStringLiteral("1996-04-03"), QStringLiteral("--to"),
+                              QStringLiteral("1996-04-16"), QStringLiteral("--format"),
+                              QStringLiteral("csv"), QStringLiteral("-o"), path});
         QVERIFY2(r.code == 0, qPrintable(r.err));
         const QList<QStringList> rows = csvRows(path);
         QCOMPARE(rows.size(), 3);
