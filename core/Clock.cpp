@@ -29,5 +29,5 @@ Moment OffsetClock::baseMoment() const
 
 Moment OffsetClock::moment() const
 {
-    return site::fromUtcSeconds(baseMoment().utcSeconds() - m_ahead);
+    return site::fromUtcSeconds(baseMoment().utcSeconds() - aheadSecs());
 }

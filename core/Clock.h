@@ -3,6 +3,8 @@
 #include "DateTime.h"
 #include "SiteTime.h"
 
+#include <atomic>
+
 // Where "now" comes from: the site's wall clock. The programs use the system clock, shown in the
 // site's zone; tests set the moment.
 class Clock
@@ -35,12 +37,13 @@ public:
     // The base clock's own moment, before correction.
     Moment baseMoment() const;
     // Seconds the base clock runs ahead of the clock it follows.
-    void setAheadSecs(qint64 s) { m_ahead = s; }
-    qint64 aheadSecs() const { return m_ahead; }
+    // The station's refresh thread sets it while the window reads the time.
+    void setAheadSecs(qint64 s) { m_ahead.store(s, std::memory_order_relaxed); }
+    qint64 aheadSecs() const { return m_ahead.load(std::memory_order_relaxed); }
 
 private:
     const Clock* m_base = nullptr;
-    qint64 m_ahead = 0;
+    std::atomic<qint64> m_ahead{0};
 };
 
 // A clock that stands still at the moment it is given, until moved.
