@@ -1,12 +1,15 @@
 #include "ScheduleEmployeesTab.h"
 
+#include "Clock.h"
 #include "Named.h"
 #include "WholeNames.h"
+#include "frmPlanWeeks.h"
 
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QPushButton>
 
 ScheduleEmployeesTab::ScheduleEmployeesTab(SchedulePersistence& store, QWidget* parent)
     : QWidget(parent), m_store(store)
@@ -18,6 +21,10 @@ ScheduleEmployeesTab::ScheduleEmployeesTab(SchedulePersistence& store, QWidget* 
     cboEvenWeek = named(new QComboBox(this), QStringLiteral("cboEvenWeek"));
     cboOddWeek->setEnabled(false);
     cboEvenWeek->setEnabled(false);
+    cmdApplyTemplate = named(new QPushButton(QStringLiteral("&Apply Template to Dates..."), this),
+                             QStringLiteral("cmdApplyTemplate"));
+    cmdApplyTemplate->setAutoDefault(false);
+    cmdApplyTemplate->setEnabled(false);
     auto* g = new QGridLayout(this);
     g->addWidget(named(new QLabel(QStringLiteral("Employees"), this), QStringLiteral("Label9")), 0,
                  0);
@@ -30,6 +37,7 @@ ScheduleEmployeesTab::ScheduleEmployeesTab(SchedulePersistence& store, QWidget* 
         named(new QLabel(QStringLiteral("Second Week Template"), this), QStringLiteral("Label11")),
         3, 1);
     g->addWidget(cboEvenWeek, 4, 1);
+    g->addWidget(cmdApplyTemplate, 5, 1, Qt::AlignTop | Qt::AlignLeft);
     g->setRowStretch(5, 1);
     g->setColumnStretch(0, 1);
     g->setColumnStretch(1, 1);
@@ -39,6 +47,7 @@ ScheduleEmployeesTab::ScheduleEmployeesTab(SchedulePersistence& store, QWidget* 
     // Only a pick by the user assigns; the program's own selections go through setCurrentIndex.
     connect(cboOddWeek, &QComboBox::activated, this, [this](int i) { assignPicked(1, i); });
     connect(cboEvenWeek, &QComboBox::activated, this, [this](int i) { assignPicked(2, i); });
+    connect(cmdApplyTemplate, &QPushButton::clicked, this, &ScheduleEmployeesTab::applyTemplate);
 }
 
 void ScheduleEmployeesTab::refreshTab(bool loading)
@@ -55,6 +64,7 @@ void ScheduleEmployeesTab::refreshTab(bool loading)
     const bool any = !lstENames->selectedItems().isEmpty();
     cboOddWeek->setEnabled(any);
     cboEvenWeek->setEnabled(any);
+    cmdApplyTemplate->setEnabled(any);
     if (any) {
         FillTempCombos();
         SelectTempInCombos();
@@ -92,12 +102,28 @@ void ScheduleEmployeesTab::SelectTempInCombos()
     cboEvenWeek->setCurrentIndex(indexOf(m_employees[row].week2));
 }
 
-void ScheduleEmployeesTab::assignPicked(int week, int index)
+QStringList ScheduleEmployeesTab::selectedIds() const
 {
     QStringList ids;
     for (int i = 0; i < lstENames->count(); ++i)
         if (lstENames->item(i)->isSelected() && i < m_employees.size())
             ids << m_employees[i].userId;
+    return ids;
+}
+
+void ScheduleEmployeesTab::applyTemplate()
+{
+    const QStringList ids = selectedIds();
+    if (ids.isEmpty())
+        return;
+    frmPlanWeeks dlg(m_store, ids, dWeekStartDate(currentTime()), this);
+    if (dlg.exec() == QDialog::Accepted)
+        emit assigned();
+}
+
+void ScheduleEmployeesTab::assignPicked(int week, int index)
+{
+    const QStringList ids = selectedIds();
     if (ids.isEmpty())
         return;
     const int id =

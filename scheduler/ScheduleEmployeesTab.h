@@ -7,6 +7,7 @@
 
 class QComboBox;
 class QListWidget;
+class QPushButton;
 
 // The scheduler's Employees tab: the first-week and second-week template of the employees
 // picked in the list, stored as soon as one is picked.
@@ -27,8 +28,12 @@ private:
     void FillTempCombos();
     void SelectTempInCombos();
     void assignPicked(int week, int index);
+    QStringList selectedIds() const;
+    // Gives the selected employees a template's times over a date range.
+    void applyTemplate();
 
     QListWidget* lstENames;
+    QPushButton* cmdApplyTemplate;
     QComboBox* cboOddWeek;
     QComboBox* cboEvenWeek;
 

@@ -6,7 +6,9 @@
 #include "Schedule.h"
 #include "TimeCalc.h"
 
+#include <QSet>
 #include <QSqlQuery>
+#include <algorithm>
 
 namespace {
 
@@ -48,7 +50,7 @@ QVariantMap shiftValues(const ShiftRecord& r)
 {
     QVariantList values;
     appendRecord(values, r);
-    const QStringList cols = shiftColumns().split(QStringLiteral(", "));
+    static const QStringList cols = shiftColumns().split(QStringLiteral(", "));
     QVariantMap out;
     for (int i = 0; i < cols.size() && i < values.size(); ++i)
         out.insert(cols[i], values[i].toString().isEmpty() ? QVariant() : values[i]);
@@ -312,36 +314,160 @@ bool SchedulePersistence::refuseExtraShifts(const QVector<int>& counts)
 bool SchedulePersistence::storeRows(const DateTime& sunday, const QStringList& userIds,
                                     const std::function<void(int, ShiftRecord&)>& apply)
 {
-    return guardedWrite([&] {
-        QVector<Loaded> rows;
+    return storeWeeks(
+        {sunday}, userIds, [&](int, int i, ShiftRecord& week) { apply(i, week); }, nullptr, {},
+        false);
+}
+
+bool SchedulePersistence::bWeekChanges(const Loaded& row, const WeekParity& parity,
+                                       const ShiftRecord& result,
+                                       const QHash<int, ShiftRecord>& templates)
+{
+    if (bWeekMatchesTemplates(row.employee, parity, templates, result))
+        return row.overrides > 0;
+    return !(row.overrides == 1 && row.override == result);
+}
+
+bool SchedulePersistence::storeWeeks(const QVector<DateTime>& sundays, const QStringList& userIds,
+                                     const WeekEdit& apply, PlanCount* count,
+                                     const std::function<bool()>& before, bool onlyChanges)
+{
+    const auto work = [&] {
+        if (before && !before())
+            return false;
         QHash<int, ShiftRecord> templates;
         // Read again inside the transaction: what is written is decided on what is stored now.
-        if (!readWeek(sunday, 0, rows) || !readTemplates(templates))
+        if (!readTemplates(templates))
             return false;
-        QHash<QString, int> byId;
-        for (int i = 0; i < rows.size(); ++i)
-            byId.insert(rows[i].employee.userId, i);
-        const WeekParity parity(sunday);
-        Database::Statement* del =
-            prepare(QStringLiteral("DELETE FROM UserSchedule WHERE UserId = ? AND StartDate = ?"));
-        Database::Statement* ins =
-            prepare(QStringLiteral("INSERT INTO UserSchedule (UserId, StartDate, "
-                                   "%1) VALUES (?, ?, %2)")
-                        .arg(shiftColumns(), placeholders(28)));
-        if (!del || !ins)
-            return false;
-        for (int i = 0; i < userIds.size(); ++i) {
-            const auto it = byId.constFind(userIds[i]);
-            if (it == byId.constEnd())
-                continue; // the employee has been deleted meanwhile
-            const Loaded& row = rows[*it];
-            ShiftRecord result = displayedWeek(row, parity, templates);
-            apply(i, result);
-            if (!storeWeek(*del, *ins, row, sunday, parity, result, templates))
+        Database::Statement* del = nullptr;
+        Database::Statement* ins = nullptr;
+        if (!count) {
+            del = prepare(
+                QStringLiteral("DELETE FROM UserSchedule WHERE UserId = ? AND StartDate = ?"));
+            ins = prepare(QStringLiteral("INSERT INTO UserSchedule (UserId, StartDate, "
+                                         "%1) VALUES (?, ?, %2)")
+                              .arg(shiftColumns(), placeholders(28)));
+            if (!del || !ins)
                 return false;
         }
+        QSet<QString> employees;
+        QVector<Loaded> rows;
+        for (int w = 0; w < sundays.size(); ++w) {
+            const DateTime& sunday = sundays[w];
+            if (!readWeek(sunday, 0, rows))
+                return false;
+            QHash<QString, int> byId;
+            for (int i = 0; i < rows.size(); ++i)
+                byId.insert(rows[i].employee.userId, i);
+            const WeekParity parity(sunday);
+            bool weekChanges = false;
+            for (int i = 0; i < userIds.size(); ++i) {
+                const auto it = byId.constFind(userIds[i]);
+                if (it == byId.constEnd())
+                    continue; // the employee has been deleted meanwhile
+                const Loaded& row = rows[*it];
+                const ShiftRecord shown = displayedWeek(row, parity, templates);
+                ShiftRecord result = shown;
+                apply(w, i, result);
+                if (onlyChanges && result == shown)
+                    continue; // reads as before: nothing to store, not even an empty week
+                if (count) {
+                    if (bWeekChanges(row, parity, result, templates)) {
+                        weekChanges = true;
+                        employees.insert(userIds[i]);
+                        ++count->employeeWeeks;
+                    }
+                } else if (!storeWeek(*del, *ins, row, sunday, parity, result, templates)) {
+                    return false;
+                }
+            }
+            if (count && weekChanges)
+                ++count->weeks;
+        }
+        if (count)
+            count->employees = int(employees.size());
         return true;
-    });
+    };
+    if (!count)
+        return guardedWrite(work);
+    *count = {};
+    const bool ok = work();
+    m_statements.clear();
+    return ok;
+}
+
+bool SchedulePersistence::copyWeek(const DateTime& from, const QStringList& userIds, int weeks,
+                                   PlanCount* count)
+{
+    if (from.isNoTime() || weeks < 1 || userIds.isEmpty()) {
+        if (count)
+            *count = {};
+        return !from.isNoTime() && weeks >= 1;
+    }
+    const DateTime source = dWeekStartDate(from);
+    QVector<DateTime> sundays;
+    for (int w = 1; w <= weeks; ++w)
+        sundays << source.addDays(7 * w);
+    // The source week as shown, read once (inside the transaction when writing): every
+    // target week gets it whole. An employee with no schedule at all in it (no week of their
+    // own, no template) has nothing to copy and keeps the target weeks as they are.
+    QHash<QString, ShiftRecord> shown;
+    const auto readSource = [&] {
+        shown.clear();
+        QVector<Loaded> rows;
+        QHash<int, ShiftRecord> templates;
+        if (!readWeek(source, 0, rows) || !readTemplates(templates))
+            return false;
+        const WeekParity parity(source);
+        for (const Loaded& row : rows) {
+            const ResolvedWeek r =
+                resolveWeek(row.employee.week1, row.employee.week2,
+                            row.overrides > 0 ? &row.override : nullptr, parity, templates);
+            if (std::find(r.found.begin(), r.found.end(), true) != r.found.end())
+                shown.insert(row.employee.userId, r.shifts);
+        }
+        return true;
+    };
+    return storeWeeks(
+        sundays, userIds,
+        [&](int, int i, ShiftRecord& week) {
+            const auto it = shown.constFind(userIds[i]);
+            if (it != shown.constEnd())
+                week = *it;
+        },
+        count, readSource, true);
+}
+
+bool SchedulePersistence::applyTemplate(const QStringList& userIds, int templateId,
+                                        const DateTime& first, const DateTime& last,
+                                        PlanCount* count)
+{
+    if (count)
+        *count = {};
+    if (first.isNoTime() || last.isNoTime() || last.dayNumber() < first.dayNumber())
+        return false;
+    QHash<int, ShiftRecord> templates;
+    if (!readTemplates(templates) || !templates.contains(templateId))
+        return false;
+    const ShiftRecord chosen = templates.value(templateId);
+    QVector<DateTime> sundays;
+    for (DateTime s = dWeekStartDate(first); s.dayNumber() <= last.dayNumber(); s = s.addDays(7))
+        sundays << s;
+    const qint64 a = first.dayNumber(), b = last.dayNumber();
+    return storeWeeks(
+        sundays, userIds,
+        [&](int w, int, ShiftRecord& week) {
+            for (int d = 0; d < 7; ++d) {
+                const qint64 day = sundays[w].dayNumber() + d;
+                if (day < a || day > b)
+                    continue;
+                for (int k = 1; k <= 2; ++k) {
+                    week.in(d, k) = chosen.in(d, k);
+                    week.out(d, k) = chosen.out(d, k);
+                }
+            }
+        },
+        count, {}, true);
 }
 
 bool SchedulePersistence::MatrixToSchedule(DayView& view)

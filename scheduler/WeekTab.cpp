@@ -4,6 +4,7 @@
 #include "ListHelpers.h"
 #include "Named.h"
 #include "VMessage.h"
+#include "frmPlanWeeks.h"
 
 #include <QFocusEvent>
 #include <QGridLayout>
@@ -176,6 +177,9 @@ WeekTab::WeekTab(SchedulePersistence& store, const SchedulerShared& shared, QWid
     cmdPreviousWeek =
         named(new QPushButton(QStringLiteral("<<"), this), QStringLiteral("cmdPreviousWeek"));
     cmdNextWeek = named(new QPushButton(QStringLiteral(">>"), this), QStringLiteral("cmdNextWeek"));
+    cmdCopyWeek = named(new QPushButton(QStringLiteral("Copy &Week..."), this),
+                        QStringLiteral("cmdCopyWeek"));
+    cmdCopyWeek->setToolTip(QStringLiteral("Copy this week to the weeks after it"));
     picWeekTable = named(new WeekTable(this), QStringLiteral("picWeekTable"));
     picWeekTable->setView(&m_week);
     picWSNames = named(new WeekNames(picWeekTable, this), QStringLiteral("picWSNames"));
@@ -193,7 +197,7 @@ WeekTab::WeekTab(SchedulePersistence& store, const SchedulerShared& shared, QWid
     hscWeekHours->setFixedWidth(picWeekTable->width());
     lblWeekStatus = named(new QLabel(this), QStringLiteral("lblWeekStatus"));
     lblWeekStatus->setStyleSheet(QStringLiteral("color: #a00000"));
-    for (QPushButton* b : {cmdPreviousWeek, cmdNextWeek})
+    for (QPushButton* b : {cmdPreviousWeek, cmdNextWeek, cmdCopyWeek})
         b->setAutoDefault(false);
 
     auto* g = new QGridLayout(this);
@@ -202,6 +206,8 @@ WeekTab::WeekTab(SchedulePersistence& store, const SchedulerShared& shared, QWid
     top->addWidget(txtWeekDate);
     top->addWidget(cmdPreviousWeek);
     top->addWidget(cmdNextWeek);
+    top->addSpacing(16);
+    top->addWidget(cmdCopyWeek);
     top->addStretch(1);
     g->addLayout(top, 0, 0, 1, 4);
     auto* dates = new QHBoxLayout;
@@ -242,6 +248,7 @@ WeekTab::WeekTab(SchedulePersistence& store, const SchedulerShared& shared, QWid
 
     connect(cmdPreviousWeek, &QPushButton::clicked, this, [this] { stepWeek(-7); });
     connect(cmdNextWeek, &QPushButton::clicked, this, [this] { stepWeek(7); });
+    connect(cmdCopyWeek, &QPushButton::clicked, this, &WeekTab::copyWeek);
     connect(txtWeekDate, &QLineEdit::editingFinished, this, [this] {
         if (txtWeekDate->isModified())
             txtWeekDate_LostFocus();
@@ -300,6 +307,7 @@ void WeekTab::UpdateWeekScheduleTab(bool loading)
     }
     m_loaded = m_loaded && !m_week.sunday.isNoTime() && !m_week.employees.isEmpty();
     picWeekTable->setAcceptInput(m_loaded);
+    cmdCopyWeek->setEnabled(m_loaded);
     if (!m_loaded) {
         m_week.state = Unchanged;
         mebPicHour->hide();
@@ -308,6 +316,31 @@ void WeekTab::UpdateWeekScheduleTab(bool loading)
         m_openFirst = false;
         openEditor(0, 2 * hscWeekHours->value());
     }
+}
+
+void WeekTab::copyWeek()
+{
+    commitEdit();
+    if (!m_loaded)
+        return;
+    const int row = m_editRow >= 0 && m_editRow < m_week.employees.size() ? m_editRow : -1;
+    const SchedEmployee one = row >= 0 ? m_week.employees[row] : SchedEmployee{};
+    // What is copied is what is stored: a changed week is saved, or its edits dropped, first.
+    if (m_week.state == Changed) {
+        if (!askSave())
+            return;
+        SetUpWeekTable();
+    }
+    QStringList ids;
+    for (const SchedEmployee& e : m_week.employees)
+        ids << e.userId;
+    frmPlanWeeks dlg(m_store, m_week.sunday, ids, one.userId, one.name, this);
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    SetUpWeekTable();
+    // Stored: the other views read the schedules again when next shown.
+    m_week.state = Saved;
+    emit refresh();
 }
 
 void WeekTab::stepWeek(int days)
