@@ -6,6 +6,7 @@
 #include <QWidget>
 
 class QComboBox;
+class QLabel;
 class QListWidget;
 class QPushButton;
 
@@ -29,15 +30,20 @@ private:
     void SelectTempInCombos();
     void assignPicked(int week, int index);
     QStringList selectedIds() const;
+    // Employees with weeks of their own from this week on are named in bold; the current
+    // one's weeks are listed under the template lists.
+    void showOwnWeeks();
     // Gives the selected employees a template's times over a date range.
     void applyTemplate();
 
     QListWidget* lstENames;
     QPushButton* cmdApplyTemplate;
+    QLabel* lblOwnWeeks;
     QComboBox* cboOddWeek;
     QComboBox* cboEvenWeek;
 
     SchedulePersistence& m_store;
     QVector<TemplateEntry> m_comboTemplates; // cboOddWeek / cboEvenWeek after the blank
     QVector<SchedEmployee> m_employees;      // lstENames
+    QHash<QString, QVector<DateTime>> m_own; // weeks of their own from this week on
 };

@@ -255,6 +255,7 @@ bool SchedulePersistence::ScheduleToTable(WeekView& view)
     view.employees.clear();
     view.cells.resize(0);
     view.changed.clear();
+    view.own.clear();
     view.state = Unchanged;
     if (view.sunday.isNoTime())
         return true;
@@ -265,9 +266,11 @@ bool SchedulePersistence::ScheduleToTable(WeekView& view)
         return false;
     view.cells.resize(int(rows.size()));
     view.changed.assign(std::size_t(rows.size()), 0);
+    view.own.assign(std::size_t(rows.size()), 0);
     const WeekParity parity(view.sunday);
     for (int r = 0; r < rows.size(); ++r) {
         view.employees.append(rows[r].employee);
+        view.own[std::size_t(r)] = rows[r].overrides > 0;
         TableToWeekMatrix(view.cells, r, 2, displayedWeek(rows[r], parity, templates));
     }
     return true;
@@ -812,8 +815,42 @@ bool SchedulePersistence::deleteTemplate(TemplateEditor& editor)
     return true;
 }
 
-bool SchedulePersistence::assignTemplate(const QStringList& userIds, int week, int templateId)
+QHash<QString, QVector<DateTime>> SchedulePersistence::ownWeeks(const QStringList& userIds,
+                                                                const DateTime& from, int week)
 {
+    QHash<QString, QVector<DateTime>> out;
+    const QSet<QString> wanted(userIds.begin(), userIds.end());
+    QSqlQuery q;
+    if (!m_db.query(q,
+                    QStringLiteral("SELECT UserId, StartDate FROM UserSchedule WHERE StartDate "
+                                   ">= ? ORDER BY UserId, StartDate"),
+                    {dWeekStartDate(from).toDbString()}))
+        return out;
+    while (q.next()) {
+        const QString id = q.value(0).toString();
+        const auto sunday = DateTime::fromVariant(q.value(1));
+        if (!wanted.contains(id) || !sunday)
+            continue;
+        if (week == 1 || week == 2) {
+            // A week spanning 1 January reads both templates.
+            const WeekParity parity(*sunday);
+            const bool even = week == 2;
+            if (std::find(parity.even.begin(), parity.even.end(), even) == parity.even.end())
+                continue;
+        }
+        QVector<DateTime>& list = out[id];
+        if (list.isEmpty() || list.last() != *sunday)
+            list.append(*sunday);
+    }
+    return out;
+}
+
+bool SchedulePersistence::assignTemplate(const QStringList& userIds, int week, int templateId,
+                                         const DateTime& resetFrom)
+{
+    QHash<QString, QVector<DateTime>> reset;
+    if (!resetFrom.isNoTime())
+        reset = ownWeeks(userIds, resetFrom, week);
     if (week != 1 && week != 2)
         return false;
     const QString column =
@@ -845,6 +882,31 @@ bool SchedulePersistence::assignTemplate(const QStringList& userIds, int week, i
                 !audited(QStringLiteral("UserInfo"), user, QStringLiteral("update"),
                          {{column, before}}, {{column, id}}))
                 return false;
+        }
+        if (reset.isEmpty())
+            return true;
+        Database::Statement* get =
+            prepare(QStringLiteral("SELECT %1 FROM UserSchedule WHERE UserId = ? AND StartDate = ?")
+                        .arg(shiftColumns()));
+        Database::Statement* del =
+            prepare(QStringLiteral("DELETE FROM UserSchedule WHERE UserId = ? AND StartDate = ?"));
+        if (!get || !del)
+            return false;
+        for (auto it = reset.cbegin(); it != reset.cend(); ++it) {
+            for (const DateTime& sunday : it.value()) {
+                const QString start = sunday.toDbString();
+                if (!run(*get, {it.key(), start}))
+                    return false;
+                if (!get->next())
+                    continue; // removed meanwhile
+                const ShiftRecord was = shiftRecordAt(*get, 0);
+                get->finish();
+                if (!run(*del, {it.key(), start}) ||
+                    !audited(QStringLiteral("UserSchedule"),
+                             it.key() + QLatin1Char(' ') + start.left(10), QStringLiteral("delete"),
+                             shiftValues(was), {}))
+                    return false;
+            }
         }
         return true;
     });

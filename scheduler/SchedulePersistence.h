@@ -62,7 +62,15 @@ public:
     bool deleteTemplate(TemplateEditor& editor);
     // Sets the first-week (week 1) or second-week (week 2) template of the employees. An ID
     // that no longer names a template stores 0.
-    bool assignTemplate(const QStringList& userIds, int week, int templateId);
+    // With resetFrom set, the employees' weeks of their own from that Sunday on that the
+    // assignment's week (odd weeks for 1, even for 2) reads are removed in the same
+    // transaction, so that those weeks take the new template.
+    bool assignTemplate(const QStringList& userIds, int week, int templateId,
+                        const DateTime& resetFrom = DateTime::noTime());
+    // The Sundays of the employees' weeks of their own from `from` on, by employee; with week
+    // 1 or 2 only those that the first-week or second-week template would read.
+    QHash<QString, QVector<DateTime>> ownWeeks(const QStringList& userIds, const DateTime& from,
+                                               int week = 0);
 
     // What a copy or a template applied over a date range changes: the weeks and the
     // employees with at least one week that reads differently afterwards, and the pairs.

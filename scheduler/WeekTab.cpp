@@ -130,11 +130,16 @@ void WeekNames::paintEvent(QPaintEvent*)
     const int h = m_table->rowHeight();
     const int last =
         std::min(int(m_view->employees.size()), m_firstRow + WeekTable::kVisibleRows + 1);
+    QFont bold = font();
+    bold.setBold(true);
     for (int r = m_firstRow; r < last; ++r) {
         const QRect line(4, (r - m_firstRow) * h, width() - 6, h);
-        p.drawText(
-            line, Qt::AlignVCenter | Qt::AlignLeft,
-            fontMetrics().elidedText(m_view->employees[r].name, Qt::ElideRight, line.width()));
+        // A week of the employee's own (not the templates') is named in bold.
+        const bool own = std::size_t(r) < m_view->own.size() && m_view->own[std::size_t(r)];
+        p.setFont(own ? bold : font());
+        p.drawText(line, Qt::AlignVCenter | Qt::AlignLeft,
+                   QFontMetrics(p.font()).elidedText(m_view->employees[r].name, Qt::ElideRight,
+                                                     line.width()));
     }
 }
 
@@ -195,6 +200,10 @@ WeekTab::WeekTab(SchedulePersistence& store, const SchedulerShared& shared, QWid
     hscWeekHours->setRange(0, kLastFirstDay);
     hscWeekHours->setPageStep(3);
     hscWeekHours->setFixedWidth(picWeekTable->width());
+    lblOwnWeek = named(new QLabel(QStringLiteral("Names in bold have a schedule of their own "
+                                                 "this week; the others follow their templates."),
+                                  this),
+                       QStringLiteral("lblOwnWeek"));
     lblWeekStatus = named(new QLabel(this), QStringLiteral("lblWeekStatus"));
     lblWeekStatus->setStyleSheet(QStringLiteral("color: #a00000"));
     for (QPushButton* b : {cmdPreviousWeek, cmdNextWeek, cmdCopyWeek})
@@ -242,8 +251,9 @@ WeekTab::WeekTab(SchedulePersistence& store, const SchedulerShared& shared, QWid
     g->addWidget(picWeekTable, 3, 2, Qt::AlignTop | Qt::AlignLeft);
     g->addWidget(hscWeekHours, 4, 2, Qt::AlignLeft);
     g->addWidget(lblWeekStatus, 5, 0, 1, 4);
+    g->addWidget(lblOwnWeek, 6, 0, 1, 4);
     g->setColumnStretch(3, 1);
-    g->setRowStretch(6, 1);
+    g->setRowStretch(7, 1);
     g->setHorizontalSpacing(2);
 
     connect(cmdPreviousWeek, &QPushButton::clicked, this, [this] { stepWeek(-7); });

@@ -152,6 +152,7 @@ public:
     QScrollBar* vscWeekNames;
     QScrollBar* hscWeekHours;
     QLabel* lblWeekStatus;
+    QLabel* lblOwnWeek;
 
 signals:
     // The window's tab refresh is due (buttons follow the week state).

@@ -571,6 +571,57 @@ private slots:
         QCOMPARE(rows(), 1);
     }
 
+    // Weeks of an employee's own, listed from a week on and by the template week that reads
+    // them; re-assigning a template with a reset removes those of that template's weeks from
+    // then on, audited, and keeps the earlier ones and those of the other template's weeks.
+    void resetOwnWeeks_data() { addEngineRows(); }
+    void resetOwnWeeks()
+    {
+        ZEL_SCRATCH(scratch);
+        auto db = scratch.open();
+        SchedulePersistence store(*db);
+        const int day = makeTemplate(store, QStringLiteral("Day"), {"1 08:00-16:00"});
+        const int late = makeTemplate(store, QStringLiteral("Late"), {"1 14:00-22:00"});
+        addEmployee(*db, "001", "Alice", day, day);
+        addEmployee(*db, "002", "Bob", day, day);
+        const DateTime first = DateTime::fromDate(2026, 5, 3);
+        // Alice has weeks of her own from two weeks before `from` to three weeks after it.
+        WeekView w;
+        w.sunday = first;
+        QVERIFY(store.ScheduleToTable(w));
+        setCells(w, "001", 1, "09:00 - 12:00");
+        QVERIFY(store.WeekMatrixToSchedule(w));
+        QVERIFY(store.copyWeek(first, {"001"}, 5));
+        const DateTime from = first.addDays(14);
+        QCOMPARE(store.ownWeeks({"001", "002"}, from).value("001").size(), 4);
+        QVERIFY(!store.ownWeeks({"001", "002"}, from).contains("002"));
+        const QVector<DateTime> odd = store.ownWeeks({"001"}, from, 1).value("001");
+        const QVector<DateTime> even = store.ownWeeks({"001"}, from, 2).value("001");
+        QCOMPARE(odd.size() + even.size(), 4);
+        QCOMPARE(odd.size(), 2);
+        for (const DateTime& s : odd)
+            QVERIFY(!WeekParity(s).even[3]);
+
+        const int logged = auditsupport::auditLines(*db).size();
+        QVERIFY(store.assignTemplate({"001"}, 1, late, from));
+        QCOMPARE(store.ownWeeks({"001"}, from, 1).value("001").size(), 0);
+        QCOMPARE(store.ownWeeks({"001"}, from, 2).value("001"), even);
+        QCOMPARE(store.ownWeeks({"001"}, first).value("001").size(), 4); // two before `from`
+        for (const DateTime& s : odd)
+            QCOMPARE(stationDay(*db, "001", s.addDays(1)), QStringLiteral("14:00 22:00 - -"));
+        const QStringList audited = auditsupport::auditLines(*db).mid(logged);
+        QCOMPARE(audited.size(), 3);
+        QVERIFY(audited[0].startsWith(QStringLiteral("UserInfo|001|update|")));
+        for (int i = 1; i < 3; ++i)
+            QVERIFY2(audited[i].startsWith(QStringLiteral("UserSchedule|001 ") +
+                                           odd[i - 1].toDbString().left(10) +
+                                           QStringLiteral("|delete|")),
+                     qPrintable(audited[i]));
+        // Without a reset the weeks of her own stay.
+        QVERIFY(store.assignTemplate({"001"}, 2, late));
+        QCOMPARE(store.ownWeeks({"001"}, from, 2).value("001"), even);
+    }
+
     // Stored rows the model cannot hold load rounded, a week stored twice shows one of its
     // rows, and nothing is written back for an employee who was not edited.
     void oddStoredData_data() { addEngineRows(); }

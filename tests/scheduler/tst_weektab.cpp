@@ -424,6 +424,54 @@ private slots:
         QCOMPARE(s.overrides(QStringLiteral("000")), 6);
     }
 
+    // A week of an employee's own is marked on the week tab and the Employees tab; giving the
+    // employee another first-week template asks whether to reset those weeks, and Yes does.
+    void ownWeeksMarkedAndReset_data() { addEngineRows(); }
+    void ownWeeksMarkedAndReset()
+    {
+        ZEL_SCRATCH(scratch);
+        Scene s(scratch);
+        const int late = schedfix::addTemplate(*s.db, QStringLiteral("Late"), t(14, 0), t(22, 0));
+        WeekTab* tab = s.open();
+        QVERIFY(tab);
+        QVERIFY(QTest::qWaitFor([&] { return tab->loaded(); }));
+        const DateTime sunday = tab->view().sunday;
+        typeCell(tab, 0, 2, QStringLiteral("09001200"));
+        QVERIFY(s.w->cmdSave_Click());
+        tab->SetUpWeekTable();
+        QCOMPARE(tab->view().own.size(), std::size_t(10));
+        QVERIFY(tab->view().own[0]);
+        QVERIFY(!tab->view().own[1]);
+
+        part<QTabWidget>(s.w, "tabSchedule")->setCurrentIndex(frmSchedule::TabEmployees);
+        auto* list = part<QListWidget>(s.w, "lstENames");
+        QVERIFY(list->item(0)->font().bold());
+        QVERIFY(!list->item(1)->font().bold());
+        list->setCurrentRow(0);
+        QVERIFY(part<QLabel>(s.w, "lblOwnWeeks")->text().contains(DateFormat::shortDate(sunday)));
+        // The template of the other week parity does not read this week: no question.
+        const bool evenWeek = WeekParity(sunday).even[1];
+        auto* other = part<QComboBox>(s.w, evenWeek ? "cboOddWeek" : "cboEvenWeek");
+        auto* reading = part<QComboBox>(s.w, evenWeek ? "cboEvenWeek" : "cboOddWeek");
+        const int lateIndex = other->findText(QStringLiteral("Late"));
+        QVERIFY(lateIndex > 0);
+        s.script.clear();
+        other->setCurrentIndex(lateIndex);
+        emit other->activated(lateIndex);
+        QCOMPARE(s.script.shown.size(), 0);
+        QCOMPARE(s.overrides(QStringLiteral("000")), 1);
+        s.script.answer(kAnswerFirst);
+        reading->setCurrentIndex(lateIndex);
+        emit reading->activated(lateIndex);
+        QCOMPARE(s.script.shown.size(), 1);
+        QVERIFY(s.script.shown[0].text.contains(QStringLiteral("Reset those weeks")));
+        QCOMPARE(s.overrides(QStringLiteral("000")), 0);
+        QCOMPARE(dayText(*s.db, QStringLiteral("000"), sunday.addDays(1)),
+                 QStringLiteral("14:00 22:00 - -"));
+        QVERIFY(!list->item(0)->font().bold());
+        QVERIFY(late > 0);
+    }
+
     void dayButtonsAndBadDate()
     {
         ScratchDatabase scratch;
