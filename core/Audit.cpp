@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "Database.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -147,22 +148,25 @@ bool isAudited(const QString& table)
 
 QString changesText(const QVariantMap& before, const QVariantMap& after)
 {
-    // Column names compared without letter case: the engines spell them differently.
+    // Column names compared without letter case: the engines spell them differently. Each
+    // name is lowered once (a schedule week has 28 columns, and a copy writes thousands).
     QMap<QString, QString> names;
-    for (auto it = before.cbegin(); it != before.cend(); ++it)
-        names.insert(it.key().toLower(), it.key());
-    for (auto it = after.cbegin(); it != after.cend(); ++it)
-        names.insert(it.key().toLower(), it.key());
-    auto find = [](const QVariantMap& m, const QString& lower) {
-        for (auto it = m.cbegin(); it != m.cend(); ++it)
-            if (it.key().toLower() == lower)
-                return it.value();
-        return QVariant();
+    auto byLower = [&names](const QVariantMap& m) {
+        QHash<QString, QVariant> out;
+        for (auto it = m.cbegin(); it != m.cend(); ++it) {
+            const QString lower = it.key().toLower();
+            names.insert(lower, it.key());
+            if (!out.contains(lower))
+                out.insert(lower, it.value());
+        }
+        return out;
     };
+    const QHash<QString, QVariant> beforeLower = byLower(before);
+    const QHash<QString, QVariant> afterLower = byLower(after);
     QJsonObject out;
     for (auto it = names.cbegin(); it != names.cend(); ++it) {
-        const QJsonValue was = jsonOf(find(before, it.key()));
-        const QJsonValue now = jsonOf(find(after, it.key()));
+        const QJsonValue was = jsonOf(beforeLower.value(it.key()));
+        const QJsonValue now = jsonOf(afterLower.value(it.key()));
         if (was == now)
             continue;
         if (isPasswordColumn(it.value()))

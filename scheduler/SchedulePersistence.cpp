@@ -6,7 +6,9 @@
 #include "Schedule.h"
 #include "TimeCalc.h"
 
+#include <QSet>
 #include <QSqlQuery>
+#include <algorithm>
 
 namespace {
 
@@ -48,7 +50,7 @@ QVariantMap shiftValues(const ShiftRecord& r)
 {
     QVariantList values;
     appendRecord(values, r);
-    const QStringList cols = shiftColumns().split(QStringLiteral(", "));
+    static const QStringList cols = shiftColumns().split(QStringLiteral(", "));
     QVariantMap out;
     for (int i = 0; i < cols.size() && i < values.size(); ++i)
         out.insert(cols[i], values[i].toString().isEmpty() ? QVariant() : values[i]);
@@ -253,6 +255,7 @@ bool SchedulePersistence::ScheduleToTable(WeekView& view)
     view.employees.clear();
     view.cells.resize(0);
     view.changed.clear();
+    view.own.clear();
     view.state = Unchanged;
     if (view.sunday.isNoTime())
         return true;
@@ -263,9 +266,11 @@ bool SchedulePersistence::ScheduleToTable(WeekView& view)
         return false;
     view.cells.resize(int(rows.size()));
     view.changed.assign(std::size_t(rows.size()), 0);
+    view.own.assign(std::size_t(rows.size()), 0);
     const WeekParity parity(view.sunday);
     for (int r = 0; r < rows.size(); ++r) {
         view.employees.append(rows[r].employee);
+        view.own[std::size_t(r)] = rows[r].overrides > 0;
         TableToWeekMatrix(view.cells, r, 2, displayedWeek(rows[r], parity, templates));
     }
     return true;
@@ -312,36 +317,160 @@ bool SchedulePersistence::refuseExtraShifts(const QVector<int>& counts)
 bool SchedulePersistence::storeRows(const DateTime& sunday, const QStringList& userIds,
                                     const std::function<void(int, ShiftRecord&)>& apply)
 {
-    return guardedWrite([&] {
-        QVector<Loaded> rows;
+    return storeWeeks(
+        {sunday}, userIds, [&](int, int i, ShiftRecord& week) { apply(i, week); }, nullptr, {},
+        false);
+}
+
+bool SchedulePersistence::bWeekChanges(const Loaded& row, const WeekParity& parity,
+                                       const ShiftRecord& result,
+                                       const QHash<int, ShiftRecord>& templates)
+{
+    if (bWeekMatchesTemplates(row.employee, parity, templates, result))
+        return row.overrides > 0;
+    return !(row.overrides == 1 && row.override == result);
+}
+
+bool SchedulePersistence::storeWeeks(const QVector<DateTime>& sundays, const QStringList& userIds,
+                                     const WeekEdit& apply, PlanCount* count,
+                                     const std::function<bool()>& before, bool onlyChanges)
+{
+    const auto work = [&] {
+        if (before && !before())
+            return false;
         QHash<int, ShiftRecord> templates;
         // Read again inside the transaction: what is written is decided on what is stored now.
-        if (!readWeek(sunday, 0, rows) || !readTemplates(templates))
+        if (!readTemplates(templates))
             return false;
-        QHash<QString, int> byId;
-        for (int i = 0; i < rows.size(); ++i)
-            byId.insert(rows[i].employee.userId, i);
-        const WeekParity parity(sunday);
-        Database::Statement* del =
-            prepare(QStringLiteral("DELETE FROM UserSchedule WHERE UserId = ? AND StartDate = ?"));
-        Database::Statement* ins =
-            prepare(QStringLiteral("INSERT INTO UserSchedule (UserId, StartDate, "
-                                   "%1) VALUES (?, ?, %2)")
-                        .arg(shiftColumns(), placeholders(28)));
-        if (!del || !ins)
-            return false;
-        for (int i = 0; i < userIds.size(); ++i) {
-            const auto it = byId.constFind(userIds[i]);
-            if (it == byId.constEnd())
-                continue; // the employee has been deleted meanwhile
-            const Loaded& row = rows[*it];
-            ShiftRecord result = displayedWeek(row, parity, templates);
-            apply(i, result);
-            if (!storeWeek(*del, *ins, row, sunday, parity, result, templates))
+        Database::Statement* del = nullptr;
+        Database::Statement* ins = nullptr;
+        if (!count) {
+            del = prepare(
+                QStringLiteral("DELETE FROM UserSchedule WHERE UserId = ? AND StartDate = ?"));
+            ins = prepare(QStringLiteral("INSERT INTO UserSchedule (UserId, StartDate, "
+                                         "%1) VALUES (?, ?, %2)")
+                              .arg(shiftColumns(), placeholders(28)));
+            if (!del || !ins)
                 return false;
         }
+        QSet<QString> employees;
+        QVector<Loaded> rows;
+        for (int w = 0; w < sundays.size(); ++w) {
+            const DateTime& sunday = sundays[w];
+            if (!readWeek(sunday, 0, rows))
+                return false;
+            QHash<QString, int> byId;
+            for (int i = 0; i < rows.size(); ++i)
+                byId.insert(rows[i].employee.userId, i);
+            const WeekParity parity(sunday);
+            bool weekChanges = false;
+            for (int i = 0; i < userIds.size(); ++i) {
+                const auto it = byId.constFind(userIds[i]);
+                if (it == byId.constEnd())
+                    continue; // the employee has been deleted meanwhile
+                const Loaded& row = rows[*it];
+                const ShiftRecord shown = displayedWeek(row, parity, templates);
+                ShiftRecord result = shown;
+                apply(w, i, result);
+                if (onlyChanges && result == shown)
+                    continue; // reads as before: nothing to store, not even an empty week
+                if (count) {
+                    if (bWeekChanges(row, parity, result, templates)) {
+                        weekChanges = true;
+                        employees.insert(userIds[i]);
+                        ++count->employeeWeeks;
+                    }
+                } else if (!storeWeek(*del, *ins, row, sunday, parity, result, templates)) {
+                    return false;
+                }
+            }
+            if (count && weekChanges)
+                ++count->weeks;
+        }
+        if (count)
+            count->employees = int(employees.size());
         return true;
-    });
+    };
+    if (!count)
+        return guardedWrite(work);
+    *count = {};
+    const bool ok = work();
+    m_statements.clear();
+    return ok;
+}
+
+bool SchedulePersistence::copyWeek(const DateTime& from, const QStringList& userIds, int weeks,
+                                   PlanCount* count)
+{
+    if (from.isNoTime() || weeks < 1 || userIds.isEmpty()) {
+        if (count)
+            *count = {};
+        return !from.isNoTime() && weeks >= 1;
+    }
+    const DateTime source = dWeekStartDate(from);
+    QVector<DateTime> sundays;
+    for (int w = 1; w <= weeks; ++w)
+        sundays << source.addDays(7 * w);
+    // The source week as shown, read once (inside the transaction when writing): every
+    // target week gets it whole. An employee with no schedule at all in it (no week of their
+    // own, no template) has nothing to copy and keeps the target weeks as they are.
+    QHash<QString, ShiftRecord> shown;
+    const auto readSource = [&] {
+        shown.clear();
+        QVector<Loaded> rows;
+        QHash<int, ShiftRecord> templates;
+        if (!readWeek(source, 0, rows) || !readTemplates(templates))
+            return false;
+        const WeekParity parity(source);
+        for (const Loaded& row : rows) {
+            const ResolvedWeek r =
+                resolveWeek(row.employee.week1, row.employee.week2,
+                            row.overrides > 0 ? &row.override : nullptr, parity, templates);
+            if (std::find(r.found.begin(), r.found.end(), true) != r.found.end())
+                shown.insert(row.employee.userId, r.shifts);
+        }
+        return true;
+    };
+    return storeWeeks(
+        sundays, userIds,
+        [&](int, int i, ShiftRecord& week) {
+            const auto it = shown.constFind(userIds[i]);
+            if (it != shown.constEnd())
+                week = *it;
+        },
+        count, readSource, true);
+}
+
+bool SchedulePersistence::applyTemplate(const QStringList& userIds, int templateId,
+                                        const DateTime& first, const DateTime& last,
+                                        PlanCount* count)
+{
+    if (count)
+        *count = {};
+    if (first.isNoTime() || last.isNoTime() || last.dayNumber() < first.dayNumber())
+        return false;
+    QHash<int, ShiftRecord> templates;
+    if (!readTemplates(templates) || !templates.contains(templateId))
+        return false;
+    const ShiftRecord chosen = templates.value(templateId);
+    QVector<DateTime> sundays;
+    for (DateTime s = dWeekStartDate(first); s.dayNumber() <= last.dayNumber(); s = s.addDays(7))
+        sundays << s;
+    const qint64 a = first.dayNumber(), b = last.dayNumber();
+    return storeWeeks(
+        sundays, userIds,
+        [&](int w, int, ShiftRecord& week) {
+            for (int d = 0; d < 7; ++d) {
+                const qint64 day = sundays[w].dayNumber() + d;
+                if (day < a || day > b)
+                    continue;
+                for (int k = 1; k <= 2; ++k) {
+                    week.in(d, k) = chosen.in(d, k);
+                    week.out(d, k) = chosen.out(d, k);
+                }
+            }
+        },
+        count, {}, true);
 }
 
 bool SchedulePersistence::MatrixToSchedule(DayView& view)
@@ -686,8 +815,42 @@ bool SchedulePersistence::deleteTemplate(TemplateEditor& editor)
     return true;
 }
 
-bool SchedulePersistence::assignTemplate(const QStringList& userIds, int week, int templateId)
+QHash<QString, QVector<DateTime>> SchedulePersistence::ownWeeks(const QStringList& userIds,
+                                                                const DateTime& from, int week)
 {
+    QHash<QString, QVector<DateTime>> out;
+    const QSet<QString> wanted(userIds.begin(), userIds.end());
+    QSqlQuery q;
+    if (!m_db.query(q,
+                    QStringLiteral("SELECT UserId, StartDate FROM UserSchedule WHERE StartDate "
+                                   ">= ? ORDER BY UserId, StartDate"),
+                    {dWeekStartDate(from).toDbString()}))
+        return out;
+    while (q.next()) {
+        const QString id = q.value(0).toString();
+        const auto sunday = DateTime::fromVariant(q.value(1));
+        if (!wanted.contains(id) || !sunday)
+            continue;
+        if (week == 1 || week == 2) {
+            // A week spanning 1 January reads both templates.
+            const WeekParity parity(*sunday);
+            const bool even = week == 2;
+            if (std::find(parity.even.begin(), parity.even.end(), even) == parity.even.end())
+                continue;
+        }
+        QVector<DateTime>& list = out[id];
+        if (list.isEmpty() || list.last() != *sunday)
+            list.append(*sunday);
+    }
+    return out;
+}
+
+bool SchedulePersistence::assignTemplate(const QStringList& userIds, int week, int templateId,
+                                         const DateTime& resetFrom)
+{
+    QHash<QString, QVector<DateTime>> reset;
+    if (!resetFrom.isNoTime())
+        reset = ownWeeks(userIds, resetFrom, week);
     if (week != 1 && week != 2)
         return false;
     const QString column =
@@ -719,6 +882,31 @@ bool SchedulePersistence::assignTemplate(const QStringList& userIds, int week, i
                 !audited(QStringLiteral("UserInfo"), user, QStringLiteral("update"),
                          {{column, before}}, {{column, id}}))
                 return false;
+        }
+        if (reset.isEmpty())
+            return true;
+        Database::Statement* get =
+            prepare(QStringLiteral("SELECT %1 FROM UserSchedule WHERE UserId = ? AND StartDate = ?")
+                        .arg(shiftColumns()));
+        Database::Statement* del =
+            prepare(QStringLiteral("DELETE FROM UserSchedule WHERE UserId = ? AND StartDate = ?"));
+        if (!get || !del)
+            return false;
+        for (auto it = reset.cbegin(); it != reset.cend(); ++it) {
+            for (const DateTime& sunday : it.value()) {
+                const QString start = sunday.toDbString();
+                if (!run(*get, {it.key(), start}))
+                    return false;
+                if (!get->next())
+                    continue; // removed meanwhile
+                const ShiftRecord was = shiftRecordAt(*get, 0);
+                get->finish();
+                if (!run(*del, {it.key(), start}) ||
+                    !audited(QStringLiteral("UserSchedule"),
+                             it.key() + QLatin1Char(' ') + start.left(10), QStringLiteral("delete"),
+                             shiftValues(was), {}))
+                    return false;
+            }
         }
         return true;
     });

@@ -62,7 +62,34 @@ public:
     bool deleteTemplate(TemplateEditor& editor);
     // Sets the first-week (week 1) or second-week (week 2) template of the employees. An ID
     // that no longer names a template stores 0.
-    bool assignTemplate(const QStringList& userIds, int week, int templateId);
+    // With resetFrom set, the employees' weeks of their own from that Sunday on that the
+    // assignment's week (odd weeks for 1, even for 2) reads are removed in the same
+    // transaction, so that those weeks take the new template.
+    bool assignTemplate(const QStringList& userIds, int week, int templateId,
+                        const DateTime& resetFrom = DateTime::noTime());
+    // The Sundays of the employees' weeks of their own from `from` on, by employee; with week
+    // 1 or 2 only those that the first-week or second-week template would read.
+    QHash<QString, QVector<DateTime>> ownWeeks(const QStringList& userIds, const DateTime& from,
+                                               int week = 0);
+
+    // What a copy or a template applied over a date range changes: the weeks and the
+    // employees with at least one week that reads differently afterwards, and the pairs.
+    struct PlanCount
+    {
+        int weeks = 0;
+        int employees = 0;
+        int employeeWeeks = 0;
+    };
+    // Copies each employee's week of `from` (the week as shown: its own row or its templates)
+    // to the `weeks` weeks that follow it, in one transaction. With count set, nothing is
+    // written and count says what would change.
+    bool copyWeek(const DateTime& from, const QStringList& userIds, int weeks,
+                  PlanCount* count = nullptr);
+    // Gives the employees the template's times on every date from first to last (each date
+    // takes its weekday's shifts), in one transaction; days outside the range keep theirs.
+    // False, with nothing written, for a template that does not exist or an empty range.
+    bool applyTemplate(const QStringList& userIds, int templateId, const DateTime& first,
+                       const DateTime& last, PlanCount* count = nullptr);
 
     // The list with each employee's own row for the week, and the templates, as stored.
     struct Loaded
@@ -86,6 +113,18 @@ private:
     // the week to store.
     bool storeRows(const DateTime& sunday, const QStringList& userIds,
                    const std::function<void(int, ShiftRecord&)>& apply);
+    // The same over several weeks in one transaction: apply(w, i, week) for week w of sundays.
+    // With count set nothing is written; count gets what would change. before, when set,
+    // runs first inside the same transaction (reads the edits depend on). With onlyChanges a
+    // week that apply leaves as it reads is not stored at all; the editors' saves store every
+    // row the user edited.
+    using WeekEdit = std::function<void(int, int, ShiftRecord&)>;
+    bool storeWeeks(const QVector<DateTime>& sundays, const QStringList& userIds,
+                    const WeekEdit& apply, PlanCount* count, const std::function<bool()>& before,
+                    bool onlyChanges);
+    // Whether storing result would change what the employee's week reads or holds.
+    static bool bWeekChanges(const Loaded& row, const WeekParity& parity, const ShiftRecord& result,
+                             const QHash<int, ShiftRecord>& templates);
     // Writes or removes one employee's override so that the week reads as result.
     bool storeWeek(Database::Statement& del, Database::Statement& ins, const Loaded& row,
                    const DateTime& sunday, const WeekParity& parity, const ShiftRecord& result,

@@ -120,6 +120,7 @@ struct WeekView
     QVector<SchedEmployee> employees;
     WeekCellTable cells;
     std::vector<char> changed;
+    std::vector<char> own; // the employee has a week of their own (as loaded)
     EditState state = Unchanged;
     int rowOf(const QString& userId) const { return nEmployeeRow(employees, userId); }
 };

@@ -4,6 +4,7 @@
 #include "ListHelpers.h"
 #include "Named.h"
 #include "VMessage.h"
+#include "frmPlanWeeks.h"
 
 #include <QFocusEvent>
 #include <QGridLayout>
@@ -129,11 +130,16 @@ void WeekNames::paintEvent(QPaintEvent*)
     const int h = m_table->rowHeight();
     const int last =
         std::min(int(m_view->employees.size()), m_firstRow + WeekTable::kVisibleRows + 1);
+    QFont bold = font();
+    bold.setBold(true);
     for (int r = m_firstRow; r < last; ++r) {
         const QRect line(4, (r - m_firstRow) * h, width() - 6, h);
-        p.drawText(
-            line, Qt::AlignVCenter | Qt::AlignLeft,
-            fontMetrics().elidedText(m_view->employees[r].name, Qt::ElideRight, line.width()));
+        // A week of the employee's own (not the templates') is named in bold.
+        const bool own = std::size_t(r) < m_view->own.size() && m_view->own[std::size_t(r)];
+        p.setFont(own ? bold : font());
+        p.drawText(line, Qt::AlignVCenter | Qt::AlignLeft,
+                   QFontMetrics(p.font()).elidedText(m_view->employees[r].name, Qt::ElideRight,
+                                                     line.width()));
     }
 }
 
@@ -176,6 +182,9 @@ WeekTab::WeekTab(SchedulePersistence& store, const SchedulerShared& shared, QWid
     cmdPreviousWeek =
         named(new QPushButton(QStringLiteral("<<"), this), QStringLiteral("cmdPreviousWeek"));
     cmdNextWeek = named(new QPushButton(QStringLiteral(">>"), this), QStringLiteral("cmdNextWeek"));
+    cmdCopyWeek = named(new QPushButton(QStringLiteral("Copy &Week..."), this),
+                        QStringLiteral("cmdCopyWeek"));
+    cmdCopyWeek->setToolTip(QStringLiteral("Copy this week to the weeks after it"));
     picWeekTable = named(new WeekTable(this), QStringLiteral("picWeekTable"));
     picWeekTable->setView(&m_week);
     picWSNames = named(new WeekNames(picWeekTable, this), QStringLiteral("picWSNames"));
@@ -191,9 +200,13 @@ WeekTab::WeekTab(SchedulePersistence& store, const SchedulerShared& shared, QWid
     hscWeekHours->setRange(0, kLastFirstDay);
     hscWeekHours->setPageStep(3);
     hscWeekHours->setFixedWidth(picWeekTable->width());
+    lblOwnWeek = named(new QLabel(QStringLiteral("Names in bold have a schedule of their own "
+                                                 "this week; the others follow their templates."),
+                                  this),
+                       QStringLiteral("lblOwnWeek"));
     lblWeekStatus = named(new QLabel(this), QStringLiteral("lblWeekStatus"));
     lblWeekStatus->setStyleSheet(QStringLiteral("color: #a00000"));
-    for (QPushButton* b : {cmdPreviousWeek, cmdNextWeek})
+    for (QPushButton* b : {cmdPreviousWeek, cmdNextWeek, cmdCopyWeek})
         b->setAutoDefault(false);
 
     auto* g = new QGridLayout(this);
@@ -202,6 +215,8 @@ WeekTab::WeekTab(SchedulePersistence& store, const SchedulerShared& shared, QWid
     top->addWidget(txtWeekDate);
     top->addWidget(cmdPreviousWeek);
     top->addWidget(cmdNextWeek);
+    top->addSpacing(16);
+    top->addWidget(cmdCopyWeek);
     top->addStretch(1);
     g->addLayout(top, 0, 0, 1, 4);
     auto* dates = new QHBoxLayout;
@@ -236,12 +251,14 @@ WeekTab::WeekTab(SchedulePersistence& store, const SchedulerShared& shared, QWid
     g->addWidget(picWeekTable, 3, 2, Qt::AlignTop | Qt::AlignLeft);
     g->addWidget(hscWeekHours, 4, 2, Qt::AlignLeft);
     g->addWidget(lblWeekStatus, 5, 0, 1, 4);
+    g->addWidget(lblOwnWeek, 6, 0, 1, 4);
     g->setColumnStretch(3, 1);
-    g->setRowStretch(6, 1);
+    g->setRowStretch(7, 1);
     g->setHorizontalSpacing(2);
 
     connect(cmdPreviousWeek, &QPushButton::clicked, this, [this] { stepWeek(-7); });
     connect(cmdNextWeek, &QPushButton::clicked, this, [this] { stepWeek(7); });
+    connect(cmdCopyWeek, &QPushButton::clicked, this, &WeekTab::copyWeek);
     connect(txtWeekDate, &QLineEdit::editingFinished, this, [this] {
         if (txtWeekDate->isModified())
             txtWeekDate_LostFocus();
@@ -300,6 +317,7 @@ void WeekTab::UpdateWeekScheduleTab(bool loading)
     }
     m_loaded = m_loaded && !m_week.sunday.isNoTime() && !m_week.employees.isEmpty();
     picWeekTable->setAcceptInput(m_loaded);
+    cmdCopyWeek->setEnabled(m_loaded);
     if (!m_loaded) {
         m_week.state = Unchanged;
         mebPicHour->hide();
@@ -308,6 +326,31 @@ void WeekTab::UpdateWeekScheduleTab(bool loading)
         m_openFirst = false;
         openEditor(0, 2 * hscWeekHours->value());
     }
+}
+
+void WeekTab::copyWeek()
+{
+    commitEdit();
+    if (!m_loaded)
+        return;
+    const int row = m_editRow >= 0 && m_editRow < m_week.employees.size() ? m_editRow : -1;
+    const SchedEmployee one = row >= 0 ? m_week.employees[row] : SchedEmployee{};
+    // What is copied is what is stored: a changed week is saved, or its edits dropped, first.
+    if (m_week.state == Changed) {
+        if (!askSave())
+            return;
+        SetUpWeekTable();
+    }
+    QStringList ids;
+    for (const SchedEmployee& e : m_week.employees)
+        ids << e.userId;
+    frmPlanWeeks dlg(m_store, m_week.sunday, ids, one.userId, one.name, this);
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    SetUpWeekTable();
+    // Stored: the other views read the schedules again when next shown.
+    m_week.state = Saved;
+    emit refresh();
 }
 
 void WeekTab::stepWeek(int days)

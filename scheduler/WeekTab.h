@@ -137,10 +137,13 @@ public:
     void MEBLostIt();
     // Judges a day whose cells the editor has left: ordered, or shown as clashing.
     void settleDay(int row, int day);
+    // Copies the week to the weeks after it (the week is saved first when changed).
+    void copyWeek();
 
     QLineEdit* txtWeekDate;
     QPushButton* cmdPreviousWeek;
     QPushButton* cmdNextWeek;
+    QPushButton* cmdCopyWeek;
     QPushButton* cmdDay[3];
     QLabel* lblDDate[3];
     WeekNames* picWSNames;
@@ -149,6 +152,7 @@ public:
     QScrollBar* vscWeekNames;
     QScrollBar* hscWeekHours;
     QLabel* lblWeekStatus;
+    QLabel* lblOwnWeek;
 
 signals:
     // The window's tab refresh is due (buttons follow the week state).

@@ -134,6 +134,18 @@ WeekView checkReadersAgree(Database& db, SchedulePersistence& store, const DateT
     return week;
 }
 
+// The station's reading of one day: "in1 out1 in2 out2", "-" for none; "none" without one.
+QString stationDay(Database& db, const QString& id, const DateTime& date)
+{
+    DaySchedule ds;
+    if (!bGetDaySchedule(db, id, date, ds))
+        return QStringLiteral("none");
+    auto hm = [](const DateTime& d) {
+        return d.isNoTime() ? QStringLiteral("-") : DateFormat::hhmm24(d);
+    };
+    return QStringList{hm(ds.in1), hm(ds.out1), hm(ds.in2), hm(ds.out2)}.join(QLatin1Char(' '));
+}
+
 int count(Database& db, const QString& sql, const QVariantList& binds = {})
 {
     return db.scalar(sql, binds).toInt();
@@ -483,6 +495,131 @@ private slots:
             QVERIFY(ds.in1.isNoTime() && ds.in2.isNoTime());
         }
         checkReadersAgree(*db, store, sunday);
+    }
+
+    // Copying a week forward and applying a template over dates: one transaction each, the
+    // count asked first says what the store then changes, the station reads the result, and a
+    // week that ends up as the templates give it keeps no row of its own.
+    void planWeeks_data() { addEngineRows(); }
+    void planWeeks()
+    {
+        ZEL_SCRATCH(scratch);
+        auto db = scratch.open();
+        SchedulePersistence store(*db);
+        const int day = makeTemplate(store, QStringLiteral("Day"), {"1 08:00-16:00"});
+        const int late = makeTemplate(store, QStringLiteral("Late"), {"2 14:00-22:00"});
+        addEmployee(*db, "001", "Alice", day, day);
+        addEmployee(*db, "002", "Bob", day, day);
+        addEmployee(*db, "003", "Carol", QVariant(), QVariant()); // no schedule: nothing to copy
+        const DateTime sunday = DateTime::fromDate(2026, 5, 3);
+        auto rows = [&] { return count(*db, "SELECT COUNT(*) FROM UserSchedule"); };
+
+        // Alice's week of her own: Monday 09:00 - 12:00. Bob keeps the template.
+        WeekView w;
+        w.sunday = sunday;
+        QVERIFY(store.ScheduleToTable(w));
+        setCells(w, "001", 1, "09:00 - 12:00");
+        QVERIFY(store.WeekMatrixToSchedule(w));
+        QCOMPARE(rows(), 1);
+        const QStringList everyone{"001", "002", "003"};
+
+        SchedulePersistence::PlanCount plan;
+        QVERIFY(store.copyWeek(sunday.addDays(3), everyone, 3, &plan));
+        QCOMPARE(plan.weeks, 3);
+        QCOMPARE(plan.employees, 1);
+        QCOMPARE(plan.employeeWeeks, 3);
+        QCOMPARE(rows(), 1); // counting writes nothing
+        const int logged = auditsupport::auditLines(*db).size();
+        QVERIFY(store.copyWeek(sunday.addDays(3), everyone, 3));
+        QCOMPARE(rows(), 4);
+        for (int wk = 1; wk <= 3; ++wk) {
+            const DateTime mon = sunday.addDays(7 * wk + 1);
+            QCOMPARE(stationDay(*db, "001", mon), QStringLiteral("09:00 12:00 - -"));
+            QCOMPARE(stationDay(*db, "002", mon), QStringLiteral("08:00 16:00 - -"));
+            QCOMPARE(stationDay(*db, "003", mon), QStringLiteral("none"));
+        }
+        QCOMPARE(stationDay(*db, "001", sunday.addDays(29)), QStringLiteral("08:00 16:00 - -"));
+        const QStringList audited = auditsupport::auditLines(*db).mid(logged);
+        QCOMPARE(audited.size(), 3);
+        for (const QString& line : audited)
+            QVERIFY2(line.startsWith(QStringLiteral("UserSchedule|001 ")), qPrintable(line));
+        // The same copy again changes nothing.
+        QVERIFY(store.copyWeek(sunday, everyone, 3, &plan));
+        QCOMPARE(plan.employeeWeeks, 0);
+
+        // Alice's week set back to the template and copied forward takes her own weeks away.
+        QVERIFY(store.ScheduleToTable(w));
+        setCells(w, "001", 1, "08:00 - 16:00");
+        QVERIFY(store.WeekMatrixToSchedule(w));
+        QVERIFY(store.copyWeek(sunday, {"001"}, 3));
+        QCOMPARE(rows(), 0);
+
+        // Late from Wednesday 6 May to Tuesday 12 May for Bob: the first week keeps its
+        // Monday, the second takes Late's Tuesday and loses the template's Monday.
+        QVERIFY(store.applyTemplate({"002"}, late, sunday.addDays(3), sunday.addDays(9), &plan));
+        QCOMPARE(plan.weeks, 1);
+        QCOMPARE(plan.employees, 1);
+        QVERIFY(store.applyTemplate({"002"}, late, sunday.addDays(3), sunday.addDays(9)));
+        QCOMPARE(stationDay(*db, "002", sunday.addDays(1)), QStringLiteral("08:00 16:00 - -"));
+        QCOMPARE(stationDay(*db, "002", sunday.addDays(8)), QStringLiteral("- - - -"));
+        QCOMPARE(stationDay(*db, "002", sunday.addDays(9)), QStringLiteral("14:00 22:00 - -"));
+        QCOMPARE(stationDay(*db, "002", sunday.addDays(10)), QStringLiteral("- - - -"));
+        QCOMPARE(rows(), 1);
+        // A template that does not exist and a range that ends before it starts are refused.
+        QVERIFY(!store.applyTemplate({"002"}, late + day + 100, sunday, sunday.addDays(6)));
+        QVERIFY(!store.applyTemplate({"002"}, late, sunday.addDays(6), sunday));
+        QCOMPARE(rows(), 1);
+    }
+
+    // Weeks of an employee's own, listed from a week on and by the template week that reads
+    // them; re-assigning a template with a reset removes those of that template's weeks from
+    // then on, audited, and keeps the earlier ones and those of the other template's weeks.
+    void resetOwnWeeks_data() { addEngineRows(); }
+    void resetOwnWeeks()
+    {
+        ZEL_SCRATCH(scratch);
+        auto db = scratch.open();
+        SchedulePersistence store(*db);
+        const int day = makeTemplate(store, QStringLiteral("Day"), {"1 08:00-16:00"});
+        const int late = makeTemplate(store, QStringLiteral("Late"), {"1 14:00-22:00"});
+        addEmployee(*db, "001", "Alice", day, day);
+        addEmployee(*db, "002", "Bob", day, day);
+        const DateTime first = DateTime::fromDate(2026, 5, 3);
+        // Alice has weeks of her own from two weeks before `from` to three weeks after it.
+        WeekView w;
+        w.sunday = first;
+        QVERIFY(store.ScheduleToTable(w));
+        setCells(w, "001", 1, "09:00 - 12:00");
+        QVERIFY(store.WeekMatrixToSchedule(w));
+        QVERIFY(store.copyWeek(first, {"001"}, 5));
+        const DateTime from = first.addDays(14);
+        QCOMPARE(store.ownWeeks({"001", "002"}, from).value("001").size(), 4);
+        QVERIFY(!store.ownWeeks({"001", "002"}, from).contains("002"));
+        const QVector<DateTime> odd = store.ownWeeks({"001"}, from, 1).value("001");
+        const QVector<DateTime> even = store.ownWeeks({"001"}, from, 2).value("001");
+        QCOMPARE(odd.size() + even.size(), 4);
+        QCOMPARE(odd.size(), 2);
+        for (const DateTime& s : odd)
+            QVERIFY(!WeekParity(s).even[3]);
+
+        const int logged = auditsupport::auditLines(*db).size();
+        QVERIFY(store.assignTemplate({"001"}, 1, late, from));
+        QCOMPARE(store.ownWeeks({"001"}, from, 1).value("001").size(), 0);
+        QCOMPARE(store.ownWeeks({"001"}, from, 2).value("001"), even);
+        QCOMPARE(store.ownWeeks({"001"}, first).value("001").size(), 4); // two before `from`
+        for (const DateTime& s : odd)
+            QCOMPARE(stationDay(*db, "001", s.addDays(1)), QStringLiteral("14:00 22:00 - -"));
+        const QStringList audited = auditsupport::auditLines(*db).mid(logged);
+        QCOMPARE(audited.size(), 3);
+        QVERIFY(audited[0].startsWith(QStringLiteral("UserInfo|001|update|")));
+        for (int i = 1; i < 3; ++i)
+            QVERIFY2(audited[i].startsWith(QStringLiteral("UserSchedule|001 ") +
+                                           odd[i - 1].toDbString().left(10) +
+                                           QStringLiteral("|delete|")),
+                     qPrintable(audited[i]));
+        // Without a reset the weeks of her own stay.
+        QVERIFY(store.assignTemplate({"001"}, 2, late));
+        QCOMPARE(store.ownWeeks({"001"}, from, 2).value("001"), even);
     }
 
     // Stored rows the model cannot hold load rounded, a week stored twice shows one of its

@@ -4,14 +4,19 @@
 #include "SchedulerFixture.h"
 #include "TestMain.h"
 #include "WeekTab.h"
+#include "frmPlanWeeks.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QTabWidget>
+#include <QTimer>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -56,6 +61,18 @@ void typeCell(WeekTab* tab, int row, int column, const QString& digits,
     tab->mebPicHour->setCursorPosition(0);
     for (const QChar c : digits)
         QTest::keyClick(tab->mebPicHour, c.toLatin1(), mods);
+}
+
+// Runs work on the copy or template dialog once it is open, then leaves it as work did.
+void onPlanDialog(QWidget* owner, const std::function<void(frmPlanWeeks*)>& work)
+{
+    QTimer::singleShot(0, owner, [owner, work] {
+        auto* dlg = owner->findChild<frmPlanWeeks*>();
+        QVERIFY(dlg);
+        work(dlg);
+        if (dlg->isVisible())
+            dlg->reject();
+    });
 }
 
 } // namespace
@@ -344,6 +361,117 @@ private slots:
     }
 
     // A day button opens the day tab at its date; a bad week date empties the view.
+    // Copy Week: a changed week is offered for saving first; the line under the choices counts
+    // what changes as they change; copying one employee or every listed one writes the weeks
+    // after this one, and the view shows itself as stored.
+    void copyWeekFromTheTab_data() { addEngineRows(); }
+    void copyWeekFromTheTab()
+    {
+        ZEL_SCRATCH(scratch);
+        Scene s(scratch);
+        WeekTab* tab = s.open();
+        QVERIFY(tab);
+        QVERIFY(QTest::qWaitFor([&] { return tab->loaded(); }));
+        const DateTime sunday = tab->view().sunday;
+        typeCell(tab, 0, 2, QStringLiteral("09001200")); // Emp 0, Monday
+        tab->commitEdit();
+        QCOMPARE(tab->view().state, Changed);
+
+        QString preview;
+        s.script.answer(kAnswerFirst); // save the week first
+        onPlanDialog(tab, [&](frmPlanWeeks* d) {
+            QVERIFY(d->optOne->isChecked());
+            QVERIFY(d->optOne->text().contains(QStringLiteral("Emp 0")));
+            d->spnWeeks->setValue(4);
+            preview = d->lblPreview->text();
+            d->optAll->setChecked(true); // the others are on their template already
+            QCOMPARE(d->lblPreview->text(), preview);
+            d->optOne->setChecked(true);
+            d->cmdOK->click();
+        });
+        tab->cmdCopyWeek->click();
+        QCOMPARE(s.script.shown.size(), 1);
+        QCOMPARE(preview, QStringLiteral("4 weeks of 1 employee change (4 employee weeks in "
+                                         "all)."));
+        QCOMPARE(tab->view().state, Saved);
+        QCOMPARE(s.overrides(QStringLiteral("000")), 5);
+        QCOMPARE(dayText(*s.db, QStringLiteral("000"), sunday.addDays(29)),
+                 QStringLiteral("09:00 12:00 - -"));
+        QCOMPARE(dayText(*s.db, QStringLiteral("000"), sunday.addDays(36)),
+                 QStringLiteral("08:00 16:00 - -"));
+
+        // Every employee: nothing changes until the copy reaches a week not yet copied.
+        onPlanDialog(tab, [&](frmPlanWeeks* d) {
+            d->optAll->setChecked(true);
+            d->spnWeeks->setValue(4);
+            QVERIFY(d->lblPreview->text().startsWith(QStringLiteral("Nothing changes")));
+            QVERIFY(!d->cmdOK->isEnabled());
+            d->spnWeeks->setValue(5);
+            preview = d->lblPreview->text();
+            d->cmdOK->click();
+        });
+        tab->cmdCopyWeek->click();
+        QCOMPARE(preview, QStringLiteral("1 week of 1 employee change (1 employee week in all)."));
+        QCOMPARE(s.overrides(QStringLiteral("000")), 6);
+        QCOMPARE(s.overrides(QStringLiteral("001")), 0);
+
+        // Cancel writes nothing.
+        onPlanDialog(tab, [&](frmPlanWeeks* d) {
+            d->spnWeeks->setValue(20);
+            d->cmdCancel->click();
+        });
+        tab->cmdCopyWeek->click();
+        QCOMPARE(s.overrides(QStringLiteral("000")), 6);
+    }
+
+    // A week of an employee's own is marked on the week tab and the Employees tab; giving the
+    // employee another first-week template asks whether to reset those weeks, and Yes does.
+    void ownWeeksMarkedAndReset_data() { addEngineRows(); }
+    void ownWeeksMarkedAndReset()
+    {
+        ZEL_SCRATCH(scratch);
+        Scene s(scratch);
+        const int late = schedfix::addTemplate(*s.db, QStringLiteral("Late"), t(14, 0), t(22, 0));
+        WeekTab* tab = s.open();
+        QVERIFY(tab);
+        QVERIFY(QTest::qWaitFor([&] { return tab->loaded(); }));
+        const DateTime sunday = tab->view().sunday;
+        typeCell(tab, 0, 2, QStringLiteral("09001200"));
+        QVERIFY(s.w->cmdSave_Click());
+        tab->SetUpWeekTable();
+        QCOMPARE(tab->view().own.size(), std::size_t(10));
+        QVERIFY(tab->view().own[0]);
+        QVERIFY(!tab->view().own[1]);
+
+        part<QTabWidget>(s.w, "tabSchedule")->setCurrentIndex(frmSchedule::TabEmployees);
+        auto* list = part<QListWidget>(s.w, "lstENames");
+        QVERIFY(list->item(0)->font().bold());
+        QVERIFY(!list->item(1)->font().bold());
+        list->setCurrentRow(0);
+        QVERIFY(part<QLabel>(s.w, "lblOwnWeeks")->text().contains(DateFormat::shortDate(sunday)));
+        // The template of the other week parity does not read this week: no question.
+        const bool evenWeek = WeekParity(sunday).even[1];
+        auto* other = part<QComboBox>(s.w, evenWeek ? "cboOddWeek" : "cboEvenWeek");
+        auto* reading = part<QComboBox>(s.w, evenWeek ? "cboEvenWeek" : "cboOddWeek");
+        const int lateIndex = other->findText(QStringLiteral("Late"));
+        QVERIFY(lateIndex > 0);
+        s.script.clear();
+        other->setCurrentIndex(lateIndex);
+        emit other->activated(lateIndex);
+        QCOMPARE(s.script.shown.size(), 0);
+        QCOMPARE(s.overrides(QStringLiteral("000")), 1);
+        s.script.answer(kAnswerFirst);
+        reading->setCurrentIndex(lateIndex);
+        emit reading->activated(lateIndex);
+        QCOMPARE(s.script.shown.size(), 1);
+        QVERIFY(s.script.shown[0].text.contains(QStringLiteral("Reset those weeks")));
+        QCOMPARE(s.overrides(QStringLiteral("000")), 0);
+        QCOMPARE(dayText(*s.db, QStringLiteral("000"), sunday.addDays(1)),
+                 QStringLiteral("14:00 22:00 - -"));
+        QVERIFY(!list->item(0)->font().bold());
+        QVERIFY(late > 0);
+    }
+
     void dayButtonsAndBadDate()
     {
         ScratchDatabase scratch;

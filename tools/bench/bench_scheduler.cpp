@@ -2,7 +2,9 @@
 // years of week schedules (260,000 UserSchedule rows):
 //  1. loading the day view and the week view, against the same statements run and read bare;
 //  2. saving 500 changed rows of the day view, against the same reads, deletes and inserts
-//     run bare in one transaction.
+//     run bare in one transaction;
+//  3. copying the week of every employee to the next 12 weeks (6,000 weeks written, each
+//     audited), which must take less than a second on SQLite.
 // Runs on SQLite, and also on PostgreSQL when ZELMORA_TEST_PG (and its password in
 // ZELMORA_TEST_PG_PASSWORD) names a server where a scratch database may be created.
 #include "BenchHelp.h"
@@ -35,6 +37,8 @@ QTextStream out(stdout);
 constexpr int kEmployees = 500;
 constexpr int kWeeks = 520;
 constexpr int kRounds = 9; // the first warms the caches and is not counted
+constexpr int kCopyWeeks = 12;
+constexpr double kCopyLimitMs = 1000.0; // SQLite
 const DateTime kFirstSunday = DateTime::fromDate(2016, 1, 3);
 
 double median(QVector<double> v)
@@ -195,7 +199,7 @@ bool bench(const QString& engine)
     SchedulePersistence store(*db);
     qint64 sink = 0;
     bool ok = true;
-    QVector<double> bareLoads, dayLoads, weekLoads, bareSaves, saves;
+    QVector<double> bareLoads, dayLoads, weekLoads, bareSaves, saves, copies;
     for (int round = 0; round < kRounds && ok; ++round) {
         bareLoads << timeMs([&] { return bareLoad(*db, sunday, &sink); }, &ok);
         DayView dv;
@@ -220,14 +224,22 @@ bool bench(const QString& engine)
         dv.state = Changed;
         saves << timeMs([&] { return store.MatrixToSchedule(dv); }, &ok);
         ok = ok && dv.state == Saved;
+        // The week just saved differs from the last round's, so every copy writes all weeks.
+        SchedulePersistence::PlanCount plan;
+        ok = ok && store.copyWeek(sunday, ids, kCopyWeeks, &plan) &&
+             plan.employeeWeeks == kEmployees * kCopyWeeks;
+        copies << timeMs([&] { return store.copyWeek(sunday, ids, kCopyWeeks); }, &ok);
         if (round == 0) {
-            for (QVector<double>* v : {&bareLoads, &dayLoads, &weekLoads, &bareSaves, &saves})
+            for (QVector<double>* v :
+                 {&bareLoads, &dayLoads, &weekLoads, &bareSaves, &saves, &copies})
                 v->clear();
         }
     }
     // Spot check: what was saved is what the station reads.
     DaySchedule ds;
     ok = ok && bGetDaySchedule(*db, QStringLiteral("0001"), wed, ds) &&
+         ds.in1 == DateTime::fromTime(10 + (kRounds - 1) % 3, 0) &&
+         bGetDaySchedule(*db, QStringLiteral("0500"), wed.addDays(7 * kCopyWeeks), ds) &&
          ds.in1 == DateTime::fromTime(10 + (kRounds - 1) % 3, 0);
     if (!ok) {
         out << "  failed: " << db->lastErrorText() << '\n';
@@ -240,7 +252,16 @@ bool bench(const QString& engine)
     line(QStringLiteral("week view load (ScheduleToTable)"), median(weekLoads), bl);
     line(QStringLiteral("bare save of 500 rows"), bs, 0);
     line(QStringLiteral("day save of 500 rows"), median(saves), bs);
+    const double copy = median(copies);
+    line(QStringLiteral("week copied to 12 weeks, all 500"), copy, 0);
     out << QStringLiteral("  (checksum %1)\n").arg(sink % 1000);
+    if (db->engine() == Engine::SQLite && copy >= kCopyLimitMs) {
+        out << QStringLiteral("  FAILED: the copy took %1 ms, the limit is %2 ms\n")
+                   .arg(copy, 0, 'f', 1)
+                   .arg(kCopyLimitMs, 0, 'f', 0);
+        out.flush();
+        return false;
+    }
     out.flush();
     return true;
 }

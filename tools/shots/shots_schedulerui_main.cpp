@@ -1,14 +1,16 @@
 // Renders the scheduler window over a demo database into the folder given as argument: the
 // shift templates with "Day Shift" open over the whole day, a weekday's schedule of the demo
 // employees over the whole day, that date's week as text cells with the cell editor open, the
-// template assignment of the employees, the Reports tab's preview of each report type, and one
-// printed page of each report as the printer gets it.
+// template assignment of the employees, the week copied to the next 12 weeks and a template
+// given to employees over four weeks (the dialogs with their counts), the Reports tab's preview of
+// each report type, and one printed page of each report as the printer gets it.
 #include "Clock.h"
 #include "ScheduleGrid.h"
 #include "ScheduleReportsTab.h"
 #include "ShotSupport.h"
 #include "VMessage.h"
 #include "WeekTab.h"
+#include "frmPlanWeeks.h"
 #include "frmSchedule.h"
 
 #include <QApplication>
@@ -95,6 +97,23 @@ int main(int argc, char** argv)
     part<WeekTab>(&w, "tabWeek")->hscWeekHours->setValue(2);
     part<WeekTab>(&w, "tabWeek")->openEditor(4, 4);
     shoot(w, QStringLiteral("frmSchedule_week"));
+    {
+        const WeekView& view = part<WeekTab>(&w, "tabWeek")->view();
+        QStringList ids;
+        for (const SchedEmployee& e : view.employees)
+            ids << e.userId;
+        SchedulePersistence store(*db);
+        const SchedEmployee& edited = view.employees.at(4); // the row the editor is in
+        frmPlanWeeks copy(store, view.sunday, ids, edited.userId, edited.name, &w);
+        copy.spnWeeks->setValue(12);
+        copy.show();
+        QApplication::processEvents();
+        Shots::save(copy, QStringLiteral("frmCopyWeek"));
+        frmPlanWeeks apply(store, ids.mid(0, 3), view.sunday, &w);
+        apply.show();
+        QApplication::processEvents();
+        Shots::save(apply, QStringLiteral("frmApplyTemplate"));
+    }
 
     part<QTabWidget>(&w, "tabSchedule")->setCurrentIndex(frmSchedule::TabEmployees);
     QApplication::processEvents();
