@@ -199,7 +199,8 @@ private slots:
                      RecordsText::shortDate(DateTime::fromQDate(d)));
         };
         for (const QString& engine : ScratchDatabase::engines()) {
-            const char* e = qPrintable(engine);
+            const QByteArray name = engine.toUtf8();
+            const char* e = name.constData();
             QTest::addRow("Berlin, repeated hour, %s", e)
                 << engine << "Europe/Berlin" << QDate(2026, 10, 25) << "02:30 AM"
                 << "02:10 AM"
