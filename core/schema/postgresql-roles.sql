@@ -6,6 +6,9 @@
 DO $$ BEGIN IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = 'zelmora_station') THEN CREATE ROLE zelmora_station NOLOGIN; END IF; END $$;
 DO $$ BEGIN IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = 'zelmora_admin') THEN CREATE ROLE zelmora_admin NOLOGIN; END IF; END $$;
 DO $$ BEGIN IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = 'zelmora_owner') THEN CREATE ROLE zelmora_owner NOLOGIN; END IF; END $$;
+-- The reports' queries run under a login of their own, which only reads:
+--   CREATE ROLE zelreports LOGIN PASSWORD '...' IN ROLE zelmora_reports;
+DO $$ BEGIN IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = 'zelmora_reports') THEN CREATE ROLE zelmora_reports NOLOGIN; END IF; END $$;
 
 -- The tables belong to a role of their own that no program logs in as (an owner ignores every
 -- grant and revoke below): the login that made them keeps no more than its program's rights.
@@ -14,7 +17,9 @@ DO $$ DECLARE r record; BEGIN FOR r IN SELECT c.relname, c.relkind FROM pg_class
 -- Nobody but the owner creates anything beside them.
 REVOKE CREATE ON SCHEMA public FROM PUBLIC;
 
-GRANT USAGE ON SCHEMA public TO zelmora_station, zelmora_admin;
+GRANT USAGE ON SCHEMA public TO zelmora_station, zelmora_admin, zelmora_reports;
+-- The reports read every table and write none (their transaction is read-only too).
+GRANT SELECT ON ALL TABLES IN SCHEMA public TO zelmora_reports;
 
 -- The station reads what it shows and checks, and writes only clock records and the fingers
 -- enrolled at the station.
