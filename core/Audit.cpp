@@ -20,25 +20,6 @@ Program g_program = Program::Administration;
 bool g_enabled = true;
 QString g_reason;
 
-QString osUser()
-{
-    // The account the process runs as, not what its environment claims ($USER is blank in a
-    // service and anyone can set it); an account without a name is written as its number.
-    static const QString user = [] {
-        const uid_t uid = getuid();
-        if (const passwd* pw = getpwuid(uid); pw && pw->pw_name && *pw->pw_name)
-            return QString::fromLocal8Bit(pw->pw_name);
-        return QString::number(uid);
-    }();
-    return user;
-}
-
-QString machineName()
-{
-    static const QString machine = QSysInfo::machineHostName();
-    return machine;
-}
-
 bool isPasswordColumn(const QString& column)
 {
     return column.compare(QLatin1String("Password"), Qt::CaseInsensitive) == 0 ||
@@ -75,6 +56,25 @@ QJsonValue jsonOf(const QVariant& v)
 }
 
 } // namespace
+
+QString osUser()
+{
+    // The account the process runs as, not what its environment claims ($USER is blank in a
+    // service and anyone can set it); an account without a name is written as its number.
+    static const QString user = [] {
+        const uid_t uid = getuid();
+        if (const passwd* pw = getpwuid(uid); pw && pw->pw_name && *pw->pw_name)
+            return QString::fromLocal8Bit(pw->pw_name);
+        return QString::number(uid);
+    }();
+    return user;
+}
+
+QString machineName()
+{
+    static const QString machine = QSysInfo::machineHostName();
+    return machine;
+}
 
 QString programName(Program p)
 {

@@ -23,6 +23,10 @@ enum class Program
 };
 QString programName(Program p);
 
+// Who writes an audit row: the account the process runs as, and this machine.
+QString osUser();
+QString machineName();
+
 // The program this process is; set once at start.
 void setProgram(Program p);
 Program program();

@@ -862,6 +862,10 @@ Database::ReadOnlyRun Database::runReadOnly(const QString& sql, const QVariantLi
     {
         QSqlDatabase ro = QSqlDatabase::cloneDatabase(m_db, name);
         const bool pg = m_engine == Engine::PostgreSQL;
+        if (pg && !m_options.reportsUser.isEmpty()) {
+            ro.setUserName(m_options.reportsUser);
+            ro.setPassword(m_options.reportsPassword);
+        }
         if (!pg)
             ro.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"));
         if (!ro.open()) {
@@ -882,6 +886,21 @@ Database::ReadOnlyRun Database::runReadOnly(const QString& sql, const QVariantLi
                      !q.exec(QStringLiteral("SET LOCAL statement_timeout = %1").arg(limitMs)))) {
                     out.outcome = Outcome::NotStarted;
                     out.error = q.lastError().text();
+                } else if (pg && !m_options.reportsUser.isEmpty() &&
+                           (!q.exec(QStringLiteral(
+                                "SELECT pg_has_role('zelmora_admin', 'USAGE') OR "
+                                "pg_has_role('zelmora_station', 'USAGE') OR "
+                                "pg_has_role('pg_signal_backend', 'USAGE') OR rolsuper FROM "
+                                "pg_roles WHERE rolname = current_user")) ||
+                            !q.next() || q.value(0).toBool())) {
+                    // A reports login that may write or signal is no reports login.
+                    out.outcome = Outcome::NotStarted;
+                    out.error = q.lastError().isValid()
+                                    ? q.lastError().text()
+                                    : QStringLiteral("The reports' login %1 may do more than "
+                                                     "read: use a login of the role "
+                                                     "zelmora_reports only")
+                                          .arg(m_options.reportsUser);
                 } else {
                     q.setForwardOnly(true);
                     if (!q.prepare(sql)) {

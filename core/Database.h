@@ -62,6 +62,10 @@ struct OpenOptions
     // lost; it is made, and the login and the database checked, at its first use. For a station
     // that keeps punching into its own queue while the server is away.
     bool openUnreachable = false;
+    // Server connections: the read-only login the reports' queries run under (runReadOnly),
+    // which may neither write nor signal other sessions. Empty: this connection's own login.
+    QString reportsUser;
+    QString reportsPassword;
 };
 
 // One open connection, named by its location: a file path (SQLite) or a

@@ -40,12 +40,23 @@ QStringList splitStatements(const QString& script)
 {
     QStringList out;
     QString current;
+    // A function's body ($f$ ... $f$) spans lines that end in semicolons of its own.
+    static const QRegularExpression dollarTag(QStringLiteral("\\$[A-Za-z_]*\\$"));
+    QString openTag;
     for (const QString& line : script.split(QLatin1Char('\n'))) {
         const QString t = line.trimmed();
-        if (t.startsWith(QLatin1String("--")) || (t.isEmpty() && current.isEmpty()))
+        if (openTag.isEmpty() &&
+            (t.startsWith(QLatin1String("--")) || (t.isEmpty() && current.isEmpty())))
             continue;
         current += line + QLatin1Char('\n');
-        if (t.endsWith(QLatin1Char(';'))) {
+        for (auto it = dollarTag.globalMatch(line); it.hasNext();) {
+            const QString tag = it.next().captured();
+            if (openTag.isEmpty())
+                openTag = tag;
+            else if (tag == openTag)
+                openTag.clear();
+        }
+        if (openTag.isEmpty() && t.endsWith(QLatin1Char(';'))) {
             current = current.trimmed();
             current.chop(1);
             out << current;

@@ -108,6 +108,8 @@ InstallSettings InstallSettings::load(const QString& folder)
     out.databasePassword = s.value(QStringLiteral("DatabasePassword")).toString();
     out.databaseSslMode = s.value(QStringLiteral("DatabaseSslMode")).toString();
     out.databaseSslRootCert = s.value(QStringLiteral("DatabaseSslRootCert")).toString();
+    out.reportsUser = s.value(QStringLiteral("ReportsUser")).toString();
+    out.reportsPassword = s.value(QStringLiteral("ReportsPassword")).toString();
     out.fingerprintReader =
         s.value(QStringLiteral("FingerprintReader"), out.fingerprintReader).toString();
     bool number = false;
@@ -146,6 +148,10 @@ bool InstallSettings::save(const QString& folder, QString* error) const
             s.setValue(QStringLiteral("DatabaseSslMode"), databaseSslMode);
         if (!databaseSslRootCert.isEmpty())
             s.setValue(QStringLiteral("DatabaseSslRootCert"), databaseSslRootCert);
+        if (!reportsUser.isEmpty()) {
+            s.setValue(QStringLiteral("ReportsUser"), reportsUser);
+            s.setValue(QStringLiteral("ReportsPassword"), reportsPassword);
+        }
         s.setValue(QStringLiteral("FingerprintReader"), fingerprintReader);
         s.setValue(QStringLiteral("DatabaseTimeout"), databaseTimeoutSecs);
         for (int i = 0; i < 4; ++i)

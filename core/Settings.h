@@ -18,7 +18,11 @@ struct InstallSettings
     QString databasePassword;
     QString databaseSslMode;     // empty: "prefer" on this machine, "verify-full" elsewhere
     QString databaseSslRootCert; // the certificate that signs the server's, for verify-full
-    QString fingerprintReader;   // empty: no reader
+    // The server login the reports run under ("ReportsUser", "ReportsPassword"): a login in
+    // the role zelmora_reports, which may only read.
+    QString reportsUser;
+    QString reportsPassword;
+    QString fingerprintReader; // empty: no reader
     // The station's longest wait for the database server, in seconds ("DatabaseTimeout").
     int databaseTimeoutSecs = 5;
     QString serialPorts[4] = {QStringLiteral("/dev/ttyS0"), QStringLiteral("/dev/ttyS1"),

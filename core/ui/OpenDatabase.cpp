@@ -184,8 +184,13 @@ std::unique_ptr<Database> OpenDatabaseFile(const DatabaseProfile& profile,
     account.sslRootCert = install.databaseSslRootCert;
     // A station must answer its employees: it never waits longer than this for the server.
     // The administration program's reports may run long and keep the server's defaults.
-    if (profile.stationStyle)
+    // Its reports run under their own read-only login when one is set.
+    if (profile.stationStyle) {
         account.answerTimeoutMs = install.databaseTimeoutSecs * 1000;
+    } else {
+        account.reportsUser = install.reportsUser;
+        account.reportsPassword = install.reportsPassword;
+    }
     // A server checks its own logins; a database file is guarded by the account file.
     const bool serverOnly = Database::isServerAddress(name) && !install.databaseUser.isEmpty();
     // An installation that is not set up, or whose files this account may not read, is named as

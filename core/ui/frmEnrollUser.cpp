@@ -2,6 +2,7 @@
 
 #include "ConfigRow.h"
 #include "Database.h"
+#include "FingerEnrolment.h"
 #include "GuardedWrites.h"
 #include "ListHelpers.h"
 #include "Placement.h"
@@ -305,11 +306,12 @@ void frmEnrollUser::cboPrimaryFinger_Click()
     if (index < 0 || !m_enrolled || !m_enrolled->setPosition(index) || !m_user ||
         m_user->count() == 0)
         return;
-    m_user->moveFirst();
-    if (!bGuardedEdit(*m_user, this))
-        return;
-    m_user->setField(QStringLiteral("TemplateId"), m_enrolled->field(QStringLiteral("TemplateId")));
-    bGuardedUpdate(*m_user, this);
+    if (!setPrimaryFinger(*MainDatabase, Userid,
+                          m_enrolled->field(QStringLiteral("TemplateId")).toInt()))
+        nShowMessage(QStringLiteral("The primary finger could not be changed: ") +
+                         MainDatabase->lastErrorText(),
+                     kEnrollError, kInform, this);
+    m_user->requery();
 }
 
 bool frmEnrollUser::showBitmap(const QByteArray& image)
@@ -448,51 +450,31 @@ void frmEnrollUser::EnrollUser()
         return;
     }
 
-    // The row is looked up again: another program may have enrolled or removed this finger
-    // while the employee was scanning, and there is one row per employee and finger.
-    const int fingerNow = fingerIdOf(description);
-    auto row =
-        db.openSet(QStringLiteral("SELECT * FROM Template WHERE UserId = ? AND FingerId = ?"),
-                   {Userid, fingerNow}, QStringLiteral("Template"), QStringLiteral("TemplateId"));
-    if (!row)
-        return;
-    if (row->count() > 0) {
-        row->moveFirst();
-        if (!bGuardedEdit(*row, this))
-            return;
-    } else {
-        if (!bGuardedAddNew(*row, this))
-            return;
-        row->setField(QStringLiteral("UserId"), Userid);
-        row->setField(QStringLiteral("FingerId"), fingerNow);
-    }
-    row->setField(QStringLiteral("BitmapPicture"), image);
-    row->setField(QStringLiteral("Template"), TemplateToText(values));
+    // The finger is looked up again as it is written: another program may have enrolled or
+    // removed it while the employee was scanning, and there is one row per employee and finger.
+    EnrolledFinger finger;
+    finger.userId = Userid;
+    finger.fingerId = fingerIdOf(description);
+    finger.bitmap = image;
+    finger.templateText = TemplateToText(values);
     // Readers whose prints do not fit the template keep the whole print beside it, marked with
     // the kind of reader that made it; a template-only reader clears both.
-    const QString kind = reader.printKind();
-    const QByteArray print = reader.enrolledPrint();
-    row->setField(QStringLiteral("ReaderType"),
-                  kind.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(kind));
-    row->setField(QStringLiteral("ReaderPrint"),
-                  print.isEmpty() ? QVariant(QMetaType(QMetaType::QByteArray)) : QVariant(print));
-    if (!bGuardedUpdate(*row, this))
-        return;
-    const QVariant templateId = row->field(QStringLiteral("TemplateId"));
-
-    if (m_user) {
-        m_user->requery();
-        if (m_user->count() > 0) {
-            m_user->moveFirst();
-            if (isZeroOrEmpty(m_user->field(QStringLiteral("TemplateId")))) {
-                if (!bGuardedEdit(*m_user, this))
-                    return;
-                m_user->setField(QStringLiteral("TemplateId"), templateId);
-                if (!bGuardedUpdate(*m_user, this))
-                    return;
-            }
+    finger.readerType = reader.printKind();
+    finger.readerPrint = reader.enrolledPrint();
+    // Another user holding the fingers is offered Retry / Cancel, as every guarded write is.
+    while (!saveEnrolledFinger(db, finger)) {
+        const Conflict c = db.classify(db.lastError(), !existing.isValid());
+        if (c == Conflict::ClosedPeriod || c == Conflict::None) {
+            nShowMessage(QStringLiteral("The finger could not be saved: ") + db.lastErrorText(),
+                         kEnrollError, kInform, this);
+            return;
         }
+        if (nShowMessage(guardedMessage(c, false), QStringLiteral("Error!"), kRetryCancel, this) !=
+            kAnswerFirst)
+            return;
     }
+    if (m_user)
+        m_user->requery();
     fillPrimaryList();
 }
 

@@ -87,6 +87,77 @@ private slots:
                  qPrintable(problem));
     }
 
+    // The reports' queries run under their own login, which reads and can neither write nor
+    // end another session; a reports login that may do more is refused.
+    void reportsLogin_data()
+    {
+        QTest::addColumn<QString>("role");
+        QTest::newRow("reports") << "zelmora_reports";
+        QTest::newRow("administration, refused") << "zelmora_admin";
+    }
+    void reportsLogin()
+    {
+        QFETCH(QString, role);
+        if (!ScratchDatabase::postgresConfigured())
+            QSKIP("no PostgreSQL server configured");
+        ScratchDatabase scratch(QStringLiteral("postgresql"));
+        QVERIFY2(scratch.ok(), qPrintable(scratch.error()));
+        QString error;
+        QVERIFY2(scratch.runAsServerAdmin(serverRolesScript(), &error), qPrintable(error));
+        const QString admin = auditsupport::loginName(QStringLiteral("zt_radmin"));
+        const QString reports = auditsupport::loginName(QStringLiteral("zt_reports"));
+        QVERIFY2(auditsupport::createLogin(scratch, admin, QStringLiteral("zelmora_admin"), &error),
+                 qPrintable(error));
+        QVERIFY2(auditsupport::createLogin(scratch, reports, role, &error), qPrintable(error));
+        {
+            QUrl url(scratch.location());
+            url.setUserName(admin);
+            OpenOptions o = scratch.options();
+            o.reportsUser = reports;
+            o.reportsPassword = ScratchDatabase::serverPassword();
+            auto db = Database::open(url.toString(), o, &error);
+            QVERIFY2(db, qPrintable(error));
+            QVERIFY(db->execute(QStringLiteral("SELECT 1"))); // the admin's session is up
+            const QString terminate =
+                QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE "
+                               "usename = '%1' AND pid <> pg_backend_pid()")
+                    .arg(admin);
+            using Outcome = Database::ReadOnlyRun::Outcome;
+            const Database::ReadOnlyRun who = db->runReadOnly(
+                QStringLiteral("SELECT current_user"), {}, 10000, Database::kReadOnlyRowBytes);
+            if (role == QLatin1String("zelmora_admin")) {
+                QCOMPARE(int(who.outcome), int(Outcome::NotStarted));
+                QVERIFY2(who.error.contains(QStringLiteral("may do more than read")),
+                         qPrintable(who.error));
+            } else {
+                QVERIFY2(who.error.isEmpty(), qPrintable(who.error));
+                QCOMPARE(who.rows.value(0).value(0).toString(), reports);
+                const Database::ReadOnlyRun kill =
+                    db->runReadOnly(terminate, {}, 10000, Database::kReadOnlyRowBytes);
+                QCOMPARE(int(kill.outcome), int(Outcome::Failed));
+                QVERIFY2(kill.error.contains(QStringLiteral("must be a member of the role")),
+                         qPrintable(kill.error));
+                // The admin's session was not ended.
+                QCOMPARE(db->scalar(QStringLiteral("SELECT 2")).toInt(), 2);
+                QVERIFY(!db->connectionLost());
+            }
+            // Logged in itself, the reports login writes nothing.
+            auto direct = auditsupport::openAs(scratch, reports, &error);
+            QVERIFY2(direct, qPrintable(error));
+            QVERIFY(direct->scalar(QStringLiteral("SELECT COUNT(*) FROM UserInfo")).isValid());
+            if (role == QLatin1String("zelmora_reports")) {
+                QVERIFY(!direct->execute(QStringLiteral("DELETE FROM HoursWorked")));
+                QVERIFY(!direct->execute(
+                    QStringLiteral("INSERT INTO AuditLog (Program) VALUES ('x')")));
+                QVERIFY(!direct->execute(QStringLiteral("CREATE TABLE Mine (x integer)")));
+                QVERIFY(!direct->execute(terminate));
+            }
+        }
+        QVERIFY2(scratch.runAsServerAdmin(
+                     QStringLiteral("DROP ROLE %1; DROP ROLE %2;").arg(admin, reports), &error),
+                 qPrintable(error));
+    }
+
     void connectOptions_data()
     {
         QTest::addColumn<QString>("host");
