@@ -34,6 +34,9 @@ struct ConfigValues
     std::optional<int> openRecordHours;
     std::optional<int> overtimeWeekMinutes;
     std::optional<int> overtimeDayMinutes;
+    // The site's time zone (empty: left as it is) and a station's allowed clock difference.
+    QString siteTimeZone;
+    std::optional<int> clockSkewMinutes;
 
     static ConfigValues firstRun() { return {}; }
     static ConfigValues defaultButton()

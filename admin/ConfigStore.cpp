@@ -4,6 +4,7 @@
 #include "ConfigRow.h"
 #include "Database.h"
 #include "Passwords.h"
+#include "SiteTime.h"
 
 namespace {
 QVariant nullable(const std::optional<int>& v)
@@ -33,6 +34,10 @@ std::optional<ConfigValues> ConfigStore::load()
     v.openRecordHours = c->openRecordHours;
     v.overtimeWeekMinutes = c->overtimeWeekMinutes;
     v.overtimeDayMinutes = c->overtimeDayMinutes;
+    // A row that names no zone has the one this program took when the database opened.
+    v.siteTimeZone =
+        c->siteTimeZone.isEmpty() ? QString::fromUtf8(site::zone().id()) : c->siteTimeZone;
+    v.clockSkewMinutes = c->clockSkewMinutes;
     return v;
 }
 
@@ -66,17 +71,22 @@ WriteResult ConfigStore::saveUserDigits(int digits)
 WriteResult ConfigStore::saveSettings(const ConfigValues& v)
 {
     return writeOutcome(
-        m_db, audit::writeSingleRow(
-                  m_db, QStringLiteral("Config"),
-                  QStringLiteral("UPDATE Config SET VerificationThreshold = ?, "
-                                 "FalseFingerThreshold = ?, HighSecurityThreshold = ?, "
-                                 "TimeoutInterval = ?, ValidationAttempts = ?, "
-                                 "EnrollmentScans = ?, DisplayBitmap = ?, "
-                                 "RoundTimesTo = ?, HoursForLunch = ?, TardyMinutes = ?, "
-                                 "OpenRecordHours = ?, OvertimeWeekMinutes = ?, "
-                                 "OvertimeDayMinutes = ?"),
-                  {v.verificationThreshold, v.falseFingerThreshold, v.highSecurityThreshold,
-                   v.timeoutInterval, v.validationAttempts, v.enrollmentScans, v.displayBitmap,
-                   v.roundTimesTo, v.hoursForLunch, v.tardyMinutes, nullable(v.openRecordHours),
-                   nullable(v.overtimeWeekMinutes), nullable(v.overtimeDayMinutes)}));
+        m_db,
+        audit::writeSingleRow(
+            m_db, QStringLiteral("Config"),
+            QStringLiteral("UPDATE Config SET VerificationThreshold = ?, "
+                           "FalseFingerThreshold = ?, HighSecurityThreshold = ?, "
+                           "TimeoutInterval = ?, ValidationAttempts = ?, "
+                           "EnrollmentScans = ?, DisplayBitmap = ?, "
+                           "RoundTimesTo = ?, HoursForLunch = ?, TardyMinutes = ?, "
+                           "OpenRecordHours = ?, OvertimeWeekMinutes = ?, "
+                           "OvertimeDayMinutes = ?, SiteTimeZone = COALESCE(?, SiteTimeZone), "
+                           "ClockSkewMinutes = ?"),
+            {v.verificationThreshold, v.falseFingerThreshold, v.highSecurityThreshold,
+             v.timeoutInterval, v.validationAttempts, v.enrollmentScans, v.displayBitmap,
+             v.roundTimesTo, v.hoursForLunch, v.tardyMinutes, nullable(v.openRecordHours),
+             nullable(v.overtimeWeekMinutes), nullable(v.overtimeDayMinutes),
+             v.siteTimeZone.isEmpty() ? QVariant(QMetaType(QMetaType::QString))
+                                      : QVariant(v.siteTimeZone),
+             nullable(v.clockSkewMinutes)}));
 }

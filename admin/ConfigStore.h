@@ -24,7 +24,9 @@ public:
     // changeUserIds, which pads the stored IDs as well).
     WriteResult saveUserDigits(int digits);
     // Everything else the tab shows: thresholds, timeout, attempts, scans, the fingerprint
-    // picture, rounding, lunch and tardy minutes. The password and ID length are not written.
+    // picture, rounding, lunch and tardy minutes, the review and overtime thresholds, the site's
+    // time zone (kept as stored when v names none) and clock tolerance. The password and ID
+    // length are not written.
     WriteResult saveSettings(const ConfigValues& v);
 
 private:

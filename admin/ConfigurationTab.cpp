@@ -6,11 +6,14 @@
 #include "ListHelpers.h"
 #include "PopUpHelp.h"
 #include "Settings.h"
+#include "SiteTime.h"
+#include "StationClock.h"
 #include "TabControls.h"
 #include "VMessage.h"
 #include "frmEmployeeDigits.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,6 +21,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <QTimeZone>
 #include <QVBoxLayout>
 
 using namespace tabcontrols;
@@ -156,6 +160,30 @@ ConfigurationTab::ConfigurationTab(QWidget* parent) : QWidget(parent)
     }
     lr->setColumnStretch(3, 1);
 
+    fraSite = frame(QStringLiteral("Site"), this, QStringLiteral("fraSite"));
+    cboSiteTimeZone = named(new QComboBox(fraSite), QStringLiteral("cboSiteTimeZone"));
+    cboSiteTimeZone->setEditable(true);
+    cboSiteTimeZone->setInsertPolicy(QComboBox::NoInsert);
+    // Sized for a usual name, not the list's longest: the tab keeps its width.
+    cboSiteTimeZone->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    cboSiteTimeZone->setMinimumContentsLength(18);
+    for (const QByteArray& id : QTimeZone::availableTimeZoneIds())
+        cboSiteTimeZone->addItem(QString::fromUtf8(id));
+    setSiteZone(QString::fromUtf8(site::zone().id()));
+    txtClockSkew = named(new QLineEdit(fraSite), QStringLiteral("txtClockSkew"));
+    txtClockSkew->setMaximumWidth(80);
+    auto* ls = new QGridLayout(fraSite);
+    ls->addWidget(new QLabel(QStringLiteral("Time zone:")), 0, 0);
+    ls->addWidget(cboSiteTimeZone, 0, 1, 1, 2);
+    ls->addWidget(new QLabel(QStringLiteral("Station clocks may differ by:")), 1, 0);
+    ls->addWidget(txtClockSkew, 1, 1);
+    ls->addWidget(new QLabel(QStringLiteral("minutes (empty: %1).").arg(kDefaultClockSkewMinutes)),
+                  1, 2);
+    ls->setColumnStretch(2, 1);
+    ls->setRowStretch(2, 1);
+    connect(cboSiteTimeZone, &QComboBox::currentTextChanged, this, &ConfigurationTab::markChanged);
+    connect(txtClockSkew, &QLineEdit::textEdited, this, &ConfigurationTab::markChanged);
+
     chkHelp =
         named(new QCheckBox(QStringLiteral("Show Pop Up Help"), this), QStringLiteral("chkHelp"));
     cmdDefault =
@@ -175,7 +203,10 @@ ConfigurationTab::ConfigurationTab(QWidget* parent) : QWidget(parent)
     auto* lay = new QVBoxLayout(this);
     lay->addLayout(upper);
     lay->addWidget(fraEmployeeConfig);
-    lay->addWidget(fraReview);
+    auto* lower = new QHBoxLayout;
+    lower->addWidget(fraReview, 3);
+    lower->addWidget(fraSite, 2);
+    lay->addLayout(lower);
     lay->addStretch();
     lay->addLayout(buttons);
 
@@ -327,6 +358,14 @@ void ConfigurationTab::setScroll(QScrollBar* sb, int v)
         sb->setValue(value);
 }
 
+void ConfigurationTab::setSiteZone(const QString& ianaName)
+{
+    // A zone the list leaves out (Etc/UTC) is offered beside the others.
+    if (cboSiteTimeZone->findText(ianaName) < 0)
+        cboSiteTimeZone->addItem(ianaName);
+    cboSiteTimeZone->setCurrentIndex(cboSiteTimeZone->findText(ianaName));
+}
+
 void ConfigurationTab::setControls(const ConfigValues& v)
 {
     setScroll(hsbVerification, v.verificationThreshold);
@@ -348,6 +387,12 @@ void ConfigurationTab::setControls(const ConfigValues& v)
                                                   : QString());
     txtOvertimeWeek->setText(sHoursText(v.overtimeWeekMinutes));
     txtOvertimeDay->setText(sHoursText(v.overtimeDayMinutes));
+    // The Default button leaves the zone as it is.
+    if (!v.siteTimeZone.isEmpty())
+        setSiteZone(v.siteTimeZone);
+    else if (cboSiteTimeZone->currentText().isEmpty())
+        setSiteZone(QString::fromUtf8(site::zone().id()));
+    txtClockSkew->setText(v.clockSkewMinutes ? QString::number(*v.clockSkewMinutes) : QString());
     markChanged();
 }
 
@@ -429,6 +474,25 @@ bool ConfigurationTab::SaveConfiguration()
             return refuse(txtOvertimeDay,
                           QStringLiteral("Please give the daily overtime threshold in hours "
                                          "(0 to 24, as 8, 7.5 or 7:30), or leave it empty."));
+        shown.siteTimeZone = cboSiteTimeZone->currentText().trimmed();
+        if (!site::zoneNamed(shown.siteTimeZone).isValid())
+            return refuse(cboSiteTimeZone->lineEdit(),
+                          QStringLiteral("\"%1\" is not a time zone this computer knows.  Please "
+                                         "choose the site's time zone from the list, as "
+                                         "Europe/Berlin or America/New_York.")
+                              .arg(shown.siteTimeZone));
+        const QString skew = txtClockSkew->text().trimmed();
+        if (!skew.isEmpty()) {
+            bool number = false;
+            const int minutes = skew.toInt(&number);
+            if (!number || minutes < 1 || minutes > 1440)
+                return refuse(txtClockSkew,
+                              QStringLiteral("Please give the minutes a station's clock may "
+                                             "differ from the server's as a whole number from 1 "
+                                             "to 1440, or leave it empty (%1 minutes).")
+                                  .arg(kDefaultClockSkewMinutes));
+            shown.clockSkewMinutes = minutes;
+        }
     }
 
     if (optPassword->isChecked()) {
@@ -478,6 +542,12 @@ bool ConfigurationTab::SaveConfiguration()
 
     if (const WriteResult r = store.saveSettings(shown); !r.ok)
         return refusedWrite(r);
+    if (shown.siteTimeZone != stored->siteTimeZone ||
+        shown.clockSkewMinutes != stored->clockSkewMinutes) {
+        // This program shows the site's time from now on; stations take it at their refresh.
+        site::setZoneName(shown.siteTimeZone);
+        emit siteChanged();
+    }
     Settings::write(QStringLiteral("Zelmadm"), QStringLiteral("Config"),
                     QStringLiteral("Show Help"),
                     showHelp ? QStringLiteral("1") : QStringLiteral("0"));

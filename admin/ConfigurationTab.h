@@ -6,6 +6,7 @@ class ConfigStore;
 class Database;
 class PopUpHelp;
 class QCheckBox;
+class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -16,7 +17,8 @@ struct ConfigValues;
 struct WriteResult;
 
 // The Configuration tab of the administration window: fingerprint thresholds, the administrator
-// password, employee ID length, rounding, lunch and tardy rules, and the pop-up help choice.
+// password, employee ID length, rounding, lunch and tardy rules, the review and overtime
+// thresholds, the site's time zone and clock tolerance, and the pop-up help choice.
 // Its controls are its own; tests reach them by their object names.
 class ConfigurationTab : public QWidget
 {
@@ -42,6 +44,8 @@ public:
 signals:
     // What the window shows is out of date (employee IDs rewritten, or a save given up).
     void refreshRequested();
+    // The site's time zone or clock tolerance was saved: what depends on them is out of date.
+    void siteChanged();
 
 private:
     void scrollChanged(QScrollBar* bar);
@@ -49,6 +53,7 @@ private:
     void UpdateConfigurationTabButtons();
     void setScroll(QScrollBar* bar, int value);
     void setControls(const ConfigValues& v);
+    void setSiteZone(const QString& ianaName);
     void enablePassword(bool on);
     bool refusedWrite(const WriteResult& r);
 
@@ -94,6 +99,9 @@ private:
     QLineEdit* txtOpenRecordHours;
     QLineEdit* txtOvertimeWeek;
     QLineEdit* txtOvertimeDay;
+    QGroupBox* fraSite;
+    QComboBox* cboSiteTimeZone;
+    QLineEdit* txtClockSkew;
     QCheckBox* chkHelp;
     QPushButton* cmdDefault;
     QPushButton* cmdCancel;

@@ -126,6 +126,8 @@ frmMain::frmMain(std::unique_ptr<Database> db, QWidget* parent)
     connect(m_employeesTab, &EmployeesTab::schedulingRequested, this, &frmMain::OpenScheduling);
     connect(m_employeesTab, &EmployeesTab::manualAvailable, mnuManual, &QAction::setEnabled);
     connect(m_configurationTab, &ConfigurationTab::refreshRequested, this, &frmMain::UpdateForm);
+    connect(m_configurationTab, &ConfigurationTab::siteChanged, this,
+            [this] { ShowStationQueues(); });
     // A hint belongs to a control of the tab being left.
     connect(tabMain, &QTabWidget::currentChanged, this, [this] { ShowPopUpHelp(QString()); });
     connect(tabMain, &QTabWidget::currentChanged, this, &frmMain::TabSwitch);

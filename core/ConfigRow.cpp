@@ -18,7 +18,7 @@ QString configSql()
         "HoursForLunch, TardyMinutes, DisplayBitmap, VerificationThreshold, "
         "FalseFingerThreshold, HighSecurityThreshold, TimeoutInterval, "
         "ValidationAttempts, EnrollmentScans, OpenRecordHours, OvertimeWeekMinutes, "
-        "OvertimeDayMinutes FROM Config");
+        "OvertimeDayMinutes, SiteTimeZone, ClockSkewMinutes FROM Config");
 }
 
 std::optional<ConfigRow> readConfig(Database& db)
@@ -46,5 +46,7 @@ std::optional<ConfigRow> readConfig(Database& db)
     c.openRecordHours = number(q.value(13));
     c.overtimeWeekMinutes = number(q.value(14));
     c.overtimeDayMinutes = number(q.value(15));
+    c.siteTimeZone = q.value(16).toString();
+    c.clockSkewMinutes = number(q.value(17));
     return c;
 }

@@ -29,6 +29,10 @@ struct ConfigRow
     // Paid minutes of work beyond which a week's or a day's minutes are overtime; unset: none.
     std::optional<int> overtimeWeekMinutes;
     std::optional<int> overtimeDayMinutes;
+    // The site's time zone (an IANA name; empty: none named) and how many minutes a station's
+    // clock may differ from the server's (unset: the default, see StationClock).
+    QString siteTimeZone;
+    std::optional<int> clockSkewMinutes;
 
     static constexpr int kDefaultOpenRecordHours = 12;
     int openRecordLimitHours() const

@@ -4,11 +4,20 @@
 
 #include <QDateTime>
 #include <algorithm>
+#include <mutex>
 
 namespace {
 
 // Seconds from 30 December 1899 to 1 January 1970.
 constexpr qint64 kUnixEpochSecs = 25569LL * 86400;
+
+// The zone is set on whichever thread opens a database (a station's refresh has its own) and
+// read everywhere.
+std::mutex& zoneLock()
+{
+    static std::mutex m;
+    return m;
+}
 
 QTimeZone& current()
 {
@@ -32,12 +41,15 @@ namespace site {
 
 QTimeZone zone()
 {
+    const std::lock_guard lock(zoneLock());
     return current();
 }
 
 void setZone(const QTimeZone& zone)
 {
-    current() = zone.isValid() ? zone : QTimeZone::systemTimeZone();
+    const QTimeZone z = zone.isValid() ? zone : QTimeZone::systemTimeZone();
+    const std::lock_guard lock(zoneLock());
+    current() = z;
 }
 
 QByteArray machineZoneId()
@@ -46,11 +58,16 @@ QByteArray machineZoneId()
     return id.isEmpty() ? QByteArrayLiteral("UTC") : id;
 }
 
+QTimeZone zoneNamed(const QString& ianaName)
+{
+    // Names the machine's list leaves out (Etc/UTC, older links) are zones all the same.
+    const QByteArray id = ianaName.trimmed().toUtf8();
+    return id.isEmpty() ? QTimeZone() : QTimeZone(id);
+}
+
 void setZoneName(const QString& ianaName)
 {
-    const QByteArray id = ianaName.trimmed().toUtf8();
-    setZone(!id.isEmpty() && QTimeZone::isTimeZoneIdAvailable(id) ? QTimeZone(id)
-                                                                  : QTimeZone::systemTimeZone());
+    setZone(zoneNamed(ianaName));
 }
 
 bool loadZone(Database& db)

@@ -29,6 +29,8 @@ namespace site {
 QTimeZone zone();
 void setZone(const QTimeZone& zone);
 QByteArray machineZoneId();
+// The zone of an IANA name; invalid when this machine does not know it.
+QTimeZone zoneNamed(const QString& ianaName);
 // Makes the named zone the site's; an empty or unknown name gives the machine's zone.
 void setZoneName(const QString& ianaName);
 // Reads Config.SiteTimeZone and makes it the zone of this program (a database does so as it

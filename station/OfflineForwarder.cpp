@@ -150,7 +150,7 @@ bool OfflineForwarder::forwardOne(const QueuedPunch& p)
 bool OfflineForwarder::storeForReview(const QueuedPunch& p)
 {
     const QVariant t = p.moment.toDbValue();
-    const qint32 offset = site::offsetAt(p.moment);
+    const qint32 offset = p.at().offsetMinutes;
     const audit::ReasonScope reason(
         (p.clockIn ? QStringLiteral("Clock-in made at station %1 while the server could not be "
                                     "reached; it does not fit the employee's records")
@@ -222,8 +222,7 @@ bool OfflineForwarder::forwardClockIn(const QueuedPunch& p)
     const bool allowed = decision.allowed;
     if (m_db.failureCount() != failures)
         return failed();
-    if (logic.clockIn(p.userId, site::momentOf(p.moment), decision.tardy) !=
-        PunchLogic::Outcome::Written) {
+    if (logic.clockIn(p.userId, p.at(), decision.tardy) != PunchLogic::Outcome::Written) {
         m_error = logic.lastErrorText();
         return false;
     }
@@ -260,7 +259,7 @@ bool OfflineForwarder::forwardClockOut(const QueuedPunch& p)
     bool known = false;
     if (!logic.readOpenRecord(p.userId, open) || !readEmployee(p.userId, e, known))
         return failed();
-    const Moment at = site::momentOf(p.moment);
+    const Moment at = p.at();
     if (!open || at.utcSeconds() < open->in().utcSeconds())
         return storeForReview(p);
     PunchLogic::ClockOutResult result;

@@ -30,7 +30,8 @@ namespace {
 const QStringList kLocalSchema{
     QStringLiteral("CREATE TABLE IF NOT EXISTS Punch (Seq INTEGER PRIMARY KEY AUTOINCREMENT, "
                    "PunchId TEXT NOT NULL UNIQUE, UserId TEXT NOT NULL, Moment TEXT NOT NULL, "
-                   "ClockIn INTEGER NOT NULL, MaybeLanded INTEGER NOT NULL DEFAULT 0)"),
+                   "ClockIn INTEGER NOT NULL, MaybeLanded INTEGER NOT NULL DEFAULT 0, "
+                   "MomentOffset INTEGER)"),
     QStringLiteral("CREATE TABLE IF NOT EXISTS Employee (UserId TEXT NOT NULL PRIMARY KEY, "
                    "Name TEXT, Password TEXT, UseFingerprint INTEGER, RestrictToSchedule INTEGER, "
                    "LunchPunchOut INTEGER, OpenSince TEXT, TemplateId INTEGER, "
@@ -43,10 +44,9 @@ const QStringList kLocalSchema{
 
 // Columns a queue file made by an earlier version of the station lacks: table, column, type.
 const QList<std::array<const char*, 3>> kAddedColumns{
-    {"Employee", "TemplateId", "INTEGER"},
-    {"Finger", "Description", "TEXT"},
-    {"Finger", "Digest", "TEXT"},
-    {"Employee", "ListOrder", "INTEGER"},
+    {"Employee", "TemplateId", "INTEGER"}, {"Finger", "Description", "TEXT"},
+    {"Finger", "Digest", "TEXT"},          {"Employee", "ListOrder", "INTEGER"},
+    {"Punch", "MomentOffset", "INTEGER"},
 };
 
 // Only a hash of ours is ever cached: a value of any other form would be a password in clear.
@@ -540,13 +540,14 @@ bool OfflineQueue::hasQueued(const QString& userId)
     return found;
 }
 
-bool OfflineQueue::enqueue(const QString& userId, const DateTime& moment, bool clockIn,
+bool OfflineQueue::enqueue(const QString& userId, const Moment& moment, bool clockIn,
                            bool maybeLanded, QString* punchId)
 {
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
     QSqlQuery& q = kept(QStringLiteral("INSERT INTO Punch (PunchId, UserId, Moment, ClockIn, "
-                                       "MaybeLanded) VALUES (?, ?, ?, ?, ?)"));
-    const bool ok = run(q, {id, userId, moment.toDbValue(), clockIn, maybeLanded});
+                                       "MaybeLanded, MomentOffset) VALUES (?, ?, ?, ?, ?, ?)"));
+    const bool ok =
+        run(q, {id, userId, moment.local.toDbValue(), clockIn, maybeLanded, moment.offsetMinutes});
     q.finish();
     if (!ok)
         return false;
@@ -559,8 +560,8 @@ QList<QueuedPunch> OfflineQueue::pending()
 {
     QList<QueuedPunch> out;
     QSqlQuery q;
-    if (!select(q, QStringLiteral("SELECT Seq, PunchId, UserId, Moment, ClockIn, MaybeLanded "
-                                  "FROM Punch ORDER BY Seq")))
+    if (!select(q, QStringLiteral("SELECT Seq, PunchId, UserId, Moment, ClockIn, MaybeLanded, "
+                                  "MomentOffset FROM Punch ORDER BY Seq")))
         return out;
     while (q.next()) {
         QueuedPunch p;
@@ -570,6 +571,8 @@ QList<QueuedPunch> OfflineQueue::pending()
         p.moment = DateTime::fromVariant(q.value(3)).value_or(DateTime::noTime());
         p.clockIn = q.value(4).toBool();
         p.maybeLanded = q.value(5).toBool();
+        if (!q.value(6).isNull())
+            p.offsetMinutes = q.value(6).toInt();
         out << p;
     }
     return out;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DateTime.h"
+#include "SiteTime.h"
 #include "StoredFinger.h"
 
 #include <QList>
@@ -23,10 +24,18 @@ struct QueuedPunch
     QString punchId; // made at this station, stored with the record on the server
     QString userId;
     DateTime moment;
+    // Its UTC offset as the station's clock read it; none in a file of an earlier station, whose
+    // punches take the site's zone (the earlier reading in an hour an autumn change repeats).
+    std::optional<qint32> offsetMinutes;
     bool clockIn = true;
     // The server was asked to write this punch and its answer never came: it may hold it
     // already, without its punch ID.
     bool maybeLanded = false;
+
+    Moment at() const
+    {
+        return offsetMinutes ? Moment{moment, *offsetMinutes} : site::momentOf(moment);
+    }
 };
 
 // An employee as the station last saw them on the server.
@@ -99,7 +108,7 @@ public:
     bool hasQueued(const QString& userId);
 
     // Appends a punch; false when it could not be written (nothing then was recorded).
-    bool enqueue(const QString& userId, const DateTime& moment, bool clockIn,
+    bool enqueue(const QString& userId, const Moment& moment, bool clockIn,
                  bool maybeLanded = false, QString* punchId = nullptr);
     QList<QueuedPunch> pending();
     bool remove(qint64 seq);

@@ -192,7 +192,7 @@ StationPunch::Punch StationPunch::keep(bool clockIn, const Moment& t, bool maybe
     p.clockIn = clockIn;
     p.maybeLanded = maybeLanded;
     p.at = t;
-    if (!m_queue->enqueue(m_userId, t.local, clockIn, maybeLanded, &p.punchId)) {
+    if (!m_queue->enqueue(m_userId, t, clockIn, maybeLanded, &p.punchId)) {
         p.result = Result::NotKept;
         p.error = m_queue->lastError();
         return p;

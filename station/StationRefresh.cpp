@@ -97,8 +97,13 @@ StationRefreshResult StationRefresh::runRound(int work)
         const Database::Attempt attempt(*m_db);
         if ((work & CatchUp) && m_queue)
             OfflineForwarder(*m_db, *m_queue).catchUp();
-        if ((work & Names) && !m_db->connectionLost())
+        if ((work & Names) && !m_db->connectionLost()) {
             r.namesRead = readEmployeeNames(*m_db, r.names);
+            // The site's zone as the administration may have changed it since.
+            const QVariant zone = m_db->scalar(QStringLiteral("SELECT SiteTimeZone FROM Config"));
+            if (zone.isValid())
+                r.siteZone = zone.toString();
+        }
         r.serverAnswered = !m_db->connectionLost();
         if (r.serverAnswered || wasLost)
             break;

@@ -8,6 +8,7 @@
 #include <QThread>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class OfflineQueue;
@@ -19,6 +20,7 @@ struct StationRefreshResult
     std::vector<EmployeeName> names; // the server's name list, when namesRead
     bool serverAnswered = false;     // the server answered this round
     bool queueEmpty = true;          // nothing is left queued for the server
+    std::optional<QString> siteZone; // Config.SiteTimeZone, when the server answered
 };
 
 // The station's idle work on a connection and a thread of its own, so that the window never

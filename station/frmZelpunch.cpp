@@ -41,6 +41,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "SiteTime.h"
 #include "VerifyFingerprint.h"
 #include "frmUsersToEnroll.h"
 #include "frmViewSchedule.h"
@@ -412,6 +413,11 @@ void frmZelpunch::applyRefresh(StationRefreshResult result)
     }
     if (offline)
         m_punch->setServerAway(!result.serverAnswered);
+    // A zone the administration changed counts from this refresh on; none named keeps the zone
+    // taken at start.
+    if (result.siteZone && !result.siteZone->trimmed().isEmpty() &&
+        QString::fromUtf8(site::zone().id()) != result.siteZone->trimmed())
+        site::setZoneName(*result.siteZone);
     showOfflineMark();
     m_longestRefreshStepNs = qMax(m_longestRefreshStepNs, step.nsecsElapsed());
 }

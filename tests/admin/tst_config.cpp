@@ -5,7 +5,9 @@
 #include "AdminFixture.h"
 
 #include "AdminLogic.h"
+#include "AuditSupport.h"
 #include "DateTime.h"
+#include "SiteTime.h"
 #include "TestSupport.h"
 #include "TimeCalc.h"
 #include "VMessage.h"
@@ -16,11 +18,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimeZone>
 
 using namespace workplace;
 
@@ -113,6 +118,95 @@ private slots:
         main = openMain(scratch);
         control<QTabWidget>(*main, "tabMain")->setCurrentIndex(frmMain::kConfigurationTab);
         QCOMPARE(control<QScrollBar>(*main, "vsbTardyMinutes")->value(), 5);
+    }
+
+    // The site's zone and clock tolerance: what is refused says why and writes nothing; what is
+    // saved is audited, counts at once in this program and is shown again after a restart.
+    void siteSettings_data() { addEngineRows(); }
+    void siteSettings()
+    {
+        ZEL_SCRATCH(scratch);
+        MessageScript script;
+        const QTimeZone before = site::zone();
+        auto restore = qScopeGuard([&] { site::setZone(before); });
+        auto main = openMain(scratch);
+        Database& db = main->database();
+        const QString stored =
+            db.scalar(QStringLiteral("SELECT SiteTimeZone FROM Config")).toString();
+        QVERIFY(!stored.isEmpty());
+        QVERIFY(stored != QLatin1String("America/New_York"));
+        control<QTabWidget>(*main, "tabMain")->setCurrentIndex(frmMain::kConfigurationTab);
+        auto* zone = control<QComboBox>(*main, "cboSiteTimeZone");
+        auto* skew = control<QLineEdit>(*main, "txtClockSkew");
+        auto* save = control<QPushButton>(*main, "cmdSave");
+        QCOMPARE(zone->currentText(), stored);
+        QVERIFY(zone->isEditable());
+        QVERIFY(zone->findText(QStringLiteral("Europe/Berlin")) >= 0);
+        QCOMPARE(skew->text(), QString());
+        QVERIFY(!save->isEnabled());
+
+        const struct
+        {
+            const char* zone;
+            const char* skew;
+            const char* says;
+        } refused[] = {{"Mars/Olympus_Mons", "", "\"Mars/Olympus_Mons\" is not a time zone"},
+                       {"", "", "\"\" is not a time zone"},
+                       {"America/New_York", "0", "whole number from 1 to 1440"},
+                       {"America/New_York", "1441", "whole number from 1 to 1440"},
+                       {"America/New_York", "2.5", "whole number from 1 to 1440"}};
+        const int audited = auditsupport::auditLines(db).size();
+        for (const auto& c : refused) {
+            zone->lineEdit()->clear();
+            QTest::keyClicks(zone->lineEdit(), QLatin1String(c.zone));
+            skew->clear();
+            QTest::keyClicks(skew, QLatin1String(c.skew));
+            QVERIFY(save->isEnabled());
+            const int shown = script.shown.size();
+            save->click();
+            QCOMPARE(script.shown.size(), shown + 1);
+            QVERIFY2(script.shown.last().text.contains(QLatin1String(c.says)),
+                     qPrintable(script.shown.last().text));
+            QVERIFY(main->configurationTab()->isDirty());
+        }
+        QCOMPARE(db.scalar(QStringLiteral("SELECT SiteTimeZone FROM Config")).toString(), stored);
+        QCOMPARE(auditsupport::auditLines(db).size(), audited);
+
+        zone->setCurrentIndex(zone->findText(QStringLiteral("America/New_York")));
+        skew->clear();
+        QTest::keyClicks(skew, QStringLiteral("5"));
+        const int shown = script.shown.size();
+        save->click();
+        QCOMPARE(script.shown.size(), shown);
+        QVERIFY(!main->configurationTab()->isDirty());
+        QCOMPARE(db.scalar(QStringLiteral("SELECT SiteTimeZone FROM Config")).toString(),
+                 QStringLiteral("America/New_York"));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT ClockSkewMinutes FROM Config")).toInt(), 5);
+        QCOMPARE(site::zone().id(), QByteArray("America/New_York"));
+        const QStringList log = auditsupport::auditLines(db);
+        QCOMPARE(log.size(), audited + 1);
+        QVERIFY2(log.last().contains(
+                     QStringLiteral("\"SiteTimeZone\":[\"%1\",\"America/New_York\"]").arg(stored)),
+                 qPrintable(log.last()));
+        QVERIFY2(log.last().contains(QLatin1String("\"ClockSkewMinutes\":[null,5]")),
+                 qPrintable(log.last()));
+
+        // Shown again after a restart; an emptied tolerance is stored as none (the default).
+        main.reset();
+        site::setZone(before);
+        main = openMain(scratch);
+        QCOMPARE(site::zone().id(), QByteArray("America/New_York"));
+        control<QTabWidget>(*main, "tabMain")->setCurrentIndex(frmMain::kConfigurationTab);
+        zone = control<QComboBox>(*main, "cboSiteTimeZone");
+        skew = control<QLineEdit>(*main, "txtClockSkew");
+        QCOMPARE(zone->currentText(), QStringLiteral("America/New_York"));
+        QCOMPARE(skew->text(), QStringLiteral("5"));
+        skew->selectAll();
+        QTest::keyClick(skew, Qt::Key_Backspace);
+        control<QPushButton>(*main, "cmdSave")->click();
+        QVERIFY(main->database()
+                    .scalar(QStringLiteral("SELECT ClockSkewMinutes FROM Config"))
+                    .isNull());
     }
 
     void raisingAnsweredNoKeepsLength_data() { addEngineRows(); }

@@ -26,11 +26,14 @@
 #include <QListView>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QTimeZone>
 #include <QUrl>
+#include <QUuid>
 
 #include <sys/stat.h>
 
@@ -53,9 +56,10 @@ int fileMode(const QString& path)
 [[noreturn]] void runKilledStation(const QString& path)
 {
     std::unique_ptr<OfflineQueue> queue = OfflineQueue::open(path);
-    const bool ok = queue && queue->enqueue(QStringLiteral("105"), monday(8, 0), true) &&
-                    queue->enqueue(QStringLiteral("108"), monday(8, 10), true) &&
-                    queue->enqueue(QStringLiteral("105"), monday(16, 0), false);
+    const bool ok = queue &&
+                    queue->enqueue(QStringLiteral("105"), site::momentOf(monday(8, 0)), true) &&
+                    queue->enqueue(QStringLiteral("108"), site::momentOf(monday(8, 10)), true) &&
+                    queue->enqueue(QStringLiteral("105"), site::momentOf(monday(16, 0)), false);
     QFile out;
     out.open(stdout, QIODevice::WriteOnly);
     out.write(ok ? "queued\n" : "failed\n");
@@ -231,7 +235,7 @@ private slots:
         const bool refreshed = q->refreshCache(*db);
         QVERIFY(db->execute(QStringLiteral("DELETE FROM UserInfo WHERE UserId = '199'")));
         QVERIFY2(refreshed, qPrintable(q->lastError()));
-        QVERIFY(q->enqueue(QStringLiteral("105"), monday(8, 0), true));
+        QVERIFY(q->enqueue(QStringLiteral("105"), site::momentOf(monday(8, 0)), true));
         QCOMPARE(fileMode(q->path()), 0600);
         QCOMPARE(fileMode(q->path() + QStringLiteral("-wal")), 0600);
         QFile file(q->path());
@@ -632,11 +636,11 @@ private slots:
             QCOMPARE(logic.clockIn(QStringLiteral("105"), monday(8, 0), false),
                      PunchLogic::Outcome::Lost);
             proxy->release();
-            QVERIFY(q->enqueue(QStringLiteral("105"), monday(8, 0), true, true));
+            QVERIFY(q->enqueue(QStringLiteral("105"), site::momentOf(monday(8, 0)), true, true));
         } else {
-            QVERIFY(q->enqueue(QStringLiteral("105"), monday(8, 0), true));
+            QVERIFY(q->enqueue(QStringLiteral("105"), site::momentOf(monday(8, 0)), true));
         }
-        QVERIFY(q->enqueue(QStringLiteral("105"), monday(16, 0), false));
+        QVERIFY(q->enqueue(QStringLiteral("105"), site::momentOf(monday(16, 0)), false));
         if (!online) {
             proxy->holdAnswersAfter("COMMIT");
             OfflineForwarder cut(*db, *q);
@@ -694,8 +698,8 @@ private slots:
         QVERIFY(db && q);
         fillStation(*db);
         const QString ann = QStringLiteral("101");
-        QVERIFY(q->enqueue(ann, in, true));
-        QVERIFY(q->enqueue(ann, monday(16, 0), false));
+        QVERIFY(q->enqueue(ann, site::momentOf(in), true));
+        QVERIFY(q->enqueue(ann, site::momentOf(monday(16, 0)), false));
         QString error;
         if (closed)
             QVERIFY2(periods::close(*db, monday(0, 0).date(), &error), qPrintable(error));
@@ -721,6 +725,89 @@ private slots:
                  int(review && !closed));
     }
 
+    // A punch kept in the hour an autumn change repeats is sent with the reading it was made in:
+    // in at 01:45 summer time, out at 02:15 winter time is 90 minutes. A queue file of an
+    // earlier station, without offsets, is opened and given the column; its punches take the
+    // site's zone, the earlier reading.
+    void keptPunchKeepsItsOffset_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<bool>("earlierFile");
+        for (const QString& e : ScratchDatabase::engines()) {
+            const QByteArray name = e.toUtf8(); // outlives the rows that print it
+            QTest::addRow("%s", name.constData()) << e << false;
+            QTest::addRow("%s file of an earlier station", name.constData()) << e << true;
+        }
+    }
+    void keptPunchKeepsItsOffset()
+    {
+        ZEL_SCRATCH(scratch);
+        QFETCH(bool, earlierFile);
+        const QTimeZone before = site::zone();
+        auto restore = qScopeGuard([&] { site::setZone(before); });
+        auto db = scratch.open();
+        QVERIFY(db);
+        fillStation(*db);
+        QVERIFY(db->execute(QStringLiteral("UPDATE Config SET SiteTimeZone = 'Europe/Berlin'")));
+        QVERIFY(site::loadZone(*db));
+        QCOMPARE(site::zone().id(), QByteArray("Europe/Berlin"));
+        const DateTime in = DateTime::fromDate(2026, 10, 25, 1, 45);
+        const DateTime out = DateTime::fromDate(2026, 10, 25, 2, 15);
+        QCOMPARE(site::offsetsAt(out), (QVector<qint32>{120, 60}));
+        const QString path = folder.filePath(QStringLiteral("autumn.zmq"));
+        if (earlierFile) {
+            {
+                QSqlDatabase f =
+                    QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("earlier"));
+                f.setDatabaseName(path);
+                QVERIFY(f.open());
+                QSqlQuery q(f);
+                QVERIFY(q.exec(QStringLiteral(
+                    "CREATE TABLE Punch (Seq INTEGER PRIMARY KEY AUTOINCREMENT, PunchId TEXT NOT "
+                    "NULL UNIQUE, UserId TEXT NOT NULL, Moment TEXT NOT NULL, ClockIn INTEGER NOT "
+                    "NULL, MaybeLanded INTEGER NOT NULL DEFAULT 0)")));
+                for (const auto& [t, clockIn] : {std::pair{in, true}, std::pair{out, false}}) {
+                    QVERIFY(q.prepare(QStringLiteral("INSERT INTO Punch (PunchId, UserId, Moment, "
+                                                     "ClockIn) VALUES (?, '105', ?, ?)")));
+                    q.addBindValue(QUuid::createUuid().toString(QUuid::WithoutBraces));
+                    q.addBindValue(t.toDbValue());
+                    q.addBindValue(clockIn);
+                    QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+                }
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("earlier"));
+        }
+        ClockScope clock(in);
+        auto q = queue(QStringLiteral("autumn"));
+        QVERIFY(q);
+        if (!earlierFile) {
+            QVERIFY(q->enqueue(QStringLiteral("105"), Clock::instance().moment(), true));
+            clock.clock.advanceSecs(90 * 60);
+            QCOMPARE(Clock::instance().moment(), (Moment{out, 60}));
+            QVERIFY(q->enqueue(QStringLiteral("105"), Clock::instance().moment(), false));
+        }
+        const QList<QueuedPunch> kept = q->pending();
+        QCOMPARE(kept.size(), 2);
+        QCOMPARE(kept[1].offsetMinutes, earlierFile ? std::nullopt : std::optional<qint32>(60));
+        OfflineForwarder f(*db, *q);
+        QVERIFY2(f.forward(), qPrintable(f.lastErrorText()));
+        QCOMPARE(f.counts().written, 2);
+        QSqlQuery rows;
+        QVERIFY(
+            db->query(rows, QStringLiteral("SELECT TimeIn, TimeInOffset, TimeOut, TimeOutOffset, "
+                                           "TotalTime, NeedsReview FROM HoursWorked WHERE UserId = "
+                                           "'105'")));
+        QVERIFY(rows.next());
+        QCOMPARE(DateTime::fromVariant(rows.value(0))->toDbString(), in.toDbString());
+        QCOMPARE(rows.value(1).toInt(), 120);
+        QCOMPARE(DateTime::fromVariant(rows.value(2))->toDbString(), out.toDbString());
+        QCOMPARE(rows.value(3).toInt(), earlierFile ? 120 : 60);
+        QCOMPARE(rows.value(4).toInt(), earlierFile ? 30 : 90);
+        QVERIFY(!rows.value(5).toBool());
+        QVERIFY(!rows.next());
+        rows.finish();
+    }
+
     // Two stations offline punch the same employee: the punches that do not fit are kept for
     // review, unpaid, and nothing is lost, whichever station sends first: an earlier clock-in
     // sent second must not open a record that its clock-out closes across the other one.
@@ -742,9 +829,9 @@ private slots:
         for (auto [q, in, out] : {std::tuple{a.get(), monday(8, 0), monday(16, 0)},
                                   std::tuple{b.get(), monday(8, 5), monday(16, 5)}}) {
             QCOMPARE(q->nextIsClockIn(QStringLiteral("105")), std::optional<bool>(true));
-            QVERIFY(q->enqueue(QStringLiteral("105"), in, true));
+            QVERIFY(q->enqueue(QStringLiteral("105"), site::momentOf(in), true));
             QCOMPARE(q->nextIsClockIn(QStringLiteral("105")), std::optional<bool>(false));
-            QVERIFY(q->enqueue(QStringLiteral("105"), out, false));
+            QVERIFY(q->enqueue(QStringLiteral("105"), site::momentOf(out), false));
         }
         OfflineForwarder fa(*db, *a), fb(*db, *b);
         OfflineForwarder& first = earlierFirst ? fa : fb;

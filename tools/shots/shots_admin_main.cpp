@@ -52,9 +52,9 @@ int main(int argc, char** argv)
     if (!db)
         return 1;
     // The configuration as the pictures of the reports have it: overtime over 37.5 hours a
-    // week and 7.5 hours a day.
+    // week and 7.5 hours a day, in a site with a zone of its own.
     if (!db->execute(QStringLiteral("UPDATE Config SET OvertimeWeekMinutes = 2250, "
-                                    "OvertimeDayMinutes = 450")))
+                                    "OvertimeDayMinutes = 450, SiteTimeZone = 'America/Chicago'")))
         return 1;
     frmMain main(std::move(db));
     main.FormLoad();
