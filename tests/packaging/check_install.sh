@@ -54,7 +54,7 @@ case "$mode" in
     depends=$(dpkg-deb --field "$deb" Depends)
     echo "Depends: $depends"
     for need in libqt6widgets6 libqt6sql6-sqlite libqt6sql6-psql libqt6serialport6 libsodium \
-                libsqlite3 fonts-liberation adduser; do
+                libsqlite3 fonts-liberation adduser tzdata; do
       grep -q "$need" <<<"$depends" || fail "the package does not depend on $need"
     done
     step "lintian"
